@@ -1,0 +1,53 @@
+#include "engine/assets.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/reflect.h"
+
+namespace engine {
+
+std::string AssetStore::DefaultRoot() {
+  if (const char* a = std::getenv("CASTLE_ASSETS"); a && *a) return a;
+#ifdef CASTLE_SOURCE_DIR
+  return std::string(CASTLE_SOURCE_DIR) + "/assets";
+#else
+  return "assets";
+#endif
+}
+
+std::string AssetStore::PathOf(const std::string& kind, const std::string& name) const {
+  return root_ + "/" + kind + "/" + name + ".json";
+}
+
+bool AssetStore::Exists(const std::string& kind, const std::string& name) const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathOf(kind, name), ec);
+}
+
+const nlohmann::json& AssetStore::Get(const std::string& kind, const std::string& name) {
+  const std::string path = PathOf(kind, name);
+  if (auto it = cache_.find(path); it != cache_.end()) return *it->second;
+  // Names come from data: keep them inside the asset folder.
+  if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+    throw LoadError(path, "", "bad asset name \"" + name + "\"");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LoadError(path, "", "no such " + kind.substr(0, kind.size() - (kind.back() == 's' ? 1 : 0)) + " \"" + name + "\"");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  try {
+    auto j = std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
+    return *(cache_[path] = j);
+  } catch (const nlohmann::json::parse_error& e) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') { ++line; col = 1; } else ++col;
+    }
+    throw LoadError(path, "", "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col));
+  }
+}
+
+}  // namespace engine

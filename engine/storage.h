@@ -1,0 +1,94 @@
+#pragma once
+// Files in the persistent data folder, and the preference store.
+//
+// Every save goes to a temporary file in the same folder, is flushed to disk
+// and renamed over the old file; the old file is first linked aside as
+// "<name>.bak", so at every moment either the old or the new file is whole.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class Log;
+class Stopwatch;
+
+/// Where a save stands when the fault hook is asked; tests throw from it to
+/// simulate a crash at that point.
+enum class SaveStage { TempWritten, BackupMade, Renamed };
+
+class FileStore {
+ public:
+  FileStore(std::string dataDir, Log& log);
+
+  const std::string& DataDir() const { return dataDir_; }
+  /// A path inside the data folder.
+  std::string PathOf(const std::string& fileName) const;
+
+  std::optional<std::string> ReadText(const std::string& path) const;
+  bool Exists(const std::string& path) const;
+  /// Whole-file atomic write; false (and one error line) on failure.
+  bool WriteAtomic(const std::string& path, const std::string& bytes);
+  /// Appends text to a file, creating it when missing.
+  bool Append(const std::string& path, const std::string& text);
+  bool Remove(const std::string& path);
+  /// Moves a damaged file aside as "<path>.damaged-<n>"; returns the new path.
+  std::string KeepAside(const std::string& path);
+  std::string BackupPathOf(const std::string& path) const { return path + ".bak"; }
+
+  /// Loads a file through a parser; when the file is damaged (missing files
+  /// are not) it is kept aside with an error line and the backup is tried.
+  /// Returns the text that parsed, or nothing.
+  std::optional<std::string> LoadWithRecovery(const std::string& path, const std::function<bool(const std::string&)>& parses,
+                                              const std::string& what);
+
+  void SetFaultHook(std::function<void(SaveStage, const std::string&)> hook) { fault_ = std::move(hook); }
+
+  static std::string DefaultDataDir();
+
+ private:
+  std::string dataDir_;
+  Log& log_;
+  std::function<void(SaveStage, const std::string&)> fault_;
+};
+
+/// Key-value preferences: int, float and string values in "prefs.json".
+/// Changes are written at the end of the frame in which they happen, or on Save.
+class Preferences {
+ public:
+  static constexpr const char* kFileName = "prefs.json";
+
+  Preferences(FileStore& files, Log& log);
+  ~Preferences();
+
+  int GetInt(const std::string& key, int fallback = 0) const;
+  float GetFloat(const std::string& key, float fallback = 0) const;
+  std::string GetString(const std::string& key, const std::string& fallback = "") const;
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  void SetString(const std::string& key, const std::string& value);
+  bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  std::size_t Count() const { return values_.size(); }
+
+  /// Writes pending changes now; false if the write failed.
+  bool Save();
+  bool Dirty() const { return dirty_; }
+  /// Reads the file again, dropping unsaved changes.
+  void Load();
+  std::string Serialize() const;
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  FileStore& files_;
+  Log& log_;
+  std::map<std::string, Value> values_;
+  bool dirty_ = false;
+};
+
+}  // namespace engine
