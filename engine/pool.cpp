@@ -14,6 +14,7 @@ namespace engine {
 #endif
 #endif
 
+#ifndef CASTLE_PLAIN_HEAP
 namespace {
 
 constexpr std::size_t kGranule = 16;
@@ -68,6 +69,7 @@ SizePools& Pools() {
 }
 
 }  // namespace
+#endif
 
 void* PoolAllocate(std::size_t size) {
 #ifdef CASTLE_PLAIN_HEAP
