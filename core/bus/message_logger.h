@@ -65,6 +65,8 @@ class MessageLogger final : public Handles<ICommand, IEvent> {
   void FlushWorkerReports();
   /// Ends the worker's current wait now (a test, a flush before a long task).
   void Nudge();
+  /// Messages in the ring (a snapshot).
+  std::int32_t Waiting() const { return ring_.Count(); }
   /// Cycles the worker has finished.
   std::uint64_t CyclesCompleted() const { return cycles_.load(std::memory_order_acquire); }
   /// "my_log_0.txt" inside the folder (relative when the folder is empty).
