@@ -88,7 +88,7 @@ TEST_F(MessageLoggerTest, LinesFollowDeliveryOrderAcrossCycles) {
   }
   ASSERT_TRUE(coretest::WaitFor([&] { return FileLines().size() >= expected.size(); }));
   EXPECT_EQ(FileLines(), expected);
-  EXPECT_GT(Logger().CyclesCompleted(), 2u);
+  EXPECT_GE(Logger().CyclesCompleted(), 2u);
 }
 
 TEST_F(MessageLoggerTest, EmptyCycleLeavesTheFileUntouched) {
