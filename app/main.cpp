@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/bus/message_bus.h"
+#include "core/util/main_thread_dispatcher.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir;
   options.assetsDir = assetsDir;
   engine::World world(options);
+  // Load-time hooks: these run before the first scene so its components find them.
+  core::MessageBus::Init(world);
+  core::MainThreadDispatcher::Init(world);
 
   try {
     world.LoadScene(scene);
