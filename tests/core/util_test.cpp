@@ -161,14 +161,20 @@ TEST(MainThreadDispatcher, RunsQueuedWorkOnTheMainThreadEachFrame) {
   queue.DispatchOnNextFrame([&] { journal.push_back("next frame"); });
   EXPECT_THAT(journal, ::testing::IsEmpty());
 
+  // Between frames, the coming frame is the next one: the routine's wait ends
+  // in the same frame whose drain runs the queued work.
   world.Step();
-  EXPECT_THAT(journal, ElementsAre("from worker", "after the throw", "same drain"));
+  EXPECT_THAT(journal, ElementsAre("from worker", "after the throw", "same drain", "next frame"));
   EXPECT_FALSE(wrongThread);
   auto errors = world.GetLog().LinesAt(engine::LogLevel::Error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], "spilled");
+  journal.clear();
   world.Step();
-  EXPECT_THAT(journal, ElementsAre("from worker", "after the throw", "same drain", "next frame"));
+  queue.DispatchOnNextFrame([&] { journal.push_back("later"); });
+  queue.Dispatch([&] { journal.push_back("queued"); });
+  world.Step();
+  EXPECT_THAT(journal, ElementsAre("queued", "later"));
   EXPECT_EQ(queue.Pending(), 0u);
 }
 
