@@ -7,7 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
+#include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,12 @@ int main(int argc, char** argv) {
   app.add_option("--seed", seed, "Seed of the random source")->capture_default_str();
   app.add_option("--data-dir", dataDir, "Folder for saves and preferences");
   app.add_option("--assets", assetsDir, "Folder of scenes, templates and configuration");
+  std::string snapshotPath;
+  double snapshotAt = -1;
+  auto* snapOpt = app.add_option("--snapshot", snapshotPath, "Write a top-down PNG picture of the world to this file");
+  app.add_option("--snapshot-at", snapshotAt, "Game second of the picture (default: the end of the run)")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(snapOpt);
   CLI11_PARSE(app, argc, argv);
   if (seconds == 0 && frames == 0) seconds = 60;
 
@@ -31,6 +39,7 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir;
   options.assetsDir = assetsDir;
   engine::World world(options);
+  if (!snapshotPath.empty()) world.System<engine::Navigation>().SetRecordTrails(true);
 
   try {
     world.LoadScene(scene);
@@ -40,8 +49,26 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  if (frames > 0) world.RunFrames(frames);
-  else world.RunSeconds(seconds);
+  bool snapshotTaken = snapshotPath.empty();
+  auto takeSnapshot = [&] {
+    if (snapshotTaken) return;
+    snapshotTaken = true;
+    if (engine::WriteSnapshot(world, snapshotPath))
+      std::printf("snapshot at %.2f game seconds: %s\n", world.Clock().time, snapshotPath.c_str());
+  };
+  if (frames > 0) {
+    for (std::uint64_t i = 0; i < frames; ++i) {
+      if (snapshotAt >= 0 && world.Clock().time + 1e-9 >= snapshotAt) takeSnapshot();
+      world.Step();
+    }
+  } else if (snapshotAt >= 0 && snapshotAt < seconds) {
+    world.RunSeconds(snapshotAt);
+    takeSnapshot();
+    world.RunSeconds(seconds - world.Clock().time);
+  } else {
+    world.RunSeconds(seconds);
+  }
+  takeSnapshot();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   const auto& clock = world.Clock();
