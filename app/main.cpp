@@ -49,12 +49,14 @@ int main(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  bool snapshotTaken = snapshotPath.empty();
+  bool snapshotTaken = snapshotPath.empty(), snapshotFailed = false;
   auto takeSnapshot = [&] {
     if (snapshotTaken) return;
     snapshotTaken = true;
     if (engine::WriteSnapshot(world, snapshotPath))
       std::printf("snapshot at %.2f game seconds: %s\n", world.Clock().time, snapshotPath.c_str());
+    else
+      snapshotFailed = true;
   };
   if (frames > 0) {
     for (std::uint64_t i = 0; i < frames; ++i) {
@@ -75,5 +77,5 @@ int main(int argc, char** argv) {
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
               scene.c_str(), static_cast<unsigned long long>(clock.frame), clock.time, wall,
               wall > 0 ? clock.time / wall : 0.0, world.ObjectCount(), world.GetLog().ErrorCount());
-  return 0;
+  return snapshotFailed ? 3 : 0;
 }

@@ -205,3 +205,24 @@ TEST_F(TestTown, SceneWalkersReachTheirGoals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TestTownRuns, SameRunSameResult) {
+  auto run = [] {
+    engine::WorldOptions o;
+    o.captureLog = true;
+    o.dataDir = ::testing::TempDir() + "/castle-nav-repeat";
+    engine::World world(o);
+    world.LoadScene("TestTown");
+    world.RunSeconds(12);
+    std::vector<engine::Vec3> out;
+    for (auto* a : world.FindObjectsOfType<engine::NavAgent>()) out.push_back(a->transform().Position());
+    return out;
+  };
+  const auto first = run();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first, run()) << "the fixed clock makes runs repeat exactly";
+}
+
+}  // namespace

@@ -69,6 +69,10 @@ TEST(Snapshot, CastleWritesThePictureAtTheAskedTime) {
   std::ifstream log(out + ".log");
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("snapshot at 5.00 game seconds"), std::string::npos) << text;
+
+  const std::string bad = std::string(CASTLE_BINARY) + " --scene TestTown --seconds 1 --snapshot /nonexistent-folder/x.png" +
+                          " --data-dir " + ::testing::TempDir() + "/castle-snapshot > /dev/null 2>&1";
+  EXPECT_NE(std::system(bad.c_str()), 0) << "a picture that could not be written is a failed run";
 }
 
 TEST(Snapshot, UnwritablePathIsAnErrorNotACrash) {
