@@ -7,6 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/binding/registry.h"
+#include "engine/input/input.h"
+#include "engine/localisation/localisation.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 
@@ -16,13 +19,15 @@ int main(int argc, char** argv) {
   double seconds = 0;
   std::uint64_t frames = 0;
   std::uint64_t seed = 1;
-  std::string dataDir, assetsDir;
+  std::string dataDir, assetsDir, inputScript, dumpScreens;
   app.add_option("--scene", scene, "Scene to load")->capture_default_str();
   auto* secOpt = app.add_option("--seconds", seconds, "Game seconds to run")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Frames to run")->excludes(secOpt);
   app.add_option("--seed", seed, "Seed of the random source")->capture_default_str();
   app.add_option("--data-dir", dataDir, "Folder for saves and preferences");
   app.add_option("--assets", assetsDir, "Folder of scenes, templates and configuration");
+  app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
+  app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
   CLI11_PARSE(app, argc, argv);
   if (seconds == 0 && frames == 0) seconds = 60;
 
@@ -33,6 +38,8 @@ int main(int argc, char** argv) {
   engine::World world(options);
 
   try {
+    world.System<engine::Localisation>();  // checks every table before play
+    if (!inputScript.empty()) world.System<engine::Input>().LoadScript(inputScript);
     world.LoadScene(scene);
   } catch (const engine::LoadError& e) {
     std::fprintf(stderr, "castle: %s\n", e.what());
@@ -43,6 +50,14 @@ int main(int argc, char** argv) {
   if (frames > 0) world.RunFrames(frames);
   else world.RunSeconds(seconds);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (!dumpScreens.empty()) {
+    std::string error;
+    if (!world.System<engine::BindingRegistry>().WriteDump(dumpScreens, &error)) {
+      std::fprintf(stderr, "castle: %s\n", error.c_str());
+      return 1;
+    }
+  }
 
   const auto& clock = world.Clock();
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
