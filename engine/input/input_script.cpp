@@ -56,7 +56,11 @@ std::unique_ptr<InputScript> InputScript::Parse(const std::string& text, const s
     if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0)
       Fail(file, number, "expected a time \"t\" in seconds, 0 or more");
     l.t = j["t"].get<double>();
-    if (l.t + kTimeEpsilon < lastT) Fail(file, number, "time goes back (from " + std::to_string(lastT) + ")");
+    if (l.t + kTimeEpsilon < lastT) {
+      std::ostringstream msg;
+      msg << "time goes back (from " << lastT << " to " << l.t << ")";
+      Fail(file, number, msg.str());
+    }
     lastT = l.t;
 
     std::string kind;

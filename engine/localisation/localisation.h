@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/observable.h"
+#include "engine/reflect.h"
 #include "engine/world.h"
 
 namespace engine {

@@ -40,7 +40,7 @@ struct TweenOptions {
   int loops = 1;               ///< Passes; -1 for ever. [Limit: -1 or >= 1]
   bool yoyo = false;           ///< Every second pass runs back.
   bool unscaled = false;       ///< Runs on unscaled time.
-  std::function<void()> onComplete;
+  std::function<void()> onComplete = nullptr;
 };
 
 struct TweenHandle {
