@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
   engine::World world(options);
 
   try {
-    world.System<engine::Localisation>();  // checks every table before play
-    if (!inputScript.empty()) world.System<engine::Input>().LoadScript(inputScript);
+    world.System<engine::Localisation>();  // checks every table and the input map before play
+    auto& input = world.System<engine::Input>();
+    if (!inputScript.empty()) input.LoadScript(inputScript);
     world.LoadScene(scene);
   } catch (const engine::LoadError& e) {
     std::fprintf(stderr, "castle: %s\n", e.what());

@@ -43,7 +43,8 @@ float Evaluate(Ease ease, float t) {
 }
 
 TweenHandle Tweens::Add(Component* owner, double duration, TweenOptions options, std::function<void(float)> apply) {
-  Entry e{nextId_++, Handle<Component>(owner), owner != nullptr, 0, std::max(0.0, duration), std::move(options), std::move(apply)};
+  Entry e{nextId_++, Handle<Component>(owner), owner != nullptr, 0, std::max(0.0, duration), std::move(options),
+          std::make_shared<const std::function<void(float)>>(std::move(apply))};
   e.options.delay = std::max(0.0, e.options.delay);
   if (e.options.loops == 0 || e.options.loops < -1) e.options.loops = 1;
   e.start = Now(e) + e.options.delay;
@@ -133,19 +134,19 @@ void Tweens::AfterFrame(double) {
     if (now + kTimeEpsilon < e.start) continue;  // still in its delay
     float k;
     const bool done = Step(e, now, k);
-    const std::uint64_t id = e.id;
     auto apply = e.apply;
     try {
-      if (apply) apply(k);
+      if (*apply) (*apply)(k);
     } catch (const std::exception& ex) {
       world_.GetLog().Error(std::string("Exception in a tween update: ") + ex.what());
-      if (Entry* again = Find(id)) again->dead = true;
+      entries_[i].dead = true;
       continue;
     }
-    Entry* again = Find(id);
-    if (!again || !done) continue;
-    again->dead = true;
-    if (auto fn = std::move(again->options.onComplete)) {
+    // Nothing is erased during the pass, so the index still names this tween.
+    Entry& again = entries_[i];
+    if (again.dead || !done) continue;
+    again.dead = true;
+    if (auto fn = std::move(again.options.onComplete)) {
       try {
         fn();
       } catch (const std::exception& ex) {
@@ -169,7 +170,7 @@ void Tweens::Kill(TweenHandle& handle, bool complete) {
   auto done = std::move(e->options.onComplete);
   const float endK = Evaluate(e->options.ease, backwardsEnd ? 0.f : 1.f);
   e->dead = true;
-  if (apply) apply(endK);
+  if (*apply) (*apply)(endK);
   if (done) done();
 }
 

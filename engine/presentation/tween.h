@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/math.h"
@@ -85,7 +86,9 @@ class Tweens : public WorldSystem {
     double start;
     double duration;
     TweenOptions options;
-    std::function<void(float)> apply;  ///< Given the eased fraction.
+    /// Given the eased fraction. Shared so a callback running while the list
+    /// grows (and moves) keeps its own copy alive cheaply.
+    std::shared_ptr<const std::function<void(float)>> apply;
     bool dead = false;
   };
   TweenHandle Add(Component* owner, double duration, TweenOptions options, std::function<void(float)> apply);

@@ -8,23 +8,29 @@ CASTLE_COMPONENT(ViewAnimation);
 
 double ViewAnimation::Now() const { return world().Clock().unscaledTime; }
 
-void ViewAnimation::PlayForward() {
+void ViewAnimation::PlayForward(std::function<void()> onDone) {
   progress_ = 0;
   direction_ = 1;
   lastUpdate_ = Now();
+  onDone_ = std::move(onDone);
 }
 
-void ViewAnimation::PlayBackward() {
+void ViewAnimation::PlayBackward(std::function<void()> onDone) {
   direction_ = -1;
   lastUpdate_ = Now();
+  onDone_ = std::move(onDone);
 }
 
 void ViewAnimation::Rewind() {
   progress_ = 0;
   direction_ = 0;
+  onDone_ = nullptr;
 }
 
-void ViewAnimation::Stop() { direction_ = 0; }
+void ViewAnimation::Stop() {
+  direction_ = 0;
+  onDone_ = nullptr;
+}
 
 void ViewAnimation::OnEnabled() { lastUpdate_ = Now(); }
 
@@ -41,7 +47,10 @@ void ViewAnimation::OnLateFrame() {
   progress_ = forward ? 1.f : 0.f;
   direction_ = 0;
   ++finishes_;
+  auto done = std::move(onDone_);
+  onDone_ = nullptr;
   Finished.Invoke(forward);
+  if (done) done();
 }
 
 namespace {

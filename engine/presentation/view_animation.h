@@ -25,13 +25,14 @@ class ViewAnimation : public Component {
 
   static void Fields(FieldList<ViewAnimation>& f) { f("duration", &ViewAnimation::duration)("ease", &ViewAnimation::ease); }
 
-  /// Restarts from the start and plays to the end.
-  void PlayForward();
-  /// Plays from where it stands back to the start.
-  void PlayBackward();
-  /// Back to the start at once, stopped; reports nothing.
+  /// Restarts from the start and plays to the end; onDone (if given) runs
+  /// once on arrival, after Finished.
+  void PlayForward(std::function<void()> onDone = nullptr);
+  /// Plays from where it stands back to the start; onDone as above.
+  void PlayBackward(std::function<void()> onDone = nullptr);
+  /// Back to the start at once, stopped; reports nothing (a pending onDone is dropped).
   void Rewind();
-  /// Stops where it stands; reports nothing.
+  /// Stops where it stands; reports nothing (a pending onDone is dropped).
   void Stop();
 
   bool IsPlaying() const { return direction_ != 0; }
@@ -56,6 +57,7 @@ class ViewAnimation : public Component {
   int direction_ = 0;       ///< +1 forward, -1 backward, 0 stopped.
   double lastUpdate_ = 0;
   int finishes_ = 0;
+  std::function<void()> onDone_;
 };
 
 /// Adds to `target` a component of the same class as `source` with the same

@@ -147,10 +147,13 @@ TEST_F(ViewAnimationTest, ForwardReportsItsEndOnceAfterTheDuration) {
 
 TEST_F(ViewAnimationTest, BackwardMidwayReturnsFromWhereItStands) {
   const double t0 = world->Clock().unscaledTime;
-  anim->PlayForward();
+  int openDone = 0, closeDone = 0;
+  anim->PlayForward([&] { ++openDone; });
   RunUntil(*world, t0 + 0.2);
-  anim->PlayBackward();  // a close before the open finished reverses it
+  anim->PlayBackward([&] { ++closeDone; });  // a close before the open finished reverses it
   RunUntil(*world, t0 + 1);
+  EXPECT_EQ(openDone, 0);  // replaced by the later play
+  EXPECT_EQ(closeDone, 1);
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_FALSE(ends[0].first);
   EXPECT_NEAR(ends[0].second, t0 + 0.4, 1e-6);
