@@ -9,6 +9,9 @@
 
 #include "core/bus/message_bus.h"
 #include "core/util/main_thread_dispatcher.h"
+#include "engine/binding/registry.h"
+#include "engine/input/input.h"
+#include "engine/localisation/localisation.h"
 #include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
 #include "engine/snapshot/snapshot.h"
@@ -20,7 +23,7 @@ int main(int argc, char** argv) {
   double seconds = 0;
   std::uint64_t frames = 0;
   std::uint64_t seed = 1;
-  std::string dataDir, assetsDir;
+  std::string dataDir, assetsDir, inputScript, dumpScreens;
   app.add_option("--scene", scene, "Scene to load")->capture_default_str();
   auto* secOpt = app.add_option("--seconds", seconds, "Game seconds to run")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Frames to run")->excludes(secOpt);
@@ -33,6 +36,8 @@ int main(int argc, char** argv) {
   app.add_option("--snapshot-at", snapshotAt, "Game second of the picture (default: the end of the run)")
       ->check(CLI::NonNegativeNumber)
       ->needs(snapOpt);
+  app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
+  app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
   CLI11_PARSE(app, argc, argv);
   if (seconds == 0 && frames == 0) seconds = 60;
 
@@ -47,6 +52,9 @@ int main(int argc, char** argv) {
   if (!snapshotPath.empty()) world.System<engine::Navigation>().SetRecordTrails(true);
 
   try {
+    world.System<engine::Localisation>();  // checks every table and the input map before play
+    auto& input = world.System<engine::Input>();
+    if (!inputScript.empty()) input.LoadScript(inputScript);
     world.LoadScene(scene);
   } catch (const engine::LoadError& e) {
     std::fprintf(stderr, "castle: %s\n", e.what());
@@ -77,6 +85,14 @@ int main(int argc, char** argv) {
   }
   takeSnapshot();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (!dumpScreens.empty()) {
+    std::string error;
+    if (!world.System<engine::BindingRegistry>().WriteDump(dumpScreens, &error)) {
+      std::fprintf(stderr, "castle: %s\n", error.c_str());
+      return 1;
+    }
+  }
 
   const auto& clock = world.Clock();
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",

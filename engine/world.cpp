@@ -441,6 +441,7 @@ void World::Step() {
   clock_.deltaTime = dt;
   clock_.unscaledTime += clock_.frameTime;
   clock_.time += dt;
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameStart(dt);
 
   while (clock_.physicsTime + clock_.physicsStep <= clock_.time + kTimeEpsilon) {
     clock_.physicsTime += clock_.physicsStep;
