@@ -184,6 +184,8 @@ class World {
   void ProcessDestroys();
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
+  /// Runs a component's last hooks and cuts it from routines, timers and lists.
+  void EndComponent(Component* c);
   void ReleaseObject(GameObject* o);
   void StartTimer(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn);
   void CancelTimer(Component* owner, const std::string& name);
