@@ -8,7 +8,7 @@ namespace {
 
 struct HandMadeWave {
   WaveCounts counts;
-  WaveTypes types;
+  WaveTemplates types;
 };
 
 // Counts: goblins, orcs, ladders, catapults, rams, towers, ballistas.

@@ -12,7 +12,7 @@ namespace war {
 using IntDraw = std::function<int(int lo, int hi)>;
 
 /// 1-based template numbers: n selects entry n - 1 of the spawner's list.
-struct WaveTypes {
+struct WaveTemplates {
   int goblin = 1;       ///< Into `_EnemyGoblins`.
   int orc = 1;          ///< Into `_EnemyOrcs`.
   int ladder = 1;       ///< Into `_EnemyOrcs` as well: ladder carriers are orcs.
@@ -20,7 +20,7 @@ struct WaveTypes {
   int gateBreaker = 1;  ///< Into `_BattleRams`.
   int siegeWeapon = 1;  ///< Into `_SiegeTowers`.
   int ballista = 1;     ///< Into `_Ballistas`.
-  bool operator==(const WaveTypes&) const = default;
+  bool operator==(const WaveTemplates&) const = default;
 };
 
 /// How many of each kind a wave holds, in the order the spawner takes them.
@@ -37,7 +37,7 @@ struct WaveCounts {
 
 struct Wave {
   int number = 0;
-  WaveTypes types;
+  WaveTemplates types;
   WaveCounts counts;
 };
 

@@ -10,7 +10,7 @@ namespace {
 using war::ChooseWaveNumber;
 using war::WaveCounts;
 using war::WaveFor;
-using war::WaveTypes;
+using war::WaveTemplates;
 using wartest::ScriptedDraws;
 
 struct ChoiceCase {
@@ -39,7 +39,7 @@ TEST(WaveChoice, FollowsMemoryThenTutorialThenSaves) {
 struct HandMadeCase {
   int wave;
   WaveCounts counts;
-  WaveTypes types;
+  WaveTemplates types;
 };
 
 TEST(WaveTable, HandMadeWavesHoldTheirCompositionAndDrawNothing) {
@@ -84,7 +84,7 @@ TEST(WaveTable, Wave31IsGeneratedByTheFirstRuleInDrawOrder) {
   // goblin type, orc type, ladder type, goblins, orcs, ladders, catapults, rams, towers, ballistas
   ScriptedDraws draws({2, 3, 1, 9, 5, 4, 1, 0, 2, 1});
   const auto w = WaveFor(31, draws.Fn());
-  EXPECT_EQ(w.types, (WaveTypes{2, 3, 1, 1, 2, 2, 1}));
+  EXPECT_EQ(w.types, (WaveTemplates{2, 3, 1, 1, 2, 2, 1}));
   EXPECT_EQ(w.counts, (WaveCounts{9, 5, 4, 1, 0, 2, 1}));
   const std::vector<std::pair<int, int>> bounds{{1, 4}, {1, 4}, {1, 3}, {5, 10}, {5, 10},
                                                 {0, 5}, {0, 2}, {0, 2}, {0, 3}, {0, 2}};
@@ -96,7 +96,7 @@ TEST(WaveTable, Wave40IsALargeAssaultFromTheFourthTemplates) {
   // No type draws: goblins, orcs, ladders, catapults, rams, towers, ballistas.
   ScriptedDraws draws({11, 8, 8, 3, 2, 4, 1});
   const auto w = WaveFor(40, draws.Fn());
-  EXPECT_EQ(w.types, (WaveTypes{4, 4, 4, 1, 2, 2, 1}));
+  EXPECT_EQ(w.types, (WaveTemplates{4, 4, 4, 1, 2, 2, 1}));
   EXPECT_EQ(w.counts, (WaveCounts{11, 8, 8, 3, 2, 4, 1}));
   const std::vector<std::pair<int, int>> bounds{{8, 12}, {8, 12}, {4, 9}, {1, 4}, {1, 3}, {1, 5}, {1, 4}};
   EXPECT_EQ(draws.Asked(), bounds);

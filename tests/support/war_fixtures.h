@@ -1,0 +1,103 @@
+#pragma once
+// Small stand-ins for the war and defence tests: records on bare objects,
+// and recorders for the partners the records report to (experience, the
+// can-win flag, the defeat window, the hero's health bar).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "defence/defender.h"
+#include "engine/physics/collider.h"
+#include "engine/world.h"
+#include "temp_dir.h"
+#include "war/enemy_unit.h"
+#include "war/war_partners.h"
+
+namespace wartest {
+
+struct ExperienceRecorder : war::IExperience {
+  std::vector<float> grants;
+  void AddXP(float xp) override { grants.push_back(xp); }
+  float Total() const {
+    float t = 0;
+    for (float g : grants) t += g;
+    return t;
+  }
+};
+
+struct OutcomeRecorder : war::IWarOutcome {
+  bool canWin = true;
+  bool CanWin() const override { return canWin; }
+  void SetCanWin(bool on) override { canWin = on; }
+};
+
+struct DefeatRecorder : defence::IDefeatScreen {
+  std::vector<std::pair<double, int>> opened;  ///< Game time, case.
+  engine::World* world = nullptr;
+  void OpenDefeat(int reason) override { opened.emplace_back(world->Clock().time, reason); }
+};
+
+struct HealthRecorder : defence::IHeroHealthView {
+  std::vector<float> levels;
+  void SetHealthLevel(float f) override { levels.push_back(f); }
+};
+
+/// A world for one test with its own data folder and a captured log.
+class WarWorld : public ::testing::Test {
+ protected:
+  WarWorld() : world(testing_support::TestOptions(dir, true)) {
+    world.SetInstance<war::IExperience>(&xp);
+    world.SetInstance<war::IWarOutcome>(&outcome);
+    defeat.world = &world;
+    world.SetInstance<defence::IDefeatScreen>(&defeat);
+    world.SetInstance<defence::IHeroHealthView>(&health);
+  }
+  ~WarWorld() override {
+    world.ClearInstance<war::IExperience>(&xp);
+    world.ClearInstance<war::IWarOutcome>(&outcome);
+    world.ClearInstance<defence::IDefeatScreen>(&defeat);
+    world.ClearInstance<defence::IHeroHealthView>(&health);
+  }
+
+  /// A unit object with its record and a tagged body collider on a child.
+  template <class Record>
+  Record* MakeUnit(const std::string& name, const engine::Vec3& at, const char* tag, int layer) {
+    engine::GameObject* o = world.CreateObject(name);
+    o->transform.SetPosition(at);
+    o->SetLayer(layer);
+    auto* r = o->AddComponent<Record>();
+    engine::GameObject* body = world.CreateObject(name + "Body", o);
+    body->SetTag(tag);
+    body->SetLayer(layer);
+    auto* c = body->AddComponent<engine::CapsuleCollider>();
+    c->radius = 0.3f;
+    c->height = 1.8f;
+    c->center = engine::Vec3(0, 0.9f, 0);
+    return r;
+  }
+  war::EnemyUnit* MakeEnemy(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
+    return MakeUnit<war::EnemyUnit>(name, at, war::kEnemyUnitTag, world.LayerByName("Enemies"));
+  }
+  defence::Defender* MakeDefender(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
+    return MakeUnit<defence::Defender>(name, at, defence::kDefenderTag, world.LayerByName("Units"));
+  }
+  /// Lets first-frame hooks run (health is filled there).
+  void Settle() { world.Step(); }
+  int LogCount(const std::string& line) {
+    int n = 0;
+    for (const auto& l : world.GetLog().Lines())
+      if (l.text == line) ++n;
+    return n;
+  }
+
+  testing_support::TempDir dir;
+  engine::World world;
+  ExperienceRecorder xp;
+  OutcomeRecorder outcome;
+  DefeatRecorder defeat;
+  HealthRecorder health;
+};
+
+}  // namespace wartest

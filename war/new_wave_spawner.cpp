@@ -1,0 +1,488 @@
+#include "war/new_wave_spawner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/physics/physics.h"
+#include "engine/presentation/animator.h"
+#include "engine/presentation/render.h"
+#include "engine/world.h"
+#include "war/enemy_unit.h"
+#include "war/new_orc_ai.h"
+#include "war/war_partners.h"
+
+namespace war {
+
+CASTLE_COMPONENT(NewWaveSpawner);
+
+using engine::Vec3;
+
+namespace {
+
+/// Share of the wave's spawn time that the paced spawning uses.
+constexpr double kSpawnTimeShare = 0.95;
+/// A place of a block line waits this fraction of the pace; an engine or carrier waits 3 paces.
+constexpr double kPlacePaceDivisor = 2.5;
+constexpr double kEnginePaces = 3;
+/// Seconds between the portal opening and the boss.
+constexpr double kBossAfterPortal = 0.5;
+/// Ladder carriers stand this far out from the wall's stop line. Metres.
+constexpr float kCarrierWallOffset = 0.6f;
+/// Only attackers nearer than this to an asking ladder or tower count. Metres.
+constexpr float kJobReach = 1000;
+
+bool IsAlive(const NewOrcAI* u) {
+  if (!u) return false;
+  const EnemyUnit* r = u->Record();
+  return !r || !r->IsDead();
+}
+
+bool RemoveUnit(NewWaveSpawner::UnitList& list, const engine::GameObject* o) {
+  const auto before = list.size();
+  std::erase_if(list, [o](const engine::Handle<NewOrcAI>& h) { return !h || &h->gameObject() == o; });
+  return list.size() != before;
+}
+
+bool AllEmpty(const std::vector<NewWaveSpawner::UnitList>& block) {
+  return std::all_of(block.begin(), block.end(), [](const auto& line) {
+    return std::none_of(line.begin(), line.end(), [](const auto& h) { return bool(h); });
+  });
+}
+
+}  // namespace
+
+void NewWaveSpawner::OnCreated() {
+  world().SetInstance(this);
+  // Made at creation so that a wave called before the first frame keeps its lists.
+  InitAllStartValues();
+}
+
+void NewWaveSpawner::OnFirstFrame() {}
+
+void NewWaveSpawner::OnDestroyed() { world().ClearInstance(this); }
+
+void NewWaveSpawner::InitAllStartValues() {
+  allEnemiesAlive.clear();
+  enemiesArmyFirstBlock.clear();
+  enemiesArmySecondBlock.clear();
+  laddersCarriers.clear();
+  enemiesLostTheirSiegeWepon.clear();
+  _enemiesWalkingToLadders.clear();
+  gateBreakers.clear();
+  formation_.ClearPlaces();
+  _firstBlockGone = _secondBlockGone = false;
+}
+
+// --- Terrain ---
+
+Vec3 NewWaveSpawner::FindPointOnTerrain(const Vec3& pos) const {
+  engine::RaycastHit hit;
+  auto& physics = world().System<engine::Physics>();
+  if (physics.Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer, engine::QueryTriggers::Ignore))
+    return hit.point;
+  return Vec3(0);
+}
+
+Vec3 NewWaveSpawner::FindPointOnTerrain(const engine::GameObject& t) const { return FindPointOnTerrain(t.transform.Position()); }
+
+// --- Calling the wave ---
+
+void NewWaveSpawner::SetOrcWaveTypes(int goblinType, int orcType, int ladderType, int catapultType, int gateBreakerType,
+                                     int siegeWeaponType, int ballistaType) {
+  types_ = {goblinType, orcType, ladderType, catapultType, gateBreakerType, siegeWeaponType, ballistaType};
+}
+
+void NewWaveSpawner::MainCallWave() {
+  auto& w = world();
+  _waveNumber = ChooseWaveNumber(_waveNumber, TutorialActive(w), TutorialCompleted(w), StoredWaveNumber(w));
+  const Wave wave = WaveFor(_waveNumber, [&w](int lo, int hi) { return w.Rng().Range(lo, hi); });
+  const WaveTemplates& t = wave.types;
+  SetOrcWaveTypes(t.goblin, t.orc, t.ladder, t.catapult, t.gateBreaker, t.siegeWeapon, t.ballista);
+  const WaveCounts& c = wave.counts;
+  char line[200];
+  std::snprintf(line, sizeof line, "wave %d: %d goblins, %d orcs, %d ladders, %d catapults, %d rams, %d siege towers, %d ballistas",
+                wave.number, c.goblins, c.orcs, c.ladders, c.catapults, c.rams, c.siegeTowers, c.ballistas);
+  w.GetLog().Info(line);
+  waveCalled.Invoke(wave);
+  SpawnOrcsWave(c.goblins, c.orcs, c.ladders, c.catapults, c.rams, c.siegeTowers, c.ballistas);
+}
+
+void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catapults, int rams, int siegeTowers,
+                                   int ballistas) {
+  _firstBlockGone = _secondBlockGone = false;
+  _attackLaunched = false;
+  waveEnded_ = false;
+  StopWaveSpawning();
+  StopRoutine(attack_);
+  // The gate closes here once it stands in the scene.
+
+  _WaveLaddersNum = std::clamp(ladders, 0, kMaxLadders);
+  _WaveCatapultsNum = std::max(catapults, 0);
+  _WaveGateRamsNum = std::clamp(rams, 0, kMaxRams);
+  _WaveSiegeTowersNum = std::clamp(siegeTowers, 0, kMaxSiegeTowers);
+  _WaveBallistasNum = std::max(ballistas, 0);
+  gateBreakers.clear();
+  counts_ = {std::max(goblins, 0), std::max(orcs, 0), _WaveLaddersNum, _WaveCatapultsNum, _WaveGateRamsNum, _WaveSiegeTowersNum,
+             _WaveBallistasNum};
+
+  auto& w = world();
+  IntDraw draw = [&w](int lo, int hi) { return w.Rng().Range(lo, hi); };
+  formation_.ClearPlaces();
+  formation_.SiegeTowersStructure(_WaveSiegeTowersNum, draw);
+  formation_.LaddersStructure(_WaveLaddersNum);
+
+  _goblinsNumInWave = counts_.goblins;
+  _orcsNumInWave = counts_.orcs;
+  if (_goblinsNumInWave > 0 && _orcsNumInWave > 0) {
+    _WaveFirstBlockNum = _goblinsNumInWave;
+    _WaveSecondBlockNum = _orcsNumInWave;
+  } else if (_goblinsNumInWave > 0 || _orcsNumInWave > 0) {
+    _WaveFirstBlockNum = _goblinsNumInWave + _orcsNumInWave;
+    _WaveSecondBlockNum = 0;
+  } else {
+    // No foot soldiers: no formation, no units, no portal.
+    _WaveFirstBlockNum = _WaveSecondBlockNum = 0;
+    return;
+  }
+  formation_.CountEnemyPlaces_BothBlocks(_WaveFirstBlockNum, _WaveSecondBlockNum, counts_, draw);
+
+  WaveFormation::Inputs in;
+  if (auto* p = _armyFirstLinePoint.Get()) in.firstLinePoint = p->transform.Position();
+  if (auto* s = _underWallStopLine.Get()) in.wallStopPoint = s->transform.Position();
+  in.distanceBetweenPos = _distanceBetweenPos;
+  in.distanceBetweenLines = _distanceBetweenLines;
+  engine::GameObject* portal = _evilPortal ? &_evilPortal->gameObject() : nullptr;
+  if (portal) in.portalHeight = portal->transform.Position().y;
+  formation_.CreateSpawnPositions(in, counts_, [this](const Vec3& p) { return FindPointOnTerrain(p); }, draw);
+  if (portal) portal->transform.SetPosition(formation_.portalPosition);
+
+  const int n = counts_.goblins + counts_.orcs + _WaveLaddersNum + _WaveCatapultsNum + _WaveGateRamsNum + _WaveSiegeTowersNum;
+  spawning_ = StartRoutine(SpawnWave(kSpawnTimeShare * _enemyArmySpawnTime, n), "SpawnWave");
+}
+
+void NewWaveSpawner::StartWaveSpawning(WaveTypes type) {
+  if (type == WaveTypes::ORC) portal_ = StartRoutine(PortalRoutine(), "PortalRoutine");
+}
+
+void NewWaveSpawner::StopWaveSpawning() {
+  StopRoutine(spawning_);
+  StopRoutine(portal_);
+}
+
+bool NewWaveSpawner::IsSpawning() const { return IsRoutineRunning(spawning_); }
+
+engine::Routine NewWaveSpawner::PortalRoutine() {
+  if (auto* marking = _orcsGatherArea.Get()) marking->SetEnabled(true);
+  OpenPortal();
+  co_await engine::Wait(kBossAfterPortal);
+  SpawnOrcBoss();
+}
+
+void NewWaveSpawner::OpenPortal() {
+  // The portal sound plays through the sound hub once it stands in the scene.
+  if (auto* portal = _evilPortal.Get()) portal->gameObject().SetActive(true);
+}
+
+void NewWaveSpawner::SpawnOrcBoss() {
+  // The boss walks out with his own component; until then the portal opens alone.
+}
+
+const engine::TemplateRef* NewWaveSpawner::TemplateAt(const std::vector<engine::TemplateRef>& list, int typeNumber,
+                                                      const char* what) {
+  if (typeNumber < 1 || std::size_t(typeNumber) > list.size() || !list[std::size_t(typeNumber - 1)]) {
+    world().GetLog().Error(std::string("NewWaveSpawner: no ") + what + " template number " + std::to_string(typeNumber));
+    return nullptr;
+  }
+  return &list[std::size_t(typeNumber - 1)];
+}
+
+NewOrcAI* NewWaveSpawner::MakeUnit(bool goblin, int typeNumber, const EnemyPlacePtr& place, const Vec3& underWall,
+                                   const Vec3& firstAttack, const Vec3& enterPoint) {
+  const auto* ref = TemplateAt(goblin ? _EnemyGoblins : _EnemyOrcs, typeNumber, goblin ? "goblin" : "orc");
+  if (!ref) return nullptr;
+  engine::GameObject* o = world().Instantiate(ref->name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  auto* unit = o->GetComponent<NewOrcAI>();
+  if (!unit) {
+    world().GetLog().Error("NewWaveSpawner: template \"" + ref->name + "\" has no NewOrcAI");
+    world().Destroy(o);
+    return nullptr;
+  }
+  unit->InitValues(formation_.spawnInPortalPoint, enterPoint, place, underWall, firstAttack, this);
+  return unit;
+}
+
+engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
+  const double g = (spawnTime - _orcBossSpawnTime) / std::max(totalUnits, 1);
+  const double placeWait = g / kPlacePaceDivisor;
+  const double engineWait = kEnginePaces * g;
+  const Vec3 enter = formation_.enterWorldPoint;
+  const float wallZ = _underWallStopLine ? _underWallStopLine->transform.Position().z : 0.0f;
+
+  // Each new unit walks out; once the attack was launched it takes the war order at once.
+  auto sendOff = [this](NewOrcAI* u) {
+    u->GoToGatherPlace();
+    unitSpawned.Invoke(*u);
+    if (_attackLaunched) u->SetWarMode(_screamBeforeAttackTime);
+  };
+
+  StartWaveSpawning(WaveTypes::ORC);
+  co_await engine::Wait(_orcBossSpawnTime);
+
+  // First block, line by line.
+  const bool firstAreGoblins = _goblinsNumInWave > 0;
+  int made = 0;
+  for (std::size_t k = 0; k < formation_.armyMarchPlacesFirstBlock.size(); ++k) {
+    enemiesArmyFirstBlock.emplace_back();
+    const auto& places = formation_.armyMarchPlacesFirstBlock[k];
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (made < _WaveFirstBlockNum) {
+        ++made;
+        const Vec3 under = formation_.underWallPositionsFirstBlock[k][i];
+        if (NewOrcAI* u = MakeUnit(firstAreGoblins, firstAreGoblins ? types_.goblin : types_.orc, places[i], under, under, enter)) {
+          enemiesArmyFirstBlock[k].emplace_back(u);
+          allEnemiesAlive.emplace_back(u);
+          sendOff(u);
+        }
+      }
+      co_await engine::Wait(placeWait);
+    }
+  }
+
+  // The rams and towers of the first row roll out with their own components.
+  if (_WaveGateRamsNum >= 1) co_await engine::Wait(engineWait);
+  for (int k = 0; k < formation_.siegeTowersInFirstRow; ++k) co_await engine::Wait(engineWait);
+
+  // First-row ladder carriers.
+  for (int k = 0; k < formation_.laddersInFirstRow && std::size_t(k) < formation_.laddersPlaces.size(); ++k) {
+    const auto& place = formation_.laddersPlaces[std::size_t(k)];
+    const Vec3 under(place->position.x, place->position.y, wallZ + kCarrierWallOffset);
+    if (NewOrcAI* u = MakeUnit(false, types_.ladder, place, under, under, enter)) {
+      u->SetLadderCarrierNumber(place->positionNumber);
+      laddersCarriers.emplace_back(u);
+      allEnemiesAlive.emplace_back(u);
+      u->CarryLadder();
+      sendOff(u);
+    }
+    co_await engine::Wait(engineWait);
+  }
+
+  // Second block, line by line.
+  const bool secondAreOrcs = _orcsNumInWave > 0;
+  made = 0;
+  for (std::size_t k = 0; k < formation_.armyMarchPlacesSecondBlock.size(); ++k) {
+    enemiesArmySecondBlock.emplace_back();
+    const auto& places = formation_.armyMarchPlacesSecondBlock[k];
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (made < _WaveSecondBlockNum) {
+        ++made;
+        const Vec3 under = formation_.underWallPositionsSecondBlock[k][i];
+        const Vec3 first = formation_.firstPositionsSecondBlock[k][i];
+        if (NewOrcAI* u = MakeUnit(!secondAreOrcs, secondAreOrcs ? types_.orc : types_.goblin, places[i], under, first, enter)) {
+          u->IsSecondBlock();
+          enemiesArmySecondBlock[k].emplace_back(u);
+          allEnemiesAlive.emplace_back(u);
+          sendOff(u);
+        }
+      }
+      co_await engine::Wait(placeWait);
+    }
+  }
+
+  if (_WaveGateRamsNum >= 2) co_await engine::Wait(engineWait);
+  for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) co_await engine::Wait(engineWait);
+
+  // Second-row ladder carriers come straight out of the portal's spawn point.
+  for (int k = 0; k < formation_.laddersInSecondRow; ++k) {
+    const std::size_t at = std::size_t(formation_.laddersInFirstRow + k);
+    if (at >= formation_.laddersPlaces.size() || std::size_t(k) >= formation_.laddersFirstPositions.size()) break;
+    const auto& place = formation_.laddersPlaces[at];
+    const Vec3 under(place->position.x, place->position.y, wallZ + kCarrierWallOffset);
+    if (NewOrcAI* u = MakeUnit(false, types_.ladder, place, under, formation_.laddersFirstPositions[std::size_t(k)],
+                               formation_.spawnInPortalPoint)) {
+      u->SetLadderCarrierNumber(place->positionNumber);
+      laddersCarriers.emplace_back(u);
+      allEnemiesAlive.emplace_back(u);
+      u->IsSecondBlock();
+      u->CarryLadder();
+      sendOff(u);
+    }
+    co_await engine::Wait(engineWait);
+  }
+
+  // Ballistas, then catapults, with their own components.
+  for (int k = 0; k < _WaveBallistasNum + _WaveCatapultsNum; ++k) co_await engine::Wait(engineWait);
+}
+
+// --- The attack ---
+
+void NewWaveSpawner::LaunchAttack() {
+  _attackLaunched = true;
+  StopRoutine(attack_);
+  attack_ = StartRoutine(AttackRoutine(), "AttackRoutine");
+}
+
+engine::Routine NewWaveSpawner::AttackRoutine() {
+  auto order = [this](const UnitList& list) {
+    for (const auto& h : list)
+      if (NewOrcAI* u = h.Get(); IsAlive(u)) u->SetWarMode(_screamBeforeAttackTime);
+  };
+  for (const auto& line : enemiesArmyFirstBlock) order(line);
+  for (const auto& line : enemiesArmySecondBlock) order(line);
+  order(laddersCarriers);
+  // A first block wiped out before the war sends the second one at once.
+  CheckFirstBlockStatus();
+  co_await engine::Wait(double(_screamBeforeAttackTime));
+  // The boss's command, the artillery and the siege engines follow with their own components.
+}
+
+// --- The dispatcher ---
+
+NewOrcAI* NewWaveSpawner::TakeFromBlock(std::vector<UnitList>& block, Job job, const Vec3* near) {
+  UnitList* fromLine = nullptr;
+  std::size_t fromIndex = 0;
+  if ((job == Job::Ladder || job == Job::Tower) && near) {
+    float best = kJobReach;
+    for (auto& line : block)
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        NewOrcAI* u = line[i].Get();
+        if (!IsAlive(u)) continue;
+        const float d = engine::Distance(u->transform().Position(), *near);
+        if (d < best) {
+          best = d;
+          fromLine = &line;
+          fromIndex = i;
+        }
+      }
+  } else {
+    for (auto& line : block) {
+      for (std::size_t i = 0; i < line.size() && !fromLine; ++i)
+        if (IsAlive(line[i].Get())) {
+          fromLine = &line;
+          fromIndex = i;
+        }
+      if (fromLine) break;
+    }
+  }
+  if (!fromLine) return nullptr;
+  NewOrcAI* chosen = (*fromLine)[fromIndex].Get();
+  for (auto& line : block) RemoveUnit(line, &chosen->gameObject());
+  return chosen;
+}
+
+NewOrcAI* NewWaveSpawner::TakeCarrier(Job job, const Vec3* near) {
+  NewOrcAI* chosen = nullptr;
+  auto carries = [](const engine::Handle<NewOrcAI>& h) { return IsAlive(h.Get()) && h->IsLadderCarrier(); };
+  if (job == Job::Ladder || job == Job::Tower) {
+    if (!near) return nullptr;
+    float best = kJobReach;
+    for (const auto& h : laddersCarriers) {
+      if (!carries(h) || !h->IsInSecondBlock()) continue;
+      const float d = engine::Distance(h->transform().Position(), *near);
+      if (d < best) {
+        best = d;
+        chosen = h.Get();
+      }
+    }
+  } else if (job == Job::Gate) {
+    for (auto it = laddersCarriers.rbegin(); it != laddersCarriers.rend() && !chosen; ++it)
+      if (carries(*it) && (*it)->IsInSecondBlock()) chosen = it->Get();
+  } else {
+    for (auto it = laddersCarriers.rbegin(); it != laddersCarriers.rend() && !chosen; ++it)
+      if (carries(*it) && !(*it)->IsCalledInsideCastle()) chosen = it->Get();
+    if (chosen) chosen->SetCalledInsideCastle(true);
+    return chosen;  // a carrier sent inside stays listed
+  }
+  if (chosen) RemoveUnit(laddersCarriers, &chosen->gameObject());
+  return chosen;
+}
+
+NewOrcAI* NewWaveSpawner::TakeAttacker(Job job, const Vec3* near) {
+  NewOrcAI* chosen = nullptr;
+  while (!chosen && !enemiesLostTheirSiegeWepon.empty()) {
+    NewOrcAI* u = enemiesLostTheirSiegeWepon.front().Get();
+    enemiesLostTheirSiegeWepon.erase(enemiesLostTheirSiegeWepon.begin());
+    if (IsAlive(u)) chosen = u;
+  }
+  // An empty first block passes on even before it is marked gone (a wave of one block).
+  if (!chosen && !_firstBlockGone) chosen = TakeFromBlock(enemiesArmyFirstBlock, job, near);
+  if (!chosen && (!HasSecondBlock() || _secondBlockGone)) chosen = TakeCarrier(job, near);
+  if (!chosen) chosen = TakeFromBlock(enemiesArmySecondBlock, job, near);
+  if (chosen && chosen->IsLadderCarrier()) chosen->DropLadder();
+  return chosen;
+}
+
+void NewWaveSpawner::FindSomeoneInsideCastle() {
+  if (NewOrcAI* u = TakeAttacker(Job::Inside)) {
+    u->GoInsideCastle();
+    for (auto& line : _firstBlockGone ? enemiesArmySecondBlock : enemiesArmyFirstBlock) RemoveUnit(line, &u->gameObject());
+  }
+  FinishJob();
+}
+
+void NewWaveSpawner::FinishJob() {
+  CheckFirstBlockStatus();
+  CheckSecondBlockStatus();
+}
+
+void NewWaveSpawner::CheckFirstBlockStatus() {
+  // Before the war a block is not "gone", only smaller: the march decides.
+  if (!HasSecondBlock() || _firstBlockGone || !_attackLaunched) return;
+  if (AllEmpty(enemiesArmyFirstBlock)) FirstBlockGone();
+}
+
+void NewWaveSpawner::CheckSecondBlockStatus() {
+  if (AllEmpty(enemiesArmySecondBlock)) SecondBlockGone();
+}
+
+void NewWaveSpawner::FirstBlockGone() {
+  _firstBlockGone = true;
+  CallSecondBlockToGate();
+}
+
+void NewWaveSpawner::CallSecondBlockToGate() {
+  if (!HasSecondBlock()) return;
+  for (const auto& line : enemiesArmySecondBlock)
+    for (const auto& h : line)
+      if (NewOrcAI* u = h.Get(); IsAlive(u)) u->CallSeconBlockToWall();
+  for (const auto& h : laddersCarriers)
+    if (NewOrcAI* u = h.Get(); IsAlive(u) && u->IsInSecondBlock() && u->IsLadderCarrier() && u->GetAttackState() == 0)
+      u->CallSeconBlockToWall();
+}
+
+void NewWaveSpawner::CallSecondRowLadderToWall(int num) {
+  for (const auto& h : laddersCarriers)
+    if (NewOrcAI* u = h.Get(); IsAlive(u) && u->IsInSecondBlock() && u->GetLadderCarrierNumber() == num) {
+      u->GoToWallPlaceLadder();
+      return;
+    }
+}
+
+// --- List upkeep ---
+
+void NewWaveSpawner::RemoveDeadEnemy(engine::GameObject* enemy) {
+  const bool removed = RemoveUnit(allEnemiesAlive, enemy);
+  if (removed && allEnemiesAlive.empty()) EndWave();
+}
+
+void NewWaveSpawner::RemoveEnemyFromBlock(engine::GameObject* enemy, Block block) {
+  for (auto& line : block == Block::First ? enemiesArmyFirstBlock : enemiesArmySecondBlock) RemoveUnit(line, enemy);
+  // A block wiped out before any job still releases the next one.
+  CheckFirstBlockStatus();
+  CheckSecondBlockStatus();
+}
+
+void NewWaveSpawner::RemoveEnemyFromGointToLadders(engine::GameObject* enemy) { RemoveUnit(_enemiesWalkingToLadders, enemy); }
+
+void NewWaveSpawner::RemoveLadderCarrier(engine::GameObject* enemy) { RemoveUnit(laddersCarriers, enemy); }
+
+void NewWaveSpawner::NotifyReachedWall(NewOrcAI& unit) { enemyReachedWall.Invoke(unit); }
+
+void NewWaveSpawner::EndWave() {
+  if (waveEnded_ || !CanWin(world())) return;
+  waveEnded_ = true;
+  StopWaveSpawning();
+  world().GetLog().Info("wave " + std::to_string(_waveNumber) + " won");
+  waveEnded.Invoke(_waveNumber);
+}
+
+}  // namespace war
