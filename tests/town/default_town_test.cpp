@@ -309,10 +309,15 @@ TEST_F(DefaultTown, AnAgentClimbsFromTheSquareOntoTheWall) {
   EXPECT_NEAR(p.y, kWallTop, 0.2f);
 }
 
+TEST(DefaultTownScenes, NavigationMadeAfterTheLoadBakesWhatIsThere) {
+  engine::World world(Options());
+  world.LoadScene("GameScene1");
+  ASSERT_EQ(world.FindSystem<Navigation>(), nullptr) << "the town holds no agent of its own yet";
+  EXPECT_TRUE(world.System<Navigation>().HasMesh());
+}
+
 TEST(DefaultTownScenes, StartUpLoadsTheGameSceneThenTheLogicScenes) {
   engine::World world(Options());
-  // Navigation bakes at scene loads it is there for, so it comes first, as in the runner.
-  world.System<Navigation>();
   world.LoadScene("LoadingScene");
   EXPECT_NE(world.Find("LoadingScreen"), nullptr);
 
