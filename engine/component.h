@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "engine/handle.h"
+#include "engine/pool.h"
 #include "engine/routine.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ enum HookFlags : std::uint8_t {
   kHookLate = 4,
 };
 
-class Component {
+class Component : public Pooled {
  public:
   Component() = default;
   Component(const Component&) = delete;

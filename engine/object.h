@@ -62,7 +62,7 @@ class Transform {
   Vec3 localScale_{1};
 };
 
-class GameObject {
+class GameObject : public Pooled {
  public:
   GameObject(World& world, std::string name);
   ~GameObject();

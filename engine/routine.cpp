@@ -57,7 +57,9 @@ void Wait::await_suspend(Routine::CoHandle h) const {
 void NextFrame::await_suspend(Routine::CoHandle h) const {
   auto* e = h.promise().entry;
   e->wait = WaitKind::Frame;
-  e->wakeFrame = WorldOf(h).Clock().frame + 1;
+  // Between frames the counter already names the coming frame.
+  World& w = WorldOf(h);
+  e->wakeFrame = w.Clock().frame + (w.InFrame() ? 1 : 0);
 }
 
 void NextPhysicsStep::await_suspend(Routine::CoHandle h) const {

@@ -142,8 +142,9 @@ void World::RefreshLive(Component* c) {
   if (live == c->live_) return;
   c->live_ = live;
   if (live) {
-    AddToLists(c);
-    if (!c->started_) pendingFirst_.push_back(c);
+    // Per-frame lists take a component only after its first-frame call.
+    if (c->started_) AddToLists(c);
+    else pendingFirst_.push_back(c);
     CallHook(c, &Component::OnEnabled, "OnEnabled");
   } else {
     RemoveFromLists(c);
@@ -190,6 +191,29 @@ void World::CallHook(Component* c, void (Component::*hook)(), const char* hookNa
   }
 }
 
+template <class Call>
+void World::RunList(int list, Call call, const char* hookName) {
+  // Components added during the pass wait for the next one. The try block
+  // sits outside the loop so the loop itself stays a tight run of calls.
+  auto& l = lists_[list];
+  const std::size_t n = l.size();
+  std::size_t i = 0;
+  while (i < n) {
+    Component* current = nullptr;
+    try {
+      for (; i < n; ++i) {
+        current = l[i];
+        if (current) call(current);
+      }
+    } catch (const std::exception& e) {
+      log_.Error(std::string("Exception in ") + current->TypeName() + "." + hookName + " on " + current->gameObject().Name() + ": " +
+                 e.what());
+      log_.Error(CurrentStackTrace(2));
+      ++i;
+    }
+  }
+}
+
 void World::RunFirstFrames() {
   if (pendingFirst_.empty()) return;
   std::vector<Component*> batch;
@@ -199,6 +223,7 @@ void World::RunFirstFrames() {
     if (!c->live_) continue;  // queued again when next enabled
     c->started_ = true;
     CallHook(c, &Component::OnFirstFrame, "OnFirstFrame");
+    if (c->live_ && !c->destroyed_) AddToLists(c);
   }
 }
 
@@ -423,9 +448,7 @@ void World::Step() {
     clock_.time = clock_.physicsTime;
     clock_.inPhysicsStep = true;
     RunFirstFrames();
-    auto& pl = lists_[kPhysicsList];
-    for (std::size_t i = 0, n = pl.size(); i < n; ++i)
-      if (Component* c = pl[i]; c && c->started_) CallHook(c, &Component::OnPhysicsStep, "OnPhysicsStep");
+    RunList(kPhysicsList, [](Component* c) { c->OnPhysicsStep(); }, "OnPhysicsStep");
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(clock_.physicsStep);
     routines_->RunPhysicsStep();
     clock_.inPhysicsStep = false;
@@ -434,17 +457,13 @@ void World::Step() {
 
   RunFirstFrames();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFrame(dt);
-  auto& fl = lists_[kFrameList];
-  for (std::size_t i = 0, n = fl.size(); i < n; ++i)
-    if (Component* c = fl[i]; c && c->started_) CallHook(c, &Component::OnFrame, "OnFrame");
+  RunList(kFrameList, [](Component* c) { c->OnFrame(); }, "OnFrame");
   routines_->RunFrame();
   RunTimers();
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterFrame(dt);
   for (std::size_t i = 0; i < pollables_.size(); ++i)
     if (Pollable* p = pollables_[i]) p->Poll();
-  auto& ll = lists_[kLateList];
-  for (std::size_t i = 0, n = ll.size(); i < n; ++i)
-    if (Component* c = ll[i]; c && c->started_) CallHook(c, &Component::OnLateFrame, "OnLateFrame");
+  RunList(kLateList, [](Component* c) { c->OnLateFrame(); }, "OnLateFrame");
 
   EndOfFrame();
   ++clock_.frame;

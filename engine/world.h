@@ -174,6 +174,7 @@ class World {
   void AddToLists(Component* c);
   void RemoveFromLists(Component* c);
   void RunFirstFrames();
+  template <class Call> void RunList(int list, Call call, const char* hookName);
   void RunTimers();
   void EndOfFrame();
   void ProcessDestroys();

@@ -1,0 +1,82 @@
+// The castle executable, run as a player or a script would run it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "temp_dir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string out;  // stdout and stderr together
+};
+
+RunResult RunCastle(const std::string& args) {
+  std::string cmd = std::string(CASTLE_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+  int status = p ? pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+}  // namespace
+
+TEST(CastleCli, RunsTheSampleSceneAndPrintsItsSummary) {
+  TempDir dir;
+  auto r = RunCastle("--scene Sample --seconds 600 --data-dir " + dir / "data");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("36000 frames"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("600.00 game seconds"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("objects alive"), std::string::npos) << r.out;
+}
+
+TEST(CastleCli, FramesAndSeedsAreAccepted) {
+  TempDir dir;
+  auto r = RunCastle("--scene Sample --frames 120 --seed 9 --data-dir " + dir / "data");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("120 frames"), std::string::npos) << r.out;
+}
+
+TEST(CastleCli, MalformedScenesGiveOneErrorLineAndFail) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"BadJson", "{\n  \"objects\": [\n    { \"name\": \"A\" ,, }\n  ]\n}", "invalid JSON at line 3"},
+      {"UnknownComponent", R"({"objects":[{"components":[{"type":"Teleporter9000"}]}]})", "/objects/0/components/0/type"},
+      {"UnknownField", R"({"objects":[{"components":[{"type":"Spinner","degreesPerSecnd":1}]}]})",
+       "/objects/0/components/0/degreesPerSecnd"},
+      {"MissingTemplate", R"({"objects":[{"template":"NoSuchThing"}]})", "/objects/0/template"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write(std::string("assets/scenes/") + c.name + ".json", c.text);
+    auto r = RunCastle(std::string("--scene ") + c.name + " --seconds 1 --assets " + dir / "assets" + " --data-dir " +
+                       dir / "data");
+    EXPECT_NE(r.exitCode, 0) << c.name;
+    EXPECT_EQ(Lines(r.out), 1) << c.name << ":\n" << r.out;
+    EXPECT_NE(r.out.find(std::string(c.name) + ".json"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.path), std::string::npos) << r.out;
+  }
+}
+
+TEST(CastleCli, HelpListsTheOptions) {
+  auto r = RunCastle("--help");
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* opt : {"--scene", "--seconds", "--frames", "--seed", "--data-dir", "--assets"})
+    EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
