@@ -20,7 +20,7 @@ class InputController final : public engine::WorldSystem {
 
  private:
   void SetInput(bool on);
-  engine::World& world_;
+  [[maybe_unused]] engine::World& world_;  // used once the input layer is in the build
   bool enabled_ = true;
 };
 
