@@ -120,6 +120,33 @@ TEST_F(ZonesTest, EveryArrowReappearsWithinAFrameOfPeaceUnlit) {
   EXPECT_THAT(sounds.played, ElementsAre("UpgradeArrow"));
 }
 
+TEST_F(ZonesTest, ArrowsComeFromSceneData) {
+  std::filesystem::create_directories(dir.File("assets/scenes"));
+  std::ofstream(dir.File("assets/scenes/Yard.json")) << R"({"objects":[
+    {"name":"Forge","components":[{"type":"UpgradeArrowController","_default":"Idle","_active":"Lit","_arrow":"Forge/Arrow"}],
+     "children":[{"name":"Arrow"}]},
+    {"name":"Spawn","position":[1,0,2],"components":[{"type":"PlayerSpawnPoint"}]}]})";
+  auto options = coretest::QuietWorld(dir);
+  options.assetsDir = dir.File("assets");
+  engine::World w(options);
+  FakeDayCycle cycle(w);
+  cycle.mode.Set(GameMode::Preparation);
+  w.SetInstance<core::IGameModeSource>(&cycle);
+  w.LoadScene("Yard");
+  auto* arrow = w.FindObjectOfType<core::UpgradeArrowController>();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->CurrentMaterial(), "Idle");
+  engine::GameObject* arrowObject = arrow->_arrow.Get();
+  ASSERT_NE(arrowObject, nullptr);
+  EXPECT_EQ(arrowObject->Name(), "Arrow");
+  EXPECT_FALSE(arrowObject->ActiveSelf());
+  cycle.mode.Set(GameMode::Peace);
+  w.RunFrames(1);
+  EXPECT_TRUE(arrowObject->ActiveSelf());
+  ASSERT_NE(core::PlayerSpawnPoint::I(w), nullptr);
+  EXPECT_EQ(core::PlayerSpawnPoint::I(w)->T().Position(), engine::Vec3(1, 0, 2));
+}
+
 TEST_F(ZonesTest, MarkersPublishThemselvesWhileTheyLive) {
   EXPECT_EQ(core::PlayerSpawnPoint::I(world), nullptr);
   auto* spawnObject = world.CreateObject("SpawnPoint");
