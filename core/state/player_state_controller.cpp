@@ -1,0 +1,323 @@
+#include "core/state/player_state_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "core/bus/message_bus.h"
+#include "core/seams.h"
+
+namespace core {
+
+namespace {
+
+/// Balances stop at the ends of int instead of wrapping around.
+int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void CheckAmount(int amount) {
+  if (amount < 0) throw std::invalid_argument(kAmountMustBePositiveText);
+}
+
+/// Nearest whole number, halves to the even neighbour (25 x 1.5 = 37.5 gives 38).
+int RoundHalfToEven(double v) {
+  const double lower = std::floor(v);
+  const double fraction = v - lower;
+  double r = lower;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0)) r = lower + 1;
+  return static_cast<int>(std::clamp<double>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+GivePlayerCoinsCommand::GivePlayerCoinsCommand(engine::World& world, int coins, std::string from)
+    : Coins(coins), From(std::move(from)) {
+  if (Coins <= 0) return;
+  if (auto* hero = world.Instance<IPlayerCharacter>()) hero->GoldCollectParticle();
+  if (auto* sounds = world.Instance<ISoundHub>()) sounds->CoinCollectd();
+}
+
+PlayerStateController::PlayerStateController(engine::World& world)
+    : AbstractSerializableController(world, EncryptedFileService::ForWorld(world), kFilename) {
+  LoadData();
+  MessageBus::Of(world).RegisterHandler(*this);
+}
+
+bool PlayerStateController::InPeace() const { return CurrentWorldMode(world_) == WorldModes::PIECE; }
+
+// --- Currencies ---
+
+void PlayerStateController::AddCoins(int amount, bool save) {
+  CheckAmount(amount);
+  data_->Bank().SetCoins(SaturatingAdd(data_->Bank().Coins(), amount));
+  if (save) SaveData();
+}
+
+void PlayerStateController::AddBeans(int amount, bool save) {
+  CheckAmount(amount);
+  data_->Bank().SetBeans(SaturatingAdd(data_->Bank().Beans(), amount));
+  if (save) SaveData();
+}
+
+void PlayerStateController::AddGems(int amount, bool save) {
+  CheckAmount(amount);
+  data_->Bank().SetGems(SaturatingAdd(data_->Bank().Gems(), amount));
+  if (save) SaveData();
+}
+
+void PlayerStateController::AddMiracleStones(int amount, bool save) {
+  CheckAmount(amount);
+  data_->Bank().SetMiracleStones(SaturatingAdd(data_->Bank().MiracleStones(), amount));
+  if (save) SaveData();
+}
+
+bool PlayerStateController::BuyWithCoins(int amount) {
+  CheckAmount(amount);
+  auto& bank = data_->Bank();
+  if (bank.Coins() < amount) return false;
+  bank.SetCoins(bank.Coins() - amount);
+  if (InPeace()) SaveData();
+  return true;
+}
+
+bool PlayerStateController::BuyWithCoinsAtPrepare(int amount) {
+  CheckAmount(amount);
+  auto& bank = data_->Bank();
+  if (bank.Coins() < amount) return false;
+  bank.SetCoins(bank.Coins() - amount);
+  SaveData();
+  return true;
+}
+
+bool PlayerStateController::BuyWithBeans(int amount) {
+  CheckAmount(amount);
+  auto& bank = data_->Bank();
+  world_.GetLog().Info("Current: " + std::to_string(bank.Beans()) + ", required: " + std::to_string(amount));
+  if (bank.Beans() < amount) return false;
+  bank.SetBeans(bank.Beans() - amount);
+  SaveData();
+  return true;
+}
+
+bool PlayerStateController::BuyWithGems(int amount) {
+  CheckAmount(amount);
+  auto& bank = data_->Bank();
+  world_.GetLog().Info("Current Gems Num: " + std::to_string(bank.Gems()));
+  if (bank.Gems() < amount) return false;
+  bank.SetGems(bank.Gems() - amount);
+  world_.GetLog().Info("Current Gems Num: " + std::to_string(bank.Gems()));
+  SaveData();
+  return true;
+}
+
+bool PlayerStateController::BuyWithMiracleStones(int amount) {
+  CheckAmount(amount);
+  auto& bank = data_->Bank();
+  world_.GetLog().Info("Current: " + std::to_string(bank.MiracleStones()) + ", required: " + std::to_string(amount));
+  if (bank.MiracleStones() < amount) return false;
+  bank.SetMiracleStones(bank.MiracleStones() - amount);
+  SaveData();
+  return true;
+}
+
+bool PlayerStateController::Buy(CurrencyTypes type, int price) {
+  switch (type) {
+    case CurrencyTypes::GOLD: return BuyWithCoins(price);
+    case CurrencyTypes::BEANS: return BuyWithBeans(price);
+    case CurrencyTypes::GEMS: return BuyWithGems(price);
+    case CurrencyTypes::MIRACLE_STONE: return BuyWithMiracleStones(price);
+  }
+  return false;
+}
+
+bool PlayerStateController::HaveEnoughCurrency(CurrencyTypes type, int price) const {
+  const auto& bank = data_->Bank();
+  switch (type) {
+    case CurrencyTypes::GOLD: return bank.Coins() >= price;
+    case CurrencyTypes::BEANS: return bank.Beans() >= price;
+    case CurrencyTypes::GEMS: return bank.Gems() >= price;
+    case CurrencyTypes::MIRACLE_STONE: return bank.MiracleStones() >= price;
+  }
+  return false;
+}
+
+void PlayerStateController::AddArrows(int amount) {
+  if (amount > 0)
+    if (auto* sounds = world_.Instance<ISoundHub>()) sounds->ArrowCollected();
+  auto& inventory = data_->Inventory();
+  inventory.SetArrows(SaturatingAdd(inventory.Arrows(), amount));
+  if (InPeace()) SaveData();
+}
+
+// --- Armoury and hero ---
+
+void PlayerStateController::SetItemToSpot(int slotIndex, const std::string& itemId) {
+  for (auto& spot : data_->ArsenalData().WeaponSpots()) {
+    if (spot->SpotIndex() != slotIndex) continue;
+    if (!spot->ItemId().empty()) throw std::logic_error(kSpotHasItemText);
+    spot->SetItemId(itemId);
+    SaveData();
+    return;
+  }
+  throw std::invalid_argument("No weapon spot " + std::to_string(slotIndex));
+}
+
+void PlayerStateController::SetBasicEnergyLevel() { data_->CharStats().SetMaxEnergy(Config().DefaultCharStats.InitialMaxEnergy); }
+
+int PlayerStateController::MonumentMaxEnergy() const { return RoundHalfToEven(Config().DefaultCharStats.InitialMaxEnergy * 1.5); }
+
+void PlayerStateController::SetIncreasedByMonumentMaxEnergy() { data_->CharStats().SetMaxEnergy(MonumentMaxEnergy()); }
+
+void PlayerStateController::ValidateValues() {
+  const GameData& config = Config();
+  const DefaultCharStats& defaults = config.DefaultCharStats;
+  auto& stats = data_->CharStats();
+  if (stats.Level() == 0) stats.SetLevel(1);
+  if (stats.MaxHealth() == 0) stats.SetMaxHealth(defaults.InitialMaxHealth);
+  if (stats.MaxEnergy() == 0) stats.SetMaxEnergy(EnergyMonumentState(world_) == 1 ? MonumentMaxEnergy() : defaults.InitialMaxEnergy);
+  if (!IsTutorialCompleted(world_)) {
+    // Until the first tutorial part is done every start begins with the same purse.
+    auto& bank = data_->Bank();
+    bank.SetCoins(defaults.InitialCoins);
+    bank.SetGems(defaults.InitialGems);
+    bank.SetBeans(defaults.InitialBeans);
+    bank.SetMiracleStones(defaults.InitialMiracleStones);
+  }
+  if (data_->ArsenalData().WeaponSpots().size() != std::size_t(std::max(0, config.ArsenalData.TotalWeaponSpots))) {
+    RebuildWeaponSpots();
+    SaveData();
+  }
+}
+
+void PlayerStateController::RebuildWeaponSpots() {
+  const ArsenalData& arsenal = Config().ArsenalData;
+  auto& spots = data_->ArsenalData().WeaponSpots();
+  spots.clear();
+  for (int i = 0; i < arsenal.TotalWeaponSpots; ++i) {
+    auto spot = std::make_shared<MutableArmorySpotData>();
+    spot->SetSpotIndex(i);
+    spot->SetState(i < arsenal.InitialWeaponSpots    ? ArmorySpotState::Unlocked
+                   : i == arsenal.InitialWeaponSpots ? ArmorySpotState::CanBeBought
+                                                     : ArmorySpotState::Locked);
+    spots.push_back(std::move(spot));
+  }
+}
+
+void PlayerStateController::Handle(const BuyNextWeaponSlotCommand&) {
+  const ArsenalData& arsenal = Config().ArsenalData;
+  auto& spots = data_->ArsenalData().WeaponSpots();
+  const auto unlocked = std::count_if(spots.begin(), spots.end(), [](const auto& s) { return s->State() == ArmorySpotState::Unlocked; });
+  const auto total = static_cast<std::ptrdiff_t>(spots.size());
+  if (unlocked == total) throw std::logic_error(kAllSlotsPurchasedText);
+  // Every check comes before the first change, so a failed purchase changes nothing.
+  const std::ptrdiff_t priceIndex = unlocked - arsenal.InitialWeaponSpots;
+  if (priceIndex < 0 || priceIndex >= static_cast<std::ptrdiff_t>(arsenal.WeaponSpotsPrice.size()))
+    throw std::logic_error("No price for weapon slot " + std::to_string(unlocked + 1));
+  const int price = arsenal.WeaponSpotsPrice[std::size_t(priceIndex)];
+  auto next = std::find_if(spots.begin(), spots.end(), [](const auto& s) { return s->State() == ArmorySpotState::CanBeBought; });
+  if (next == spots.end()) throw std::logic_error("No weapon slot can be bought");
+  auto& bank = data_->Bank();
+  if (bank.Gems() < price) throw std::logic_error(kNoFundsForSlotText);
+
+  const int index = (*next)->SpotIndex();
+  (*next)->SetState(ArmorySpotState::Unlocked);
+  if (unlocked + 1 <= total - 1) {
+    for (auto& s : spots)
+      if (s->SpotIndex() == index + 1) {
+        s->SetState(ArmorySpotState::CanBeBought);
+        break;
+      }
+  }
+  bank.SetGems(bank.Gems() - price);
+  SaveData();
+  MessageBus::Of(world_).DispatchEvent(WeaponSlotUnlockedEvent());
+}
+
+void PlayerStateController::Handle(const EquipSwordCommand& command) {
+  data_->Equipment().SetWeaponId(command.ItemId);
+  SaveData();
+}
+
+// --- Bank commands ---
+
+void PlayerStateController::Handle(const GivePlayerCoinsCommand& command) {
+  data_->Bank().SetCoins(SaturatingAdd(data_->Bank().Coins(), command.Coins));
+  if (InPeace()) SaveData();
+}
+
+void PlayerStateController::Handle(const GivePlayerXpCommand& command) {
+  // Experience belongs to the hero's level; credit it whenever a level exists.
+  if (auto* level = world_.Instance<IExperienceReceiver>()) level->AddXP(static_cast<float>(command.Xp));
+}
+
+void PlayerStateController::Handle(const GivePlayerGemsCommand& command) {
+  data_->Bank().SetGems(SaturatingAdd(data_->Bank().Gems(), command.Gems));
+  SaveData();
+}
+
+// --- Quests ---
+
+const QuestData& PlayerStateController::CurrentQuest() const {
+  const std::string& id = data_->Quests().QuestId();
+  if (id.empty()) throw std::runtime_error("There is no current quest");
+  const QuestData* quest = Config().FindQuest(id);
+  if (!quest) throw std::runtime_error("The current quest [" + id + "] is in no quest table");
+  return *quest;
+}
+
+void PlayerStateController::CancelQuest(bool save) {
+  auto& quests = data_->Quests();
+  quests.SetNpcId("");
+  quests.SetQuestId("");
+  quests.SetQuestState(QuestState::None);
+  if (save) SaveData();
+}
+
+void PlayerStateController::Handle(const CancelCurrentQuestCommand&) { CancelQuest(true); }
+
+void PlayerStateController::Handle(const StartQuestCommand& command) {
+  const CharacterQuests* giver = Config().GiverOf(command.QuestId);
+  if (!giver) throw std::runtime_error("No quest giver has the quest [" + command.QuestId + "]");
+  auto& quests = data_->Quests();
+  quests.SetNpcId(giver->Character);
+  quests.SetQuestId(command.QuestId);
+  quests.SetQuestState(QuestState::Active);
+  SaveData();
+}
+
+void PlayerStateController::Handle(const VisitQuestPlaceCommand& command) {
+  const QuestData& quest = CurrentQuest();
+  if (quest.QuestType != QuestSubType::Visit || quest.PlaceId != command.PlaceId) {
+    world_.GetLog().Error("Quest place [" + command.PlaceId + "] is not part of your current quest");
+    return;
+  }
+  data_->Quests().SetQuestState(QuestState::Completed);
+  SaveData();
+}
+
+void PlayerStateController::Handle(const TalkToNpcCommand& command) {
+  const QuestData& quest = CurrentQuest();
+  if (quest.QuestType != QuestSubType::TalkTo || quest.PersonId != command.NpcId) {
+    world_.GetLog().Error("Npc [" + command.NpcId + "] is not part of your current quest");
+    return;
+  }
+  data_->Quests().SetQuestState(QuestState::Completed);
+  SaveData();
+}
+
+void PlayerStateController::Handle(const CompleteQuestCommand&) {
+  auto& quests = data_->Quests();
+  if (quests.QuestState() != QuestState::Completed) {
+    world_.GetLog().Error(kCompleteNotFinishedText);
+    return;
+  }
+  const std::string id = CurrentQuest().Id;
+  quests.CompletedQuets().push_back(id);
+  CancelQuest(false);
+  SaveData();
+}
+
+}  // namespace core

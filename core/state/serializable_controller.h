@@ -1,0 +1,118 @@
+#pragma once
+// The common owner of one save file: keeps the whole record tree in memory,
+// loads it (or creates it) once, lets the owner check and complete it, and
+// writes it back whole on request.
+//
+//   class PlayerStateController : public engine::WorldSystem,
+//                                 public core::AbstractSerializableController<MutablePlayerState> {
+//     PlayerStateController(engine::World& w)
+//         : AbstractSerializableController(w, EncryptedFileService::ForWorld(w), "State") {
+//       LoadData();           // before anything can handle a message
+//       ...registrations...
+//     }
+//   };
+//
+// The file is "{persistent data folder}/{name}.json". A file that exists but
+// cannot be read (not JSON, wrong types, undecryptable) is moved aside as
+// "<file>.damaged-<timestamp>" with one error line naming it; the controller
+// then starts from the backup the previous save left ("<file>.bak"), or
+// fresh when there is none. The game always starts and never overwrites
+// what it could not read.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/files/file_service.h"
+#include "core/state/record.h"
+
+namespace engine {
+class World;
+}
+
+namespace core {
+
+namespace detail {
+
+/// The parts of loading and saving that do not depend on the record type.
+class SaveFileOwner {
+ public:
+  const std::string& Filename() const { return filename_; }
+  /// "{persistent data folder}/{Filename}.json".
+  const std::string& FilePath() const { return filePath_; }
+  IFileService& FileService() { return *fileService_; }
+
+ protected:
+  enum class LoadOutcome { Loaded, Restored, Fresh };
+
+  SaveFileOwner(engine::World& world, std::unique_ptr<IFileService> fileService, std::string filename);
+  ~SaveFileOwner() = default;
+
+  /// Reads the file, or else its backup, through read (which throws when the
+  /// content does not fit); damaged files are moved aside with an error line.
+  LoadOutcome ReadWithRecovery(const std::function<void(const SaveJson&)>& read);
+  /// Writes text as the file; false with an error line when the write failed.
+  bool WriteText(const std::string& text);
+
+  engine::World& world_;
+
+ private:
+  SaveJson ReadRoot(const std::string& path);
+  /// Moves a file aside as "<file>.damaged-<timestamp>"; the new path, or "".
+  std::string KeepAside(const std::string& path);
+
+  std::unique_ptr<IFileService> fileService_;
+  std::string filename_;
+  std::string filePath_;
+};
+
+}  // namespace detail
+
+template <class T>
+class AbstractSerializableController : public detail::SaveFileOwner {
+ public:
+  virtual ~AbstractSerializableController() = default;
+
+  /// Writes the whole tree as compact JSON, then OnDataSaved. A failed write
+  /// is an error line and false: the memory keeps the values and the next
+  /// save writes them.
+  bool SaveData() {
+    if (!WriteText(SaveJsonText(data_->ToJson()))) return false;
+    OnDataSaved();
+    return true;
+  }
+
+ protected:
+  AbstractSerializableController(engine::World& world, std::unique_ptr<IFileService> fileService, std::string filename)
+      : SaveFileOwner(world, std::move(fileService), std::move(filename)) {}
+
+  /// Fills a freshly created tree before its first save.
+  virtual void SetInitialValues() = 0;
+  /// Checks and completes the values after every load; may save by itself.
+  virtual void ValidateValues() {}
+  virtual void OnDataSaved() {}
+
+  /// Loads the file or creates the tree; the owner's constructor calls it
+  /// before anything else. A fresh tree is validated and saved at once; a
+  /// tree restored from the backup is validated and saved as the file again.
+  void LoadData() {
+    const LoadOutcome outcome = ReadWithRecovery([this](const SaveJson& root) {
+      auto data = std::make_unique<T>();
+      data->ReadJson(root);
+      data_ = std::move(data);
+    });
+    if (outcome == LoadOutcome::Fresh) {
+      data_ = std::make_unique<T>();
+      SetInitialValues();
+      ValidateValues();
+      SaveData();
+      return;
+    }
+    ValidateValues();
+    if (outcome == LoadOutcome::Restored) SaveData();
+  }
+
+  std::unique_ptr<T> data_;
+};
+
+}  // namespace core

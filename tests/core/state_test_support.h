@@ -1,0 +1,92 @@
+#pragma once
+// Stand-ins for the parts of the game the player state asks (mode switch,
+// sound hub, hero, level, tutorial, build upgrades, HUD), and a world set up
+// with a quiet bus and its own data folder.
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/bus/message_bus.h"
+#include "core/seams.h"
+#include "test_support.h"
+
+namespace statetest {
+
+struct FakeWorldMode final : core::IWorldModeSource {
+  core::WorldModes mode = core::WorldModes::NONE;
+  core::WorldModes GetCurrentMode() const override { return mode; }
+};
+
+struct FakeSounds final : core::ISoundHub {
+  std::vector<std::string> played;
+  void ArrowCollected() override { played.push_back("ArrowCollected"); }
+  void CoinCollectd() override { played.push_back("CoinCollectd"); }
+  void UpgradeArrow() override { played.push_back("UpgradeArrow"); }
+};
+
+struct FakeLevel final : core::IExperienceReceiver {
+  std::vector<float> grants;
+  void AddXP(float xp) override { grants.push_back(xp); }
+};
+
+struct FakeTutorial final : core::ITutorialProgress {
+  bool completed = true;
+  std::function<void()> onAsk;
+  bool IsTutorialCompleted() const override {
+    if (onAsk) onAsk();
+    return completed;
+  }
+};
+
+struct FakeUpgrades final : core::IPermanentUpgrades {
+  int energyMonument = 0;
+  std::function<void()> onAsk;
+  int EnergyMonumentState() const override {
+    if (onAsk) onAsk();
+    return energyMonument;
+  }
+};
+
+struct FakeHud final : core::IHudEnergyBar {
+  bool shown = false;
+  std::vector<bool> changes;
+  bool IsExtraEnergyBar() const override { return shown; }
+  void SetExtraEnergyBar(bool on) override {
+    shown = on;
+    changes.push_back(on);
+  }
+};
+
+/// A world with its data folder in a temporary directory and a bus whose
+/// message log goes there too.
+class StateWorld {
+ public:
+  StateWorld() : world(coretest::QuietWorld(dir)) {
+    core::MessageBusSettings settings;
+    settings.log.folder = dir.Path();
+    settings.log.waitPeriod = std::chrono::hours(1);
+    core::MessageBus::Init(world, settings);
+  }
+  std::string DataFile(const std::string& name) const { return dir.File("data/" + name); }
+  void WriteData(const std::string& name, const std::string& content) const {
+    std::ofstream(DataFile(name), std::ios::binary) << content;
+  }
+  std::string ReadData(const std::string& name) const {
+    std::ifstream in(DataFile(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.File("data"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> Errors() { return world.GetLog().LinesAt(engine::LogLevel::Error); }
+
+  coretest::TempDir dir;
+  engine::World world;
+};
+
+}  // namespace statetest
