@@ -4,16 +4,16 @@
 // Each goes through the owner's single instance; an absent owner reads as
 // the default given here, as missing objects are skipped everywhere.
 
+#include "core/seams.h"
 #include "engine/world.h"
 
 namespace war {
 
-/// The saves and the tutorial as the wave table asks them.
+/// The saves and the tutorial switch as the wave table asks them.
 class IWaveSaves {
  public:
-  virtual int GetWaveNumber() const = 0;         ///< Stored wave number, default 1.
-  virtual bool IsTutorialCompleted() const = 0;  ///< First part done, or the tutorial is off.
-  virtual bool TutorialActive() const = 0;       ///< The tutorial is switched on.
+  virtual int GetWaveNumber() const = 0;    ///< Stored wave number, default 1.
+  virtual bool TutorialActive() const = 0;  ///< The tutorial is switched on.
 
  protected:
   ~IWaveSaves() = default;
@@ -29,23 +29,11 @@ class IWarOutcome {
   ~IWarOutcome() = default;
 };
 
-/// The hero's level: the one entry for experience.
-class IExperience {
- public:
-  virtual void AddXP(float earnedXP) = 0;
-
- protected:
-  ~IExperience() = default;
-};
-
 inline int StoredWaveNumber(const engine::World& w) {
   const auto* s = w.Instance<IWaveSaves>();
   return s ? s->GetWaveNumber() : 1;
 }
-inline bool TutorialCompleted(const engine::World& w) {
-  const auto* s = w.Instance<IWaveSaves>();
-  return s ? s->IsTutorialCompleted() : true;
-}
+inline bool TutorialCompleted(const engine::World& w) { return core::IsTutorialCompleted(w); }
 inline bool TutorialActive(const engine::World& w) {
   const auto* s = w.Instance<IWaveSaves>();
   return s ? s->TutorialActive() : false;
@@ -58,7 +46,7 @@ inline void SetCanWin(engine::World& w, bool canWin) {
   if (auto* o = w.Instance<IWarOutcome>()) o->SetCanWin(canWin);
 }
 inline void AddExperience(engine::World& w, float xp) {
-  if (auto* e = w.Instance<IExperience>()) e->AddXP(xp);
+  if (auto* e = w.Instance<core::IExperienceReceiver>()) e->AddXP(xp);
 }
 
 }  // namespace war

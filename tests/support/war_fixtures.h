@@ -17,7 +17,7 @@
 
 namespace wartest {
 
-struct ExperienceRecorder : war::IExperience {
+struct ExperienceRecorder : core::IExperienceReceiver {
   std::vector<float> grants;
   void AddXP(float xp) override { grants.push_back(xp); }
   float Total() const {
@@ -48,14 +48,14 @@ struct HealthRecorder : defence::IHeroHealthView {
 class WarWorld : public ::testing::Test {
  protected:
   WarWorld() : world(testing_support::TestOptions(dir, true)) {
-    world.SetInstance<war::IExperience>(&xp);
+    world.SetInstance<core::IExperienceReceiver>(&xp);
     world.SetInstance<war::IWarOutcome>(&outcome);
     defeat.world = &world;
     world.SetInstance<defence::IDefeatScreen>(&defeat);
     world.SetInstance<defence::IHeroHealthView>(&health);
   }
   ~WarWorld() override {
-    world.ClearInstance<war::IExperience>(&xp);
+    world.ClearInstance<core::IExperienceReceiver>(&xp);
     world.ClearInstance<war::IWarOutcome>(&outcome);
     world.ClearInstance<defence::IDefeatScreen>(&defeat);
     world.ClearInstance<defence::IHeroHealthView>(&health);
