@@ -184,7 +184,9 @@ void NewWaveSpawner::OpenPortal() {
 }
 
 void NewWaveSpawner::SpawnOrcBoss() {
-  // The boss walks out with his own component; until then the portal opens alone.
+  // The boss's own component takes his points and behaviour when it stands in the scene.
+  if (!_orcBoss) return;
+  _orcBossSpawned = engine::Handle<engine::GameObject>(world().Instantiate(_orcBoss.name, FindPointOnTerrain(formation_.spawnInPortalPoint)));
 }
 
 const engine::TemplateRef* NewWaveSpawner::TemplateAt(const std::vector<engine::TemplateRef>& list, int typeNumber,

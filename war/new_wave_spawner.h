@@ -139,6 +139,7 @@ class NewWaveSpawner : public engine::Component {
   int SecondBlockNum() const { return _WaveSecondBlockNum; }
   float SecondRowLaddersCloseToWallsZpos() const { return formation_.secondRowLaddersCloseToWallsZpos; }
   bool WaveEnded() const { return waveEnded_; }
+  engine::GameObject* OrcBoss() const { return _orcBossSpawned.Get(); }
 
   // --- Notifications ---
   engine::Event<const Wave&> waveCalled;      ///< A wave was called out.
@@ -176,6 +177,7 @@ class NewWaveSpawner : public engine::Component {
   UnitList _enemiesWalkingToLadders;
   UnitList gateBreakers;
 
+  engine::Handle<engine::GameObject> _orcBossSpawned;
   engine::RoutineHandle spawning_, portal_, attack_;
 };
 
