@@ -165,8 +165,10 @@ class NewOrcAI : public engine::Component {
   void StartRandomRoars();
   void StopRandomRoars();
 
- private:
+  /// Fires the state's animator trigger, sets the idle flag and the walking speed.
   void SetActionState(Animations state);
+
+ private:
   void SetDestination(const engine::Vec3& point);
   void FaceForward();
   void FaceTowards(const engine::Vec3& point);

@@ -252,6 +252,9 @@ TEST_F(WaveScenario, DefendersInsideAreEngagedWithinTheLimitStruckByTheClipAndDi
   auto* inside = world.Instance<war::InsideCasleEnemiesArea>();
   ASSERT_NE(inside, nullptr);
   EXPECT_EQ(inside->EnemiesInsideCastle().size(), 6u);
+  for (auto* u : Living()) u->Record()->GetDamage(1000);
+  EXPECT_TRUE(inside->EnemiesInsideCastle().empty()) << "the dead leave the inside list";
+  EXPECT_EQ(endings, std::vector<int>{1});
 }
 
 TEST_F(WaveScenario, EveryDeathLeavesEveryListAndTheLastEndsTheWaveOnce) {
