@@ -332,6 +332,9 @@ void World::DestroyNow(GameObject* root) {
   for (auto it = instances_.begin(); it != instances_.end();)
     it = dead.count(it->second) ? instances_.erase(it) : std::next(it);
   std::replace_if(pendingFirst_.begin(), pendingFirst_.end(), [&](Component* c) { return dead.count(c) != 0; }, nullptr);
+  // A deferred destroy of an object freed here must not reach it later.
+  std::erase_if(destroyQueue_, [&](GameObject* o) { return dead.count(o) != 0; });
+  std::erase_if(destroyComponentQueue_, [&](Component* c) { return dead.count(c) != 0; });
   if (auto* p = root->parent_) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), root), sib.end());

@@ -218,3 +218,25 @@ TEST(YawConvention, PositiveTurnIsARightTurn) {
   Vec3 look = LookRotation({0, 0, -1}) * kForward;
   EXPECT_NEAR(look.z, -1, 1e-5);
 }
+
+// A destroy deferred to the end of the frame whose object goes first with its
+// parent (here: the world's end) touches nothing that was freed.
+TEST(LifecycleTeardown, ADeferredDestroyOfAChildFreedWithItsParentIsDropped) {
+  engine::WorldOptions o;
+  o.captureLog = true;
+  o.dataDir = ::testing::TempDir() + "/castle-teardown";
+  {
+    engine::World world(o);
+    auto* parent = world.CreateObject("Parent");
+    auto* child = world.CreateObject("Child", parent);
+    world.Destroy(child);
+    world.DestroyImmediate(parent);
+    world.Step();
+    EXPECT_EQ(world.Find("Parent"), nullptr);
+  }
+  {
+    engine::World world(o);
+    auto* parent = world.CreateObject("Parent");
+    world.Destroy(world.CreateObject("Child", parent));
+  }  // the world ends with the destroy still queued
+}
