@@ -12,7 +12,8 @@
 //   };
 //   CASTLE_COMPONENT(Spinner);          // in the .cpp
 //
-// Plain structs with a static Fields() are read as nested JSON objects.
+// Plain structs with a static Fields() are read as nested JSON objects; one
+// that also has `void Validate(FieldContext&) const` is checked after reading.
 
 #include <functional>
 #include <map>
@@ -131,6 +132,8 @@ void ReadStruct(const Json& j, S& out, FieldContext& ctx) {
     f->read(out, it.value(), ctx);
   }
   ctx.path = base;
+  // Rules that span several fields, checked while the file and path are known.
+  if constexpr (requires(const S& s, FieldContext& c) { s.Validate(c); }) out.Validate(ctx);
 }
 
 template <class V>

@@ -268,8 +268,7 @@ void World::ProcessDestroys() {
   }
 }
 
-void World::DestroyComponentNow(Component* c) {
-  if (c->destroyed_) return;
+void World::EndComponent(Component* c) {
   c->destroyPending_ = true;
   if (c->live_) {
     c->live_ = false;
@@ -282,9 +281,14 @@ void World::DestroyComponentNow(Component* c) {
   CancelAllTimers(c);
   for (auto& t : timers_)
     if (t.owner == c) t.owner = nullptr;
+  std::replace(pendingFirst_.begin(), pendingFirst_.end(), c, static_cast<Component*>(nullptr));
+}
+
+void World::DestroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  EndComponent(c);
   for (auto it = instances_.begin(); it != instances_.end();)
     it = it->second == static_cast<void*>(c) ? instances_.erase(it) : std::next(it);
-  std::replace(pendingFirst_.begin(), pendingFirst_.end(), c, static_cast<Component*>(nullptr));
   FreeSlot(c->slot_);
   auto& comps = c->object_->components_;
   comps.erase(std::remove_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; }), comps.end());
@@ -304,20 +308,7 @@ void World::DestroyNow(GameObject* root) {
   for (auto* o : subtree) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
-      if (c->destroyed_) continue;
-      c->destroyPending_ = true;
-      if (c->live_) {
-        c->live_ = false;
-        RemoveFromLists(c);
-        CallHook(c, &Component::OnDisabled, "OnDisabled");
-      }
-      if (c->created_) CallHook(c, &Component::OnDestroyed, "OnDestroyed");
-      c->destroyed_ = true;
-      routines_->DetachOwner(c);
-      CancelAllTimers(c);
-      for (auto& t : timers_)
-        if (t.owner == c) t.owner = nullptr;
-      std::replace(pendingFirst_.begin(), pendingFirst_.end(), c, static_cast<Component*>(nullptr));
+      if (!c->destroyed_) EndComponent(c);
     }
   }
   // Children created by the hooks above join the subtree too.
@@ -441,6 +432,7 @@ void World::Step() {
   clock_.deltaTime = dt;
   clock_.unscaledTime += clock_.frameTime;
   clock_.time += dt;
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameStart(dt);
 
   while (clock_.physicsTime + clock_.physicsStep <= clock_.time + kTimeEpsilon) {
     clock_.physicsTime += clock_.physicsStep;

@@ -5,6 +5,7 @@
 // fresh World each; nothing game-wide outlives it.
 //
 // One frame, in order:
+//   systems' FrameStart (input sampling),
 //   physics steps due by the new game time: first-frame calls, OnPhysicsStep,
 //     systems' physics step (simulate, then triggers), physics-step routines
 //   first-frame calls, systems' BeforeFrame, OnFrame, routines, timers,
@@ -42,6 +43,9 @@ struct WorldOptions {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  /// At the very start of a frame, once the clock has advanced and before
+  /// any physics step: where input is sampled.
+  virtual void FrameStart(double dt) {}
   virtual void PhysicsStep(double dt) {}
   virtual void BeforeFrame(double dt) {}
   virtual void AfterFrame(double dt) {}
@@ -180,6 +184,8 @@ class World {
   void ProcessDestroys();
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
+  /// Runs a component's last hooks and cuts it from routines, timers and lists.
+  void EndComponent(Component* c);
   void ReleaseObject(GameObject* o);
   void StartTimer(Component* owner, const std::string& name, double delay, double period, std::function<void()> fn);
   void CancelTimer(Component* owner, const std::string& name);

@@ -159,8 +159,7 @@ void MessageDispatcher::Deliver(const Pending& pending) {
   Walk(ListFor(pending.kind, CatchAllOf(pending.kind)), *pending.message);
 }
 
-void MessageDispatcher::Pump() {
-  if (head_ == queue_.size()) return;  // an idle frame costs this test
+void MessageDispatcher::PumpPass() {
   try {
     const std::int64_t start = stopwatch_.NowNanos();
     while (head_ < queue_.size()) {

@@ -83,8 +83,11 @@ class MessageDispatcher {
   template <class T> void DispatchEvent(T event);
   template <class T> void DispatchEvent() { DispatchEvent(T()); }
 
-  /// One pass: delivers queued messages while the budget lasts.
-  void Pump();
+  /// One pass: delivers queued messages while the budget lasts. An idle frame
+  /// costs the one test here.
+  void Pump() {
+    if (head_ != queue_.size()) PumpPass();
+  }
 
   std::size_t QueueLength() const { return queue_.size() - head_; }
   /// A class's list, made empty first when missing.
@@ -100,6 +103,7 @@ class MessageDispatcher {
   };
 
   template <class T> static MessageHandler& AsHandler(T& object);
+  void PumpPass();
   void Enqueue(std::shared_ptr<IMessage> message, MessageTypeId type, MessageKind kind);
   void Deliver(const Pending& pending);
   static void Walk(HandlerList& list, const IMessage& message);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -101,17 +102,29 @@ class CircularBuffer {
 
   class ConstIterator {
    public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    ConstIterator() = default;
     ConstIterator(const CircularBuffer* b, std::size_t i) : b_(b), i_(i) {}
     const T& operator*() const { return b_->buffer_[b_->InternalIndex(i_)]; }
+    const T* operator->() const { return &**this; }
     ConstIterator& operator++() {
       ++i_;
       return *this;
     }
+    ConstIterator operator++(int) {
+      ConstIterator old = *this;
+      ++i_;
+      return old;
+    }
     bool operator==(const ConstIterator& o) const { return i_ == o.i_; }
 
    private:
-    const CircularBuffer* b_;
-    std::size_t i_;
+    const CircularBuffer* b_ = nullptr;
+    std::size_t i_ = 0;
   };
   ConstIterator begin() const { return {this, 0}; }
   ConstIterator end() const { return {this, size_}; }

@@ -1,0 +1,676 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <btBulletCollisionCommon.h>
+#include <glm/gtx/quaternion.hpp>
+
+namespace engine {
+
+namespace {
+constexpr float kContactSlop = 0.005f;      // metres of gap that still count as touching
+constexpr float kMaxQueryLength = 1.0e5f;   // stands in for an endless ray
+constexpr float kMaxBoxMargin = 0.04f;      // Bullet's default collision margin
+constexpr int kTriggerFlag = 1;             // the collider reports instead of blocking
+constexpr int kSensorFlag = 2;              // trigger or rigid body: its contacts become events
+
+btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+}  // namespace
+
+namespace detail {
+/// The Bullet side of one enabled collider.
+struct ColliderBody {
+  Collider* collider = nullptr;
+  btCollisionObject object;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  float params[8] = {};          ///< Shape parameters it was built with.
+  std::uint32_t meshVersion = 0;
+  RigidBody* body = nullptr;     ///< Attached rigid body, refreshed on sync.
+  std::uint64_t order = 0;       ///< Object creation order.
+  bool convex = true;
+};
+}  // namespace detail
+
+using detail::ColliderBody;
+
+namespace {
+struct Key {
+  std::uint64_t order, serial;
+  bool operator<(const Key& o) const { return order != o.order ? order < o.order : serial < o.serial; }
+  bool operator==(const Key& o) const = default;
+};
+Key KeyOf(const ColliderBody* b) { return {b->order, b->collider->Serial()}; }
+
+ColliderBody* BodyOf(const btCollisionObject* o) { return static_cast<ColliderBody*>(o->getUserPointer()); }
+
+/// The shared filter of every query.
+struct Filter {
+  LayerMask mask = kAllLayers;
+  bool ignoreTriggers = false;
+  const GameObject* ignore = nullptr;
+  bool Accept(const btCollisionObject* co) const {
+    if (!InMask(mask, co->getUserIndex())) return false;
+    if (ignoreTriggers && (co->getUserIndex2() & kTriggerFlag)) return false;
+    if (ignore) {
+      const GameObject& o = BodyOf(co)->collider->gameObject();
+      if (&o == ignore || o.IsDescendantOf(ignore)) return false;
+    }
+    return true;
+  }
+};
+
+struct RayClosest : btCollisionWorld::ClosestRayResultCallback {
+  Filter filter;
+  RayClosest(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+};
+
+struct RayAll : btCollisionWorld::AllHitsRayResultCallback {
+  Filter filter;
+  RayAll(const btVector3& a, const btVector3& b) : AllHitsRayResultCallback(a, b) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+};
+
+struct SweepHit {
+  float fraction;
+  Vec3 point, normal;
+  ColliderBody* body;
+};
+
+/// Collects sweep hits; keeps the nearest only unless asked for all.
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  Filter filter;
+  btVector3 motion;
+  bool all = false;
+  std::vector<SweepHit> hits;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(motion) >= 0) return m_closestHitFraction;  // touching but moving away
+    if (n.length2() > 0) n.normalize();
+    SweepHit h{float(r.m_hitFraction), FromBt(r.m_hitPointLocal), FromBt(n), BodyOf(r.m_hitCollisionObject)};
+    if (all) {
+      hits.push_back(h);
+      return m_closestHitFraction;
+    }
+    if (hits.empty() || h.fraction < hits[0].fraction) hits.assign(1, h);
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+  Filter filter;
+  const btCollisionObject* query = nullptr;
+  std::vector<ColliderBody*> found;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
+                           int, int) override {
+    if (cp.getDistance() > kContactSlop) return 0;
+    const btCollisionObject* other = w0->getCollisionObject() == query ? w1->getCollisionObject() : w0->getCollisionObject();
+    if (other != query) found.push_back(BodyOf(other));
+    return 0;
+  }
+};
+
+/// Pairs of two plain solids never become events, so skip their narrow phase.
+bool PairOfInterest(const btCollisionObject* a, const btCollisionObject* b) {
+  if (!((a->getUserIndex2() | b->getUserIndex2()) & kSensorFlag)) return false;
+  const ColliderBody* ba = BodyOf(a);
+  const ColliderBody* bb = BodyOf(b);
+  if (&ba->collider->gameObject() == &bb->collider->gameObject()) return false;
+  return !(ba->body && ba->body == bb->body);  // parts of one body do not sense each other
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!PairOfInterest(a, b)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+}  // namespace
+
+struct Physics::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  std::vector<std::unique_ptr<ColliderBody>> colliders;  ///< Registration order.
+  std::vector<RigidBody*> bodies;                        ///< Registration order.
+  std::uint64_t nextSerial = 1;
+  bool bodiesDirty = true;
+
+  struct Pair {
+    Key ka, kb;
+    Handle<Collider> a, b;
+    bool operator<(const Pair& o) const { return ka == o.ka ? kb < o.kb : ka < o.ka; }
+    bool SameAs(const Pair& o) const { return ka == o.ka && kb == o.kb; }
+  };
+  std::vector<Pair> previous;  ///< Touching pairs of the last step, sorted.
+  std::vector<Pair> swept;     ///< Contacts found by this step's body sweeps.
+
+  Impl() {
+    dispatcher.setNearCallback(NearCallback);
+    world.setForceUpdateAllAabbs(false);
+  }
+
+  ColliderBody* Find(const Collider* c) {
+    for (auto& b : colliders)
+      if (b->collider == c) return b.get();
+    return nullptr;
+  }
+
+  static Pair MakePair(ColliderBody* x, ColliderBody* y) {
+    if (KeyOf(y) < KeyOf(x)) std::swap(x, y);
+    return {KeyOf(x), KeyOf(y), Handle<Collider>(x->collider), Handle<Collider>(y->collider)};
+  }
+
+  bool Sweep(const btConvexShape* shape, const btTransform& from, const btTransform& to, SweepCallback& cb) {
+    cb.motion = to.getOrigin() - from.getOrigin();
+    if (cb.motion.length2() < 1e-12f) return false;
+    world.convexSweepTest(shape, from, to, cb);
+    return !cb.hits.empty();
+  }
+};
+
+namespace {
+/// The shape parameters of a collider at its object's current scale.
+void ShapeParams(const Collider* c, float out[8]) {
+  std::fill(out, out + 8, 0.0f);
+  if (auto* box = dynamic_cast<const BoxCollider*>(c)) {
+    Vec3 h = box->WorldHalfExtents();
+    out[0] = 1, out[1] = h.x, out[2] = h.y, out[3] = h.z;
+  } else if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
+    out[0] = 2, out[1] = s->WorldRadius();
+  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+    Vec3 a, b;
+    float r;
+    cap->WorldSegment(a, b, r);
+    out[0] = 3, out[1] = r, out[2] = glm::length(b - a), out[3] = float(std::clamp(cap->direction, 0, 2));
+  } else if (auto* m = dynamic_cast<const MeshCollider*>(c)) {
+    Vec3 s = m->transform().LossyScale();
+    out[0] = 4, out[1] = s.x, out[2] = s.y, out[3] = s.z, out[4] = float(m->vertices.size()), out[5] = float(m->triangles.size());
+  }
+}
+
+void BuildShape(ColliderBody& b) {
+  const float* p = b.params;
+  b.mesh.reset();
+  b.convex = true;
+  switch (int(p[0])) {
+    case 1: {
+      const float margin = std::min(kMaxBoxMargin, 0.5f * std::min({p[1], p[2], p[3]}));
+      auto box = std::make_unique<btBoxShape>(btVector3(p[1], p[2], p[3]));
+      box->setMargin(std::max(margin, 0.0f));
+      b.shape = std::move(box);
+      break;
+    }
+    case 2:
+      b.shape = std::make_unique<btSphereShape>(std::max(p[1], 0.0f));
+      break;
+    case 3: {
+      const float r = std::max(p[1], 0.0f), len = std::max(p[2], 0.0f);
+      if (int(p[3]) == 0) b.shape = std::make_unique<btCapsuleShapeX>(r, len);
+      else if (int(p[3]) == 2) b.shape = std::make_unique<btCapsuleShapeZ>(r, len);
+      else b.shape = std::make_unique<btCapsuleShape>(r, len);
+      break;
+    }
+    default: {
+      auto* m = static_cast<const MeshCollider*>(b.collider);
+      const Vec3 s = m->transform().LossyScale();
+      b.mesh = std::make_unique<btTriangleMesh>();
+      const int n = int(m->vertices.size());
+      for (std::size_t i = 0; i + 2 < m->triangles.size(); i += 3) {
+        int t[3] = {m->triangles[i], m->triangles[i + 1], m->triangles[i + 2]};
+        if (std::any_of(t, t + 3, [n](int x) { return x < 0 || x >= n; })) continue;
+        b.mesh->addTriangle(ToBt((m->vertices[t[0]] + m->center) * s), ToBt((m->vertices[t[1]] + m->center) * s),
+                            ToBt((m->vertices[t[2]] + m->center) * s));
+      }
+      if (b.mesh->getNumTriangles() == 0) {
+        // An empty mesh still needs a shape; a point keeps it inert.
+        b.mesh.reset();
+        b.shape = std::make_unique<btSphereShape>(0.0f);
+      } else {
+        b.shape = std::make_unique<btBvhTriangleMeshShape>(b.mesh.get(), true);
+        b.convex = false;
+      }
+      b.meshVersion = m->MeshVersion();
+      break;
+    }
+  }
+  b.object.setCollisionShape(b.shape.get());
+}
+
+btTransform PoseOf(const Collider* c) {
+  const Transform& t = c->transform();
+  btTransform x;
+  x.setRotation(ToBt(t.Rotation()));
+  // A mesh carries its centre offset (scaled) in its vertices.
+  x.setOrigin(ToBt(dynamic_cast<const MeshCollider*>(c) ? t.Position() : t.TransformPoint(c->center)));
+  return x;
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+}  // namespace
+
+// --- Physics ---
+
+Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+
+Physics::~Physics() {
+  for (auto& b : impl_->colliders) {
+    impl_->world.removeCollisionObject(&b->object);
+    b->collider->body_ = nullptr;
+  }
+  impl_->colliders.clear();
+}
+
+btCollisionWorld* Physics::BulletWorld() { return &impl_->world; }
+
+void Physics::Register(Collider* c) {
+  if (c->body_) return;
+  auto b = std::make_unique<ColliderBody>();
+  b->collider = c;
+  b->order = c->gameObject().CreationOrder();
+  c->serial_ = impl_->nextSerial++;
+  c->body_ = b.get();
+  b->object.setUserPointer(b.get());
+  ShapeParams(c, b->params);
+  BuildShape(*b);
+  b->object.setWorldTransform(PoseOf(c));
+  b->object.setUserIndex(c->Layer());
+  b->object.setUserIndex2(c->isTrigger ? kTriggerFlag | kSensorFlag : 0);
+  impl_->world.addCollisionObject(&b->object);
+  impl_->colliders.push_back(std::move(b));
+  impl_->bodiesDirty = true;
+  needSync_ = true;
+}
+
+void Physics::Unregister(Collider* c) {
+  if (!c->body_) return;
+  auto& v = impl_->colliders;
+  auto it = std::find_if(v.begin(), v.end(), [c](const auto& b) { return b->collider == c; });
+  if (it != v.end()) {
+    impl_->world.removeCollisionObject(&(*it)->object);
+    v.erase(it);
+  }
+  c->body_ = nullptr;
+  // Its pairs end silently: no exit for a collider that went away.
+  const std::uint64_t serial = c->Serial();
+  auto gone = [serial](const Impl::Pair& p) { return p.ka.serial == serial || p.kb.serial == serial; };
+  impl_->previous.erase(std::remove_if(impl_->previous.begin(), impl_->previous.end(), gone), impl_->previous.end());
+  impl_->swept.erase(std::remove_if(impl_->swept.begin(), impl_->swept.end(), gone), impl_->swept.end());
+}
+
+void Physics::Register(RigidBody* b) {
+  if (std::find(impl_->bodies.begin(), impl_->bodies.end(), b) == impl_->bodies.end()) impl_->bodies.push_back(b);
+  impl_->bodiesDirty = true;
+  needSync_ = true;
+}
+
+void Physics::Unregister(RigidBody* b) {
+  impl_->bodies.erase(std::remove(impl_->bodies.begin(), impl_->bodies.end(), b), impl_->bodies.end());
+  impl_->bodiesDirty = true;
+  needSync_ = true;
+}
+
+std::vector<Collider*> Physics::Colliders() const {
+  std::vector<ColliderBody*> v;
+  for (auto& b : impl_->colliders) v.push_back(b.get());
+  std::sort(v.begin(), v.end(), [](auto* a, auto* b) { return KeyOf(a) < KeyOf(b); });
+  std::vector<Collider*> out;
+  for (auto* b : v) out.push_back(b->collider);
+  return out;
+}
+
+std::vector<RigidBody*> Physics::Bodies() const { return impl_->bodies; }
+std::size_t Physics::ColliderCount() const { return impl_->colliders.size(); }
+
+void Physics::SyncTransforms() {
+  needSync_ = false;
+  const bool refreshBodies = impl_->bodiesDirty;
+  impl_->bodiesDirty = false;
+  for (auto& up : impl_->colliders) {
+    ColliderBody& b = *up;
+    Collider* c = b.collider;
+    float params[8];
+    ShapeParams(c, params);
+    const bool meshChanged = params[0] == 4 && static_cast<const MeshCollider*>(c)->MeshVersion() != b.meshVersion;
+    if (!std::equal(params, params + 8, b.params) || meshChanged) {
+      impl_->world.removeCollisionObject(&b.object);
+      std::copy(params, params + 8, b.params);
+      BuildShape(b);
+      b.object.setWorldTransform(PoseOf(c));
+      impl_->world.addCollisionObject(&b.object);
+    } else {
+      btTransform pose = PoseOf(c);
+      if (!SamePose(pose, b.object.getWorldTransform())) {
+        b.object.setWorldTransform(pose);
+        impl_->world.updateSingleAabb(&b.object);
+      }
+    }
+    if (refreshBodies) b.body = c->AttachedRigidBody();
+    b.object.setUserIndex(c->Layer());
+    b.object.setUserIndex2((c->isTrigger ? kTriggerFlag : 0) | (c->isTrigger || b.body ? kSensorFlag : 0));
+  }
+}
+
+// --- Queries ---
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                      QueryTriggers triggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance >= 0)) return false;
+  EnsureSynced();
+  const float dist = std::min(maxDistance, kMaxQueryLength);
+  const Vec3 dir = direction / len;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+  RayClosest cb(from, to);
+  cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
+  impl_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) {
+    hit->point = FromBt(cb.m_hitPointWorld);
+    hit->normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
+    hit->distance = float(cb.m_closestHitFraction) * dist;
+    hit->collider = BodyOf(cb.m_collisionObject)->collider;
+  }
+  return true;
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                                            QueryTriggers triggers) {
+  std::vector<RaycastHit> out;
+  const float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance >= 0)) return out;
+  EnsureSynced();
+  const float dist = std::min(maxDistance, kMaxQueryLength);
+  const Vec3 dir = direction / len;
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+  RayAll cb(from, to);
+  cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
+  impl_->world.rayTest(from, to, cb);
+  std::vector<std::pair<Key, RaycastHit>> hits;
+  for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
+    RaycastHit h;
+    h.point = FromBt(cb.m_hitPointWorld[i]);
+    h.normal = glm::normalize(FromBt(cb.m_hitNormalWorld[i]));
+    h.distance = float(cb.m_hitFractions[i]) * dist;
+    ColliderBody* b = BodyOf(cb.m_collisionObjects[i]);
+    h.collider = b->collider;
+    hits.push_back({KeyOf(b), h});
+  }
+  std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+    return a.second.distance != b.second.distance ? a.second.distance < b.second.distance : a.first < b.first;
+  });
+  for (auto& [k, h] : hits) out.push_back(h);
+  return out;
+}
+
+bool Physics::Linecast(const Vec3& from, const Vec3& to, RaycastHit* hit, LayerMask mask, QueryTriggers triggers) {
+  return Raycast(from, to - from, hit, glm::length(to - from), mask, triggers);
+}
+
+namespace {
+std::vector<Collider*> SortedUnique(std::vector<ColliderBody*>& found) {
+  std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return KeyOf(a) < KeyOf(b); });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::vector<Collider*> out;
+  out.reserve(found.size());
+  for (auto* b : found) out.push_back(b->collider);
+  return out;
+}
+}  // namespace
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers) {
+  btSphereShape shape(std::max(radius, 0.0f));
+  EnsureSynced();
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.getWorldTransform().setIdentity();
+  probe.getWorldTransform().setOrigin(ToBt(center));
+  OverlapCallback cb;
+  cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
+  cb.query = &probe;
+  impl_->world.contactTest(&probe, cb);
+  return SortedUnique(cb.found);
+}
+
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, LayerMask mask,
+                                           QueryTriggers triggers) {
+  const Vec3 h = glm::max(glm::abs(halfExtents), Vec3(1e-4f));
+  btBoxShape shape(ToBt(h));
+  shape.setMargin(std::min(kMaxBoxMargin, 0.5f * std::min({h.x, h.y, h.z})));
+  EnsureSynced();
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(ToBt(glm::normalize(rotation)), ToBt(center)));
+  OverlapCallback cb;
+  cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
+  cb.query = &probe;
+  impl_->world.contactTest(&probe, cb);
+  return SortedUnique(cb.found);
+}
+
+namespace {
+/// A capsule shape between two end centres, posed in world space.
+std::unique_ptr<btCapsuleShape> CapsuleBetween(const Vec3& p0, const Vec3& p1, float radius, btTransform& pose) {
+  Vec3 axis = p1 - p0;
+  const float len = glm::length(axis);
+  Quat q(1, 0, 0, 0);
+  if (len > 1e-6f) {
+    axis /= len;
+    q = glm::rotation(kUp, axis);
+  }
+  pose = btTransform(ToBt(q), ToBt((p0 + p1) * 0.5f));
+  return std::make_unique<btCapsuleShape>(std::max(radius, 0.0f), len);
+}
+}  // namespace
+
+std::vector<Collider*> Physics::OverlapCapsule(const Vec3& point0, const Vec3& point1, float radius, LayerMask mask,
+                                               QueryTriggers triggers) {
+  btTransform pose;
+  auto shape = CapsuleBetween(point0, point1, radius, pose);
+  EnsureSynced();
+  btCollisionObject probe;
+  probe.setCollisionShape(shape.get());
+  probe.setWorldTransform(pose);
+  OverlapCallback cb;
+  cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
+  cb.query = &probe;
+  impl_->world.contactTest(&probe, cb);
+  return SortedUnique(cb.found);
+}
+
+namespace {
+bool SweepQuery(btCollisionWorld& world, const btConvexShape& shape, const btTransform& start, const Vec3& direction,
+                float maxDistance, RaycastHit* hit, const Filter& filter) {
+  const float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance >= 0)) return false;
+  const float dist = std::min(maxDistance, kMaxQueryLength);
+  const Vec3 dir = direction / len;
+  btTransform end = start;
+  end.setOrigin(start.getOrigin() + ToBt(dir * dist));
+  SweepCallback cb;
+  cb.filter = filter;
+  cb.motion = end.getOrigin() - start.getOrigin();
+  world.convexSweepTest(&shape, start, end, cb);
+  if (cb.hits.empty()) return false;
+  if (hit) {
+    hit->point = cb.hits[0].point;
+    hit->normal = cb.hits[0].normal;
+    hit->distance = cb.hits[0].fraction * dist;
+    hit->collider = cb.hits[0].body->collider;
+  }
+  return true;
+}
+}  // namespace
+
+bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                         LayerMask mask, QueryTriggers triggers, const GameObject* ignore) {
+  EnsureSynced();
+  btSphereShape shape(std::max(radius, 0.0f));
+  btTransform start(btQuaternion::getIdentity(), ToBt(origin));
+  return SweepQuery(impl_->world, shape, start, direction, maxDistance, hit, {mask, triggers == QueryTriggers::Ignore, ignore});
+}
+
+bool Physics::CapsuleCast(const Vec3& point0, const Vec3& point1, float radius, const Vec3& direction, RaycastHit* hit,
+                          float maxDistance, LayerMask mask, QueryTriggers triggers, const GameObject* ignore) {
+  EnsureSynced();
+  btTransform start;
+  auto shape = CapsuleBetween(point0, point1, radius, start);
+  return SweepQuery(impl_->world, *shape, start, direction, maxDistance, hit, {mask, triggers == QueryTriggers::Ignore, ignore});
+}
+
+// --- Step ---
+
+void Physics::PhysicsStep(double dt) {
+  SyncTransforms();
+  MoveBodies(float(dt));
+  DiffTriggers();
+  needSync_ = true;  // hooks may have moved things
+}
+
+void Physics::MoveBodies(float dt) {
+  if (impl_->bodies.empty()) return;
+  std::vector<RigidBody*> bodies = impl_->bodies;
+  for (RigidBody* rb : bodies) {
+    if (!rb->IsActiveAndEnabled()) continue;
+    Transform& t = rb->transform();
+    const Vec3 from = t.Position();
+    Vec3 to = from;
+    if (rb->isKinematic) {
+      if (rb->hasTargetPosition_) to = rb->targetPosition_;
+      if (rb->hasTargetRotation_) t.SetRotation(rb->targetRotation_);
+      rb->hasTargetPosition_ = rb->hasTargetRotation_ = false;
+      rb->velocity_ = dt > 0 ? (to - from) / dt : Vec3(0);
+    } else {
+      const Vec3 g = rb->useGravity ? gravity : Vec3(0);
+      Vec3 v = rb->velocity_;
+      if (rb->drag > 0) v *= std::max(0.0f, 1.0f - rb->drag * dt);
+      // Constant acceleration over the step, integrated exactly.
+      to = from + v * dt + 0.5f * g * dt * dt;
+      rb->velocity_ = v + g * dt;
+    }
+    if (to == from) continue;
+
+    // Sweep the body's first convex collider along the move.
+    ColliderBody* lead = nullptr;
+    for (auto& b : impl_->colliders)
+      if (b->body == rb && b->convex) { lead = b.get(); break; }
+    if (lead) {
+      SweepCallback cb;
+      cb.all = true;
+      cb.filter.ignoreTriggers = false;
+      cb.filter.ignore = &rb->gameObject();
+      btTransform start = lead->object.getWorldTransform();
+      btTransform end = start;
+      end.setOrigin(start.getOrigin() + ToBt(to - from));
+      impl_->Sweep(static_cast<const btConvexShape*>(lead->shape.get()), start, end, cb);
+      std::sort(cb.hits.begin(), cb.hits.end(), [](const SweepHit& a, const SweepHit& b) {
+        return a.fraction != b.fraction ? a.fraction < b.fraction : KeyOf(a.body) < KeyOf(b.body);
+      });
+      float stopAt = 1;
+      if (!lead->collider->isTrigger && !rb->isKinematic) {
+        for (auto& h : cb.hits)
+          if (!h.body->collider->isTrigger) { stopAt = h.fraction; break; }
+      }
+      for (auto& h : cb.hits) {
+        if (h.fraction > stopAt) break;
+        if (PairOfInterest(&lead->object, &h.body->object)) impl_->swept.push_back(Impl::MakePair(lead, h.body));
+      }
+      if (stopAt < 1) {
+        to = from + (to - from) * stopAt;
+        rb->velocity_ = Vec3(0);
+        rb->resting_ = true;
+      } else {
+        rb->resting_ = false;
+      }
+    }
+    t.SetPosition(to);
+  }
+  SyncTransforms();
+}
+
+void Physics::DiffTriggers() {
+  Impl& m = *impl_;
+  m.world.computeOverlappingPairs();
+  m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(), m.world.getDispatchInfo(), &m.dispatcher);
+
+  auto usable = [](const ColliderBody* b) { return !b->collider->Destroyed() && !b->collider->gameObject().Destroyed(); };
+  std::vector<Impl::Pair> now = std::move(m.swept);
+  m.swept.clear();
+  now.erase(std::remove_if(now.begin(), now.end(), [](const Impl::Pair& p) { return !p.a || !p.b; }), now.end());
+  const int n = m.dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
+    if (!PairOfInterest(pm->getBody0(), pm->getBody1())) continue;
+    bool touching = false;
+    for (int k = 0; k < pm->getNumContacts() && !touching; ++k) touching = pm->getContactPoint(k).getDistance() <= kContactSlop;
+    if (!touching) continue;
+    ColliderBody* a = BodyOf(pm->getBody0());
+    ColliderBody* b = BodyOf(pm->getBody1());
+    now.push_back(Impl::MakePair(a, b));
+  }
+  now.erase(std::remove_if(now.begin(), now.end(),
+                           [&](const Impl::Pair& p) {
+                             auto* a = p.a.Get();
+                             auto* b = p.b.Get();
+                             return !a || !b || !a->body_ || !b->body_ || !usable(a->body_) || !usable(b->body_);
+                           }),
+            now.end());
+  std::sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end(), [](const Impl::Pair& x, const Impl::Pair& y) { return x.SameAs(y); }), now.end());
+
+  std::vector<Impl::Pair> exits, enters, stays;
+  std::size_t i = 0, j = 0;
+  const auto& prev = m.previous;
+  while (i < prev.size() || j < now.size()) {
+    if (j == now.size() || (i < prev.size() && prev[i] < now[j])) exits.push_back(prev[i++]);
+    else if (i == prev.size() || now[j] < prev[i]) enters.push_back(now[j++]);
+    else {
+      stays.push_back(now[j]);
+      ++i, ++j;
+    }
+  }
+  m.previous = std::move(now);
+
+  // Deliver after the step; hooks may destroy, disable or move anything.
+  enum Kind { kExit, kEnter, kStay };
+  auto deliver = [](const std::vector<Impl::Pair>& list, Kind kind) {
+    for (const auto& p : list) {
+      for (int side = 0; side < 2; ++side) {
+        Collider* self = side == 0 ? p.a.Get() : p.b.Get();
+        Collider* other = side == 0 ? p.b.Get() : p.a.Get();
+        if (!self || !other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) break;
+        if (self->Destroyed() || other->Destroyed()) break;
+        GameObject& o = self->gameObject();
+        if (kind == kExit) o.SendTriggerExit(*other);
+        else if (kind == kEnter) o.SendTriggerEnter(*other);
+        else o.SendTriggerStay(*other);
+      }
+    }
+  };
+  deliver(exits, kExit);
+  deliver(enters, kEnter);
+  deliver(stays, kStay);
+}
+
+}  // namespace engine

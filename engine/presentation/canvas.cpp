@@ -1,0 +1,20 @@
+#include "engine/presentation/canvas.h"
+
+namespace engine {
+
+CASTLE_COMPONENT(RectTransform);
+CASTLE_COMPONENT(ScreenImage);
+
+std::array<Vec3, 4> RectTransform::LocalCorners() const {
+  const float x0 = -pivot.x * size.x, x1 = (1 - pivot.x) * size.x;
+  const float y0 = -pivot.y * size.y, y1 = (1 - pivot.y) * size.y;
+  return {Vec3(x0, y0, 0), Vec3(x0, y1, 0), Vec3(x1, y1, 0), Vec3(x1, y0, 0)};
+}
+
+std::array<Vec3, 4> RectTransform::WorldCorners() const {
+  auto c = LocalCorners();
+  for (auto& p : c) p = transform().TransformPoint(p);
+  return c;
+}
+
+}  // namespace engine
