@@ -232,7 +232,8 @@ struct Screens {
       if (win->ClassName() == name) return *win;
     throw std::out_of_range(name);
   }
-  /// Every window shown and open, the sit button shown, nothing journalled.
+  /// Every window shown and open, the sit button and item info shown, the
+  /// HUD hidden; nothing journalled.
   void OpenAll() {
     for (auto& win : windows) {
       win->Quietly("IsEnabled", true);
@@ -240,6 +241,7 @@ struct Screens {
     }
     sitdown->Quietly("IsSitButton", true);
     hud->Quietly("IsCurrentItemInfo", true);
+    hud->Quietly("IsEnabled", false);
   }
   std::unique_ptr<RecHud> hud;
   std::unique_ptr<RecBanner> banner;
