@@ -26,9 +26,6 @@ class InputController final : public engine::WorldSystem {
 
 class CameraController final : public engine::WorldSystem {
  public:
-  /// The object tagged as the main camera by the engine's convention.
-  static constexpr const char* kMainCameraTag = "MainCamera";
-
   explicit CameraController(engine::World& world) : world_(world) {}
   static CameraController& Of(engine::World& world) { return world.System<CameraController>(); }
 

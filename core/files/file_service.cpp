@@ -37,6 +37,35 @@ std::string WithoutByteOrderMark(std::string text) {
   return text;
 }
 
+namespace {
+
+std::string Decrypt(const Bytes& buffer, const SaveKey* key, const std::string& where) {
+  if (!key)
+    throw FileServiceError(where + " is encrypted and no save key is set (" + kSaveKeyVariable + " or " + kSaveKeyFileName +
+                           " in the data folder)");
+  try {
+    return WithoutByteOrderMark(DecryptSaveBuffer(buffer, *key));
+  } catch (const SaveCryptoError& e) {
+    throw FileServiceError(where + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+std::string DecodeSaveText(std::string text, const SaveKey* key, const std::string& where) {
+  text = WithoutByteOrderMark(std::move(text));
+  if (text.size() < kEncryptedTag.size() || !text.ends_with(kEncryptedTag)) return text;
+  Bytes buffer;
+  try {
+    buffer = DecodeBase64(std::string_view(text).substr(0, text.size() - kEncryptedTag.size()));
+  } catch (const SaveCryptoError& e) {
+    throw FileServiceError(where + ": " + e.what());
+  }
+  return Decrypt(buffer, key, where);
+}
+
+std::string DecodeSaveCompanion(const Bytes& bytes, const SaveKey* key, const std::string& where) { return Decrypt(bytes, key, where); }
+
 std::string IFileService::StoredPathOf(const std::string& path) { return FileExists(path) ? path : std::string(); }
 
 // --- EncryptedFileService ---
@@ -48,17 +77,6 @@ std::unique_ptr<EncryptedFileService> EncryptedFileService::ForWorld(engine::Wor
   return std::make_unique<EncryptedFileService>(world.Files(), FindSaveKey(world.Files(), world.GetLog()));
 }
 
-std::string EncryptedFileService::Decrypt(const Bytes& buffer, const std::string& path) const {
-  if (!key_)
-    throw FileServiceError(path + " is encrypted and no save key is set (" + kSaveKeyVariable + " or " + kSaveKeyFileName +
-                           " in the data folder)");
-  try {
-    return WithoutByteOrderMark(DecryptSaveBuffer(buffer, *key_));
-  } catch (const SaveCryptoError& e) {
-    throw FileServiceError(path + ": " + e.what());
-  }
-}
-
 std::string EncryptedFileService::FileToString(const std::string& path) {
   if (!IsFile(path)) {
     const std::string companion = CompanionOf(path);
@@ -66,17 +84,9 @@ std::string EncryptedFileService::FileToString(const std::string& path) {
     if (!IsFile(companion)) throw FileServiceError("can't read " + path);
     auto bytes = FileUtils::ReadAllBytes(companion);
     if (!bytes) throw FileServiceError("can't read " + companion);
-    return Decrypt(*bytes, companion);
+    return DecodeSaveCompanion(*bytes, Key(), companion);
   }
-  std::string text = WithoutByteOrderMark(ReadWholeText(path));
-  if (text.size() < kEncryptedTag.size() || !text.ends_with(kEncryptedTag)) return text;
-  Bytes buffer;
-  try {
-    buffer = DecodeBase64(std::string_view(text).substr(0, text.size() - kEncryptedTag.size()));
-  } catch (const SaveCryptoError& e) {
-    throw FileServiceError(path + ": " + e.what());
-  }
-  return Decrypt(buffer, path);
+  return DecodeSaveText(ReadWholeText(path), Key(), path);
 }
 
 void EncryptedFileService::StringToFile(const std::string& data, const std::string& path) { WriteWhole(files_, path, data); }
@@ -95,7 +105,7 @@ std::optional<Bytes> EncryptedFileService::ReadFile(const std::string& path) {
   if (!IsFile(companion)) return std::nullopt;
   auto bytes = FileUtils::ReadAllBytes(companion);
   if (!bytes) throw FileServiceError("can't read " + companion);
-  std::string plain = Decrypt(*bytes, companion);
+  std::string plain = DecodeSaveCompanion(*bytes, Key(), companion);
   return Bytes(plain.begin(), plain.end());
 }
 

@@ -64,7 +64,7 @@ class EncryptedFileService final : public IFileService {
   bool HasKey() const { return key_.has_value(); }
 
  private:
-  std::string Decrypt(const Bytes& buffer, const std::string& path) const;
+  const SaveKey* Key() const { return key_ ? &*key_ : nullptr; }
 
   engine::FileStore& files_;
   std::optional<SaveKey> key_;
@@ -94,5 +94,12 @@ struct FileUtils {
 
 /// Text as the reader takes it: a leading UTF-8 byte-order mark is dropped.
 std::string WithoutByteOrderMark(std::string text);
+
+/// A save file's whole text as the reader takes it: plain as it is, or
+/// decrypted when it ends in the marker. key may be null; where names the
+/// file in errors. Throws FileServiceError.
+std::string DecodeSaveText(std::string text, const SaveKey* key, const std::string& where);
+/// A companion's raw bytes, decrypted. Throws FileServiceError.
+std::string DecodeSaveCompanion(const Bytes& bytes, const SaveKey* key, const std::string& where);
 
 }  // namespace core

@@ -10,6 +10,12 @@ SaveJson ParseSaveText(const std::string& text) {
   }
 }
 
+SaveJson ParseSaveRoot(const std::string& text) {
+  SaveJson root = ParseSaveText(text);
+  if (!root.is_object()) FailSaveFormat("", "an object");
+  return root;
+}
+
 std::string SaveJsonText(const SaveJson& json) { return json.dump(-1, ' ', false, SaveJson::error_handler_t::replace); }
 
 void FailSaveFormat(const std::string& path, const std::string& expected) {

@@ -53,6 +53,8 @@ class SaveFormatError : public std::runtime_error {
 
 /// Parses save text; throws SaveFormatError for anything that is not JSON.
 SaveJson ParseSaveText(const std::string& text);
+/// The root of a save file: JSON and an object, else SaveFormatError.
+SaveJson ParseSaveRoot(const std::string& text);
 /// Compact JSON text, UTF-8. Never throws: a string set from code that is not
 /// UTF-8 is written with replacement characters.
 std::string SaveJsonText(const SaveJson& json);

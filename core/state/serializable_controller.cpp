@@ -14,9 +14,7 @@ SaveFileOwner::SaveFileOwner(engine::World& world, std::unique_ptr<IFileService>
 }
 
 SaveJson SaveFileOwner::ReadRoot(const std::string& path) {
-  SaveJson root = ParseSaveText(fileService_->FileToString(path));
-  if (!root.is_object()) FailSaveFormat("", "an object");
-  return root;
+  return ParseSaveRoot(fileService_->FileToString(path));
 }
 
 std::string SaveFileOwner::KeepAside(const std::string& path) {

@@ -1,14 +1,8 @@
 #include "core/zones/player_trigger_controller.h"
 
 #include "core/seams.h"
-#include "engine/reflect.h"
-
-// Colliders come with the physics layer; until it is part of the build the
-// zone is driven through ColliderObjectEntered/Exited alone.
-#if __has_include("engine/physics/collider.h")
 #include "engine/physics/collider.h"
-#define CASTLE_HAVE_COLLIDERS 1
-#endif
+#include "engine/reflect.h"
 
 namespace core {
 
@@ -18,16 +12,12 @@ namespace {
 bool IsHero(const engine::GameObject& o) { return o.GetComponent<IPlayerCharacter>() != nullptr; }
 }  // namespace
 
-void PlayerTriggerController::OnTriggerEnter([[maybe_unused]] engine::Collider& other) {
-#ifdef CASTLE_HAVE_COLLIDERS
+void PlayerTriggerController::OnTriggerEnter(engine::Collider& other) {
   ColliderObjectEntered(other.gameObject());
-#endif
 }
 
-void PlayerTriggerController::OnTriggerExit([[maybe_unused]] engine::Collider& other) {
-#ifdef CASTLE_HAVE_COLLIDERS
+void PlayerTriggerController::OnTriggerExit(engine::Collider& other) {
   ColliderObjectExited(other.gameObject());
-#endif
 }
 
 void PlayerTriggerController::ColliderObjectEntered(engine::GameObject& other) {
@@ -44,9 +34,7 @@ void PlayerTriggerController::ColliderObjectExited(engine::GameObject& other) {
 
 void PlayerTriggerController::SetZoneOpen(bool open) {
   zoneOpen_ = open;
-#ifdef CASTLE_HAVE_COLLIDERS
   if (auto* own = GetComponent<engine::Collider>()) own->SetEnabled(open);
-#endif
 }
 
 }  // namespace core

@@ -1,12 +1,8 @@
 #include "core/zones/upgrade_arrow_controller.h"
 
 #include "core/seams.h"
-#include "engine/world.h"
-
-#if __has_include("engine/presentation/render.h")
 #include "engine/presentation/render.h"
-#define CASTLE_HAVE_RENDERERS 1
-#endif
+#include "engine/world.h"
 
 namespace core {
 
@@ -39,10 +35,8 @@ void UpgradeArrowController::ApplyMode(GameMode mode) {
 
 void UpgradeArrowController::SetMat(const std::string& mat) {
   current_ = mat;
-#ifdef CASTLE_HAVE_RENDERERS
   if (auto* arrow = _arrow.Get())
     if (auto* renderer = arrow->GetComponent<engine::Renderer>()) renderer->SetMaterial(mat);
-#endif
 }
 
 void UpgradeArrowController::PlayInteractSound() {

@@ -63,7 +63,23 @@ struct Navigation::Impl {
   }
 };
 
-Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+  // Made after a scene loaded (the first query or agent): bake what is there.
+  if (BakeSignature() != 0) Bake();
+}
+
+std::uint64_t Navigation::BakeSignature() const {
+  std::uint64_t sig = 0;
+  if (auto* physics = world_.FindSystem<Physics>())
+    for (Collider* c : physics->Colliders())
+      if (!c->isTrigger && (c->walkable || c->navObstacle))
+        sig = sig * 1000003u + c->gameObject().CreationOrder() + 1;
+  return sig;
+}
+
+void Navigation::SceneLoaded(int) {
+  if (BakeSignature() != bakedSignature_ || !HasMesh()) Bake();
+}
 Navigation::~Navigation() {
   for (NavAgent* a : agents_) {
     a->nav_ = nullptr;
@@ -77,6 +93,7 @@ bool Navigation::HasMesh() const { return impl_->mesh != nullptr; }
 // --- Bake ---
 
 bool Navigation::Bake() {
+  bakedSignature_ = BakeSignature();
   for (NavAgent* a : agents_) Unplace(a);
   impl_->crowd.reset();
   impl_->query.reset();

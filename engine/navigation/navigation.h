@@ -77,7 +77,8 @@ class Navigation : public WorldSystem {
   std::vector<NavAgent*> Agents() const { return agents_; }
 
   void BeforeFrame(double dt) override { Update(float(dt)); }
-  void SceneLoaded(int sceneId) override { Bake(); }
+  /// Re-bakes only when the load changed the walkable geometry.
+  void SceneLoaded(int sceneId) override;
   int Order() const override { return 50; }
 
   // --- Engine internals ---
@@ -101,6 +102,10 @@ class Navigation : public WorldSystem {
   std::unique_ptr<Impl> impl_;
   std::vector<NavAgent*> agents_;  ///< Registration order.
   bool recordTrails_ = false;
+  /// What the mesh was baked from: the count and creation orders of the
+  /// colliders that went in, so loads that add nothing walkable skip a bake.
+  std::uint64_t BakeSignature() const;
+  std::uint64_t bakedSignature_ = 0;
 };
 
 }  // namespace engine

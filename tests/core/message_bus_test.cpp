@@ -59,6 +59,9 @@ class MessageBusTest : public ::testing::Test {
     settings.log.folder = dir.Path();
     settings.log.waitPeriod = std::chrono::hours(1);  // the ring keeps what it gets
     bus = &core::MessageBus::Init(world, settings);
+    // The worker empties the ring once as it starts; let that pass so the
+    // ring holds exactly what each test sends.
+    EXPECT_TRUE(coretest::WaitFor([this] { return bus->Logger()->CyclesCompleted() >= 1; }));
   }
   void SendPings(int from, int to) {
     for (int i = from; i <= to; ++i) bus->DispatchCommand(PingCommand(i));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/files/file_service.h"
+#include "core/state/army_state.h"
 #include "core/state/player_state_controller.h"
 #include "core/util/date_time.h"
 #include "save_crypto_fixture.h"
@@ -220,6 +221,39 @@ TEST_F(SaveFilesTest, DamagedCompanionIsTheFileKeptAside) {
   EXPECT_EQ(Controller().State().CharStats().Level(), 1);
   EXPECT_EQ(ReadData("State.json.enc.damaged-20250304-050607"), "not a whole cipher block");
   EXPECT_THAT(Errors(), ElementsAre(HasSubstr("State.json.enc.damaged-20250304-050607")));
+}
+
+/// The army roster's owner as the defence builds it on the same base.
+class ArmyFileOwner final : public core::AbstractSerializableController<core::MutableArmyState> {
+ public:
+  explicit ArmyFileOwner(engine::World& w) : AbstractSerializableController(w, core::EncryptedFileService::ForWorld(w), "ArmyData") {
+    LoadData();
+  }
+  core::MutableArmyState& Data() { return *data_; }
+  int saves = 0;
+
+ protected:
+  void SetInitialValues() override {}
+  void OnDataSaved() override { ++saves; }
+};
+
+TEST_F(SaveFilesTest, ArmyDataRoundTripKeepsEveryKey) {
+  {
+    ArmyFileOwner fresh(world);
+    EXPECT_EQ(fresh.FilePath(), world.Files().DataDir() + "/ArmyData.json");
+    EXPECT_EQ(ReadData("ArmyData.json"), R"({"Units":[],"UnitsInProgress":[]})");
+    EXPECT_EQ(fresh.saves, 1);
+  }
+  const std::string saved =
+      R"({"Units":[{"Id":"1b9d6bcd-bbfd-4b2d-9b5d-ab8dfbbd4bed","UnitType":2,"UnitLocation":3}],)"
+      R"("UnitsInProgress":[{"Id":"6ec0bd7f-11c0-43da-975e-2a8ad9ebae0b","UnitType":0,"SpawnTime":638700000000000000,"UnitLocation":1}]})";
+  WriteData("ArmyData.json", saved);
+  ArmyFileOwner owner(world);
+  EXPECT_EQ(owner.saves, 0);  // a load alone writes nothing
+  ASSERT_EQ(owner.Data().UnitsInProgress().size(), 1u);
+  EXPECT_EQ(owner.Data().UnitsInProgress()[0]->SpawnTime(), 638700000000000000);
+  EXPECT_TRUE(owner.SaveData());
+  EXPECT_EQ(ReadData("ArmyData.json"), saved);
 }
 
 }  // namespace

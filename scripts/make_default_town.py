@@ -1,0 +1,474 @@
+#!/usr/bin/env python3
+"""Writes the default town's scenes and Town* templates under assets/.
+
+The layout lives here as numbers so it can be reshaped in one place; the
+JSON it writes is what the game loads. Hand edits to the written files are
+lost when this is run again, so change the layout here.
+
+Axes: +z runs from the enemy field towards the castle, x is left/right as
+seen by the army facing the castle, y is up. Metres throughout.
+
+    python3 scripts/make_default_town.py
+"""
+
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+# --- The front wall and its gate -------------------------------------------
+WALL_FRONT_Z = -2.0       # outer face, towards the field
+WALL_BACK_Z = 2.0         # inner face, towards the town
+WALL_HEIGHT = 5.0         # the wall walk's height
+WALL_THICK = WALL_BACK_Z - WALL_FRONT_Z
+PARAPET_THICK = 0.6       # on the outer edge of the walk
+PARAPET_HEIGHT = 1.0
+GATE_HALF = 2.5           # the passage is 5 m wide
+GATE_CLEAR = 3.5          # headroom under the bridge that carries the walk over the gate
+BRIDGE_FRONT_Z = -1.0     # the bridge leaves the outer metre of the passage open, where the doors hang
+TOWN_HALF_X = 54.0        # outer faces of the side walls
+TOWN_BACK_Z = 92.0        # outer face of the back wall
+TOWER = 7.0               # corner tower footprint
+TOWER_HEIGHT = 8.0
+CORNER_X = TOWN_HALF_X - WALL_THICK / 2   # wall centre lines
+BACK_Z = TOWN_BACK_Z - WALL_THICK / 2
+
+# --- The field -------------------------------------------------------------
+FIELD_HALF_X = 80.0
+FIELD_FAR_Z = -112.0
+
+# Formation spacing the wave spawner is meant to use with these anchors: the
+# ladder and tower spots below sit on its lanes (2.5 S, 5.5 S; 4 S).
+SLOT_SPACING = 3.0        # S, between places of a line
+LINE_SPACING = 2.5        # L, between lines
+UNDER_WALL_Z = WALL_FRONT_Z - 1.5   # W: where attackers stop under the wall
+ARMY_FRONT_Z = -40.0                # P: the army's first line
+
+# --- Stairs up to the walk, inside, one each side of the gate ---------------
+STEP_RISE = 0.25
+STEP_RUN = 0.4
+STEPS = int(round(WALL_HEIGHT / STEP_RISE))
+STAIR_WIDTH = 3.0
+STAIR_LANDING = 3.0       # flat top, level with the walk, so the two join along a broad edge
+STAIR_TOP_X = 12.0        # |x| of the top step's edge; the landing goes on towards the gate
+STAIR_Z = WALL_BACK_Z + STAIR_WIDTH / 2
+
+
+def v(*xs):
+    return [round(float(x), 4) for x in xs]
+
+
+def box(size, center, walkable=False, obstacle=False, trigger=False):
+    c = {"type": "BoxCollider", "size": v(*size), "center": v(*center)}
+    if walkable:
+        c["walkable"] = True
+    if obstacle:
+        c["navObstacle"] = True
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def obj(name, pos=None, rot=None, scale=None, layer=None, components=None, children=None, template=None, overrides=None):
+    o = {}
+    if template:
+        o["template"] = template
+    o["name"] = name
+    if layer:
+        o["layer"] = layer
+    if pos is not None:
+        o["position"] = v(*pos)
+    if rot is not None:
+        o["rotation"] = v(*rot)
+    if scale is not None:
+        o["scale"] = v(*scale)
+    if components:
+        o["components"] = components
+    if overrides:
+        o["overrides"] = overrides
+    if children:
+        o["children"] = children
+    return o
+
+
+def marker(name, pos, yaw=None, children=None, scale=None):
+    return obj(name, pos, rot=None if yaw is None else (0, yaw, 0), scale=scale, children=children)
+
+
+# ---------------------------------------------------------------------------
+# Templates
+# ---------------------------------------------------------------------------
+
+def templates():
+    t = {}
+    # 10 m of curtain wall along local x; instances stretch it with scale x.
+    # The parapet stands on the local -z (outer) edge.
+    t["TownWallSegment"] = obj(
+        "WallSegment", layer="Walls",
+        components=[box((10, WALL_HEIGHT, WALL_THICK), (0, WALL_HEIGHT / 2, 0), walkable=True)],
+        children=[obj("Parapet", layer="Walls", components=[
+            box((10, PARAPET_HEIGHT, PARAPET_THICK),
+                (0, WALL_HEIGHT + PARAPET_HEIGHT / 2, -WALL_THICK / 2 + PARAPET_THICK / 2), obstacle=True)])])
+    t["TownTower"] = obj(
+        "Tower", layer="Walls",
+        components=[box((TOWER, TOWER_HEIGHT, TOWER), (0, TOWER_HEIGHT / 2, 0), obstacle=True)])
+    # Solid steps from the ground, the top one ending at local x 0, the foot
+    # towards -x; the landing runs on from there to +x.
+    steps = [box((STAIR_LANDING, WALL_HEIGHT, STAIR_WIDTH), (STAIR_LANDING / 2, WALL_HEIGHT / 2, 0), walkable=True)]
+    for i in range(1, STEPS + 1):
+        run = (STEPS - i + 1) * STEP_RUN
+        h = i * STEP_RISE
+        steps.append(box((run, h, STAIR_WIDTH), (-run / 2, h / 2, 0), walkable=True))
+    t["TownStairs"] = obj("Stairs", layer="Ground", components=steps)
+    t["TownHouse"] = obj(
+        "House", layer="Buildings",
+        components=[box((8, 6, 7), (0, 3, 0), obstacle=True)])
+    t["TownTree"] = obj(
+        "Tree", layer="SmallDetails",
+        components=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4.5, "center": v(0, 2.25, 0), "navObstacle": True}],
+        children=[obj("Crown", layer="SmallDetails", components=[
+            {"type": "SphereCollider", "radius": 2.2, "center": v(0, 5.2, 0)}])])
+    # A campfire's children in the order the rest post reads them: the fire,
+    # five seats, the hero's own seat, the glow.
+    seats = []
+    for k in range(6):
+        a = math.radians(90 + k * 60)
+        seats.append((round(1.8 * math.cos(a), 3), round(1.8 * math.sin(a), 3)))
+    t["TownCampfire"] = obj("Campfire", children=(
+        [obj("Fire")] +
+        [obj(f"Seat{k + 1}", (seats[k][0], 0, seats[k][1])) for k in range(5)] +
+        [obj("PlayerSeat", (seats[5][0], 0, seats[5][1]))] +
+        [obj("Glow", (0, 0.5, 0))]))
+    # A bench for three, facing local -z; the seats are where sitters stand.
+    t["TownBench"] = obj("Bench", children=[obj(f"Seat{k + 1}", (x, 0, -0.6)) for k, x in enumerate((-0.8, 0, 0.8))])
+    return t
+
+
+# ---------------------------------------------------------------------------
+# GameScene1
+# ---------------------------------------------------------------------------
+
+def wall_run(name, x0, z0, x1, z1, outward, walk=True):
+    """A straight wall from (x0, z0) to (x1, z1) on its centre line, the parapet on
+    the outward side. Without a walk (no stairs reach it) its top stays off the
+    navigation mesh."""
+    length = math.hypot(x1 - x0, z1 - z0)
+    # The template runs along local x with its parapet on local -z.
+    yaw = {"-z": 0, "+z": 180, "-x": 90, "+x": -90}[outward]
+    overrides = None if walk else {"BoxCollider": {"walkable": False, "navObstacle": True}}
+    return obj(name, ((x0 + x1) / 2, 0, (z0 + z1) / 2), rot=(0, yaw, 0), scale=(length / 10, 1, 1),
+               template="TownWallSegment", overrides=overrides)
+
+
+def terrain():
+    field_depth = WALL_FRONT_Z - FIELD_FAR_Z
+    town_depth = TOWN_BACK_Z - WALL_FRONT_Z
+    return obj("Terrain", children=[
+        obj("Field", (0, 0, (FIELD_FAR_Z + WALL_FRONT_Z) / 2), layer="Ground",
+            components=[box((2 * FIELD_HALF_X, 1, field_depth), (0, -0.5, 0), walkable=True)]),
+        obj("TownGround", (0, 0, (WALL_FRONT_Z + TOWN_BACK_Z) / 2), layer="Ground",
+            components=[box((2 * TOWN_HALF_X, 1, town_depth), (0, -0.5, 0), walkable=True)]),
+        # Paved patches, a hand's breadth above the earth.
+        obj("Square", (0, 0, 46), layer="Ground", components=[box((30, 0.1, 22), (0, 0.05, 0), walkable=True)]),
+        obj("BarracksYard", (30, 0, 11), layer="Ground", components=[box((24, 0.1, 10), (0, 0.05, 0), walkable=True)]),
+        obj("RestCamp", (-30, 0, 19), layer="Ground", components=[box((22, 0.1, 20), (0, 0.05, 0), walkable=True)]),
+    ])
+
+
+def walls():
+    inner = CORNER_X - TOWER / 2            # where the corner towers begin along the front
+    front = []
+    # Four segments each side, from the gate jamb out to the corner tower.
+    for side, sgn in (("Left", -1), ("Right", 1)):
+        edges = [GATE_HALF + (inner - GATE_HALF) * k / 4 for k in range(5)]
+        for k in range(4):
+            a, b = edges[k] * sgn, edges[k + 1] * sgn
+            front.append(wall_run(f"Front{side}{k + 1}", min(a, b), 0, max(a, b), 0, "-z"))
+    # The bridge over the passage carries the walk across; no parapet over the doors.
+    bz0, bz1 = BRIDGE_FRONT_Z, WALL_BACK_Z
+    gatehouse = obj("Gatehouse", (0, 0, 0), layer="Walls", children=[
+        obj("Bridge", layer="Walls", components=[
+            box((2 * GATE_HALF, WALL_HEIGHT - GATE_CLEAR, bz1 - bz0), (0, (WALL_HEIGHT + GATE_CLEAR) / 2, (bz0 + bz1) / 2),
+                walkable=True)])])
+    side_from = TOWER / 2                    # past the front corner tower
+    side_to = BACK_Z - TOWER / 2
+    mid = (side_from + side_to) / 2
+    sides = []
+    for side, sgn, out in (("Left", -1, "-x"), ("Right", 1, "+x")):
+        x = CORNER_X * sgn
+        sides.append(wall_run(f"Side{side}1", x, side_from, x, mid - TOWER / 2, out, walk=False))
+        sides.append(wall_run(f"Side{side}2", x, mid + TOWER / 2, x, side_to, out, walk=False))
+    back = [wall_run("Back1", -inner, BACK_Z, -TOWER / 2, BACK_Z, "+z", walk=False),
+            wall_run("Back2", TOWER / 2, BACK_Z, inner, BACK_Z, "+z", walk=False)]
+    towers = []
+    for name, x, z in (("TowerFrontLeft", -CORNER_X, 0), ("TowerFrontRight", CORNER_X, 0),
+                       ("TowerSideLeft", -CORNER_X, mid), ("TowerSideRight", CORNER_X, mid),
+                       ("TowerBackLeft", -CORNER_X, BACK_Z), ("TowerBackRight", CORNER_X, BACK_Z),
+                       ("TowerBack", 0, BACK_Z)):
+        towers.append(obj(name, (x, 0, z), template="TownTower"))
+    return obj("Walls", children=front + [gatehouse] + sides + back + towers)
+
+
+def stairs():
+    # Both climb along the inner face towards the gate, so the top lands on the walk.
+    return obj("Stairs", children=[
+        obj("StairsLeft", (-STAIR_TOP_X, 0, STAIR_Z), template="TownStairs"),
+        obj("StairsRight", (STAIR_TOP_X, 0, STAIR_Z), rot=(0, 180, 0), template="TownStairs"),
+    ])
+
+
+def gate():
+    z = (WALL_FRONT_Z + BRIDGE_FRONT_Z) / 2
+    breakers = []
+    k = 0
+    for row, dz in ((0, -1.2), (1, -2.4)):
+        for x in (-1.8, -0.6, 0.6, 1.8):
+            k += 1
+            breakers.append(marker(f"Place{k}", (x, 0, dz)))
+    # Children 0 and 1 are the two halves; the breakers' places follow.
+    return obj("Gate", (0, 0, z), children=[
+        marker("LeftDoor", (-GATE_HALF / 2, 0, 0)),
+        marker("RightDoor", (GATE_HALF / 2, 0, 0)),
+        marker("BreakerPlaces", (0, 0, 0), children=breakers),
+    ])
+
+
+# Houses west of the square and the keep, mirrored to the east; the streets
+# between them are 3 to 4 m wide.
+HOUSES_WEST = [(-44, 41), (-33, 41), (-44, 52), (-22, 52), (-44, 63), (-33, 63), (-22, 63),
+               (-44, 75), (-33, 75), (-22, 75)]
+HOUSES_EAST_LEFT_OUT = [(22, 52)]   # a yard by the square
+# Along the street from the gate to the square.
+HOUSES_STREET = [(-12, 22), (12, 22), (-12, 31), (12, 31)]
+
+
+def town():
+    houses = []
+    n = 0
+    for (x, z) in HOUSES_WEST:
+        n += 1
+        houses.append(obj(f"House{n:02d}", (x, 0, z), template="TownHouse",
+                          scale=(1, 1 + 0.15 * (n % 3), 1)))
+    for (x, z) in HOUSES_WEST:
+        if (-x, z) in HOUSES_EAST_LEFT_OUT:
+            continue
+        n += 1
+        houses.append(obj(f"House{n:02d}", (-x, 0, z), template="TownHouse",
+                          scale=(1, 1 + 0.15 * ((n + 1) % 3), 1)))
+    for (x, z) in HOUSES_STREET:
+        n += 1
+        houses.append(obj(f"House{n:02d}", (x, 0, z), template="TownHouse", rot=(0, 90, 0),
+                          scale=(0.8, 1, 0.9)))
+    trees = []
+    for k, (x, z) in enumerate([(-27, 35), (-46, 10), (-46, 22), (44, 20), (46, 8), (28, 50), (-40, 84), (40, 84)]):
+        trees.append(obj(f"Tree{k + 1:02d}", (x, 0, z), template="TownTree"))
+    return obj("Town", children=[
+        obj("Keep", (0, 0, 75), layer="Buildings", components=[box((28, 12, 18), (0, 6, 0), obstacle=True)]),
+        obj("Well", (0, 0, 46), layer="Buildings", components=[box((2, 1, 2), (0, 0.5, 0), obstacle=True)]),
+        obj("Houses", children=houses),
+        obj("Trees", children=trees),
+    ])
+
+
+def field():
+    trees = []
+    k = 0
+    for sgn in (-1, 1):
+        for z in (-12, -30, -48, -66, -84, -102):
+            k += 1
+            x = sgn * (62 + 8 * ((k * 7) % 3))
+            trees.append(obj(f"Tree{k:02d}", (x, 0, z + 3 * (k % 2)), template="TownTree"))
+    return obj("FieldTrees", children=trees)
+
+
+def markers():
+    return obj("Markers", children=[
+        marker("HeroSpawnPoint", (6, 0, 38), yaw=180),
+        marker("PrincessPlace", (0, 0, 63), yaw=180),
+        marker("CaptainPlace", (24, 0, 14), yaw=180),
+    ])
+
+
+def formation():
+    return obj("Formation", children=[
+        # P: the centre of the army's first line; lines go -z from it.
+        marker("ArmyFirstLine", (0, 0, ARMY_FRONT_Z)),
+        # W: the centre of the line where attackers stop under the wall; rams strike here.
+        marker("UnderWallStopLine", (0, 0, UNDER_WALL_Z)),
+        # The gathering field, as big as the largest wave's blocks.
+        marker("GatherArea", (0, 0, ARMY_FRONT_Z - 12), scale=(70, 1, 30)),
+    ])
+
+
+def posts():
+    # The wall post: the anchor over the middle of the walk (the manager lays
+    # places out from it and drops them onto the walk); places face -z.
+    wall_places = []
+    k = 0
+    for x in (-3, 3, -9, 9, -15, 15, -21, 21, -27, 27, -33, 33, -39, 39, -45, 45):
+        k += 1
+        wall_places.append(marker(f"Place{k:02d}", (x, -0.5, 0), yaw=180))
+    wall = marker("Wall", (0, WALL_HEIGHT + 0.5, 0), children=wall_places)
+    # The defence line: rows go +z from the anchor towards the gate, the
+    # princess one free row behind the archers; all face -z.
+    defence = marker("DefenceLine", (0, 0, -16))
+    guard_peace = [marker(f"Peace{k + 1}", p) for k, p in enumerate([(-4.5, 0, 6), (4.5, 0, 6), (-4.5, 0, 9), (4.5, 0, 9)])]
+    guard_war = [marker(f"War{k + 1}", p, yaw=180) for k, p in enumerate([(-1.2, 0, 3), (1.2, 0, 3), (-1.2, 0, 5), (1.2, 0, 5)])]
+    guard = marker("Guard", (0, 0, 0), children=guard_peace + guard_war)
+    # Patrol areas: scale is the area's size.
+    patrol = marker("Patrol", (0, 0, 0), children=[
+        marker("Area1", (0, 0, 46), scale=(26, 1, 18)),
+        marker("Area2", (-27.5, 0, 60), scale=(3, 1, 36)),
+        marker("Area3", (27.5, 0, 60), scale=(3, 1, 36)),
+        marker("Area4", (0, 0, 16), scale=(8, 1, 24)),
+    ])
+    rest = marker("Rest", (0, 0, 0), children=[
+        obj("Campfire1", (-36, 0, 14), template="TownCampfire"),
+        obj("Campfire2", (-27, 0, 14), template="TownCampfire"),
+        obj("Campfire3", (-36, 0, 23), template="TownCampfire"),
+        obj("HeroesCampfire", (-24, 0, 24), template="TownCampfire"),
+        obj("Bench1", (-41, 0, 26), yaw_rot(180), template="TownBench"),
+        obj("Bench2", (-37, 0, 28), yaw_rot(180), template="TownBench"),
+        obj("Bench3", (-21, 0, 14), yaw_rot(90), template="TownBench"),
+        obj("Bench4", (-30, 0, 28), yaw_rot(180), template="TownBench"),
+        marker("WalkArea", (-30, 0, 19), scale=(20, 1, 18)),
+        marker("ArcherShootPlace", (-40, 0, 9)),
+        marker("CaptainRest1", (-20, 0, 20), yaw=-90),
+        marker("CaptainRest2", (-20, 0, 27), yaw=-90),
+        # The captain's and princess's preparation places: first child a
+        # place on the ground, then their seats on the wall walk.
+        marker("CaptainPrepare", (24, 0, 10), children=[
+            marker("TrainPlace", (0, 0, 0), yaw=180),
+            marker("WallSeat", (-18, WALL_HEIGHT, -10.5), yaw=180)]),
+        marker("PrincessPrepare", (-6, 0, 10), children=[
+            marker("StandPlace", (0, 0, 0), yaw=180),
+            marker("WallSeat", (0, WALL_HEIGHT, -9.5), yaw=180)]),
+    ])
+    return obj("Posts", children=[wall, defence, guard, patrol, rest])
+
+
+def yaw_rot(y):
+    return (0, y, 0)
+
+
+def barracks():
+    return obj("Barracks", children=[
+        obj("Building", (30, 0, 23), layer="Buildings", components=[box((22, 7, 12), (0, 3.5, 0), obstacle=True)]),
+        marker("SpawnPoint", (30, 0, 12), yaw=180),
+        # Where the saved army appears at the start of play; scale is the area's size.
+        marker("SpawnArea", (34, 0, 10), scale=(12, 1, 6)),
+    ])
+
+
+def wall_spots():
+    s = SLOT_SPACING
+    ladder_z = UNDER_WALL_Z + 0.6
+    tower_z = UNDER_WALL_Z + 0.3
+    # 1-4 are the formation's ladder lanes (left, right, outer left, outer right);
+    # 5-8 go on outwards at the same pitch.
+    ladders = [-2.5 * s, 2.5 * s, -5.5 * s, 5.5 * s, -8.5 * s, 8.5 * s, -11.5 * s, 11.5 * s]
+    # 1 left and 2 right are the formation's tower lanes; 3 and 4 further out.
+    towers = [-4 * s, 4 * s, -7 * s, 7 * s]
+    return obj("WallSpots", children=(
+        [marker(f"Ladder{k + 1}", (x, 0, ladder_z)) for k, x in enumerate(ladders)] +
+        [marker(f"Tower{k + 1}", (x, 0, tower_z)) for k, x in enumerate(towers)]))
+
+
+def inside_castle():
+    return obj("InsideCastle", children=[
+        # The two lines enemies walk to once in: just inside the gate, then the square.
+        marker("WalkLine1", (0, 0, 8), scale=(8, 1, 1)),
+        marker("WalkLine2", (0, 0, 38), scale=(20, 1, 1)),
+        marker("Point1", (0, 0, 4)),
+        marker("Point2", (0, 0, 18)),
+        marker("Point3", (0, 0, 36)),
+        marker("Point4", (-8, 0, 52)),
+        marker("Point5", (0, 0, 61)),
+    ])
+
+
+def cameras():
+    return obj("Cameras", children=[
+        obj("Main", (6, 6, 31), rot=(20, 0, 0)),
+        obj("Start", (0, 35, -70), rot=(25, 0, 0)),
+        obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0)),
+    ])
+
+
+def shrines():
+    out = []
+    for k, x in enumerate((-12, -7, 7, 12)):
+        out.append(marker(f"Shrine{k}", (x, 0, 60), yaw=180, children=[marker("SpawnPoint", (0, 0, 2.5))]))
+    return obj("Shrines", children=out)
+
+
+def game_scene():
+    return {"objects": [
+        terrain(), walls(), stairs(), gate(), town(), field(),
+        markers(),
+        marker("Portal", (0, 0, -66)),
+        formation(), posts(), barracks(), wall_spots(),
+        marker("GateApproach", (0, 0, UNDER_WALL_Z)),
+        inside_castle(), cameras(), shrines(),
+        obj("SceneLoaders", children=[obj("LogicSceneLoader"), obj("BeanStockLoader")]),
+    ]}
+
+
+def logic_scene():
+    return {"objects": [obj(n) for n in (
+        "GameFlow", "WaveSpawner", "Army", "Population", "HeroesController", "Audio", "TownLife", "Tutorial", "Quests")]}
+
+
+def bean_stock_scene():
+    rows = [marker(f"BeanRow{k + 1}", p) for k, p in enumerate([(18, 0, 44), (18, 0, 48.5), (-48, 0, 5), (6, 0, 14)])]
+    return {"objects": [obj("BeanStock", children=rows)]}
+
+
+def loading_scene():
+    return {"objects": [obj("LoadingScreen")]}
+
+
+# ---------------------------------------------------------------------------
+
+def num(x):
+    if isinstance(x, float):
+        if x == 0:
+            return "0"
+        return str(int(x)) if x.is_integer() else repr(x)
+    return json.dumps(x)
+
+
+def dump(value, indent=0):
+    """JSON with numbers and flat arrays kept on one line."""
+    pad = "  " * indent
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        items = [f'{pad}  {json.dumps(k)}: {dump(v, indent + 1)}' for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list):
+        if all(not isinstance(x, (dict, list)) for x in value):
+            return "[" + ", ".join(num(x) for x in value) + "]"
+        items = [f"{pad}  {dump(x, indent + 1)}" for x in value]
+        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+    return num(value)
+
+
+def write(kind, name, doc):
+    path = os.path.join(ROOT, kind, name + ".json")
+    with open(path, "w") as f:
+        f.write(dump(doc) + "\n")
+
+
+def main():
+    for name, doc in templates().items():
+        write("templates", name, doc)
+    write("scenes", "GameScene1", game_scene())
+    write("scenes", "LogicScene", logic_scene())
+    write("scenes", "LogicScene_BeanStock", bean_stock_scene())
+    write("scenes", "LoadingScene", loading_scene())
+
+
+if __name__ == "__main__":
+    main()
