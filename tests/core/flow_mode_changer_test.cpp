@@ -231,7 +231,9 @@ TEST_F(ModeSwitchTest, PeaceFollowsTheTutorialParts) {
     const std::string what = std::to_string(c.on) + std::to_string(c.p1) + std::to_string(c.p2) + std::to_string(c.p3);
     const int steps = std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("Tutorial.", 0) == 0; });
     EXPECT_EQ(steps, *c.step ? 1 : 0) << what;
-    if (*c.step) EXPECT_THAT(calls, testing::Contains(c.step)) << what;
+    if (*c.step) {
+      EXPECT_THAT(calls, testing::Contains(c.step)) << what;
+    }
     EXPECT_EQ(screens.hud->B("IsInventoryButton").Get(), c.buttons) << what;
     EXPECT_EQ(screens.hud->B("IsQuestsButton").Get(), c.buttons) << what;
     EXPECT_EQ(screens.hud->B("IsArmyManagmentButton").Get(), c.buttons) << what;
