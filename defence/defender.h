@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/flow/partners.h"
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/render.h"
@@ -93,7 +94,7 @@ inline constexpr int kPrincessFellDefeat = 2;
 /// Seconds between the princess's fall and the defeat window.
 inline constexpr double kDefeatWindowDelay = 2;
 
-class Defender : public engine::Component {
+class Defender : public engine::Component, public core::IDefenderEnemies {
  public:
   enum class Type { MELEE = 0, SHOOTER = 1 };
   enum class Kind { SOLDIER = 0, ARCHER = 1, KNIGHT = 2, CROSSBOW = 3, MAIN_HERO = 4, CAPTAIN = 5, PRINCESS = 6 };
@@ -123,7 +124,7 @@ class Defender : public engine::Component {
   /// A dying enemy's notice: drops it when it is this unit's target.
   void LoseCurrentTarget(war::EnemyUnit* enemy);
   /// Forgets all engagement (the hero's record when war begins); the label stays.
-  void ClearCurrentEnemies();
+  void ClearCurrentEnemies() override;
   /// A fallen melee unit releases the living enemies that engaged it.
   void ClearCurrentEnemiesAfterDeath();
   /// Drops engaged enemies that are gone or dead.

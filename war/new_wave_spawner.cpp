@@ -179,7 +179,7 @@ engine::Routine NewWaveSpawner::PortalRoutine() {
 }
 
 void NewWaveSpawner::OpenPortal() {
-  // The portal sound plays through the sound hub once it stands in the scene.
+  if (auto* hub = SoundHub(world())) hub->OpenPortal();
   if (auto* portal = _evilPortal.Get()) portal->gameObject().SetActive(true);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/flow/partners.h"
 #include "engine/handle.h"
 #include "engine/observable.h"
 #include "engine/physics/layers.h"
@@ -23,7 +24,7 @@ namespace war {
 
 class NewOrcAI;
 
-class NewWaveSpawner : public engine::Component {
+class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
  public:
   enum class WaveTypes { ORC = 0, NECROMANT = 1, WEREWOLF = 2, ICE = 3, MECH = 4, EVIL_BOY = 5 };
   enum class Block { First, Second };
@@ -74,20 +75,21 @@ class NewWaveSpawner : public engine::Component {
 
   // --- The wave ---
   /// The wave table, then SpawnOrcsWave; once each time preparation begins.
-  void MainCallWave();
+  void MainCallWave() override;
   void SpawnOrcsWave(int goblins, int orcs, int ladders, int catapults, int rams, int siegeTowers, int ballistas);
   void StartWaveSpawning(WaveTypes type);
   /// Stops calling units out of the portal (victory, replay).
   void StopWaveSpawning();
   bool IsSpawning() const;
   int GetWaveNumber() const { return _waveNumber; }
+  int WaveNumber() const override { return _waveNumber; }
   void SetOrcWaveTypes(int goblinType, int orcType, int ladderType, int catapultType, int gateBreakerType, int siegeWeaponType,
                        int ballistaType);
   /// Every list empty and both block flags down.
   void InitAllStartValues();
 
   // --- War ---
-  void LaunchAttack();
+  void LaunchAttack() override;
   bool AttackLaunched() const { return _attackLaunched; }
 
   // --- The dispatcher ---

@@ -1,52 +1,38 @@
 #pragma once
 // What the war reads from and tells the rest of the game: the saves' wave
-// number and tutorial tests, the day cycle's can-win flag, the hero's level.
-// Each goes through the owner's single instance; an absent owner reads as
-// the default given here, as missing objects are skipped everywhere.
+// number and tutorial tests, the day cycle's can-win flag, the hero's level
+// and the sound hub. An absent owner reads as the default given here, as
+// missing objects are skipped everywhere.
 
+#include "core/flow/main_game_controller.h"
+#include "core/flow/partners.h"
+#include "core/saves/saves_manager.h"
 #include "core/seams.h"
+#include "core/sound/audio_manager.h"
 #include "engine/world.h"
 
 namespace war {
 
-/// The saves and the tutorial switch as the wave table asks them.
-class IWaveSaves {
- public:
-  virtual int GetWaveNumber() const = 0;    ///< Stored wave number, default 1.
-  virtual bool TutorialActive() const = 0;  ///< The tutorial is switched on.
-
- protected:
-  ~IWaveSaves() = default;
-};
-
-/// The day cycle's flag that a war can still be won (cleared by a defeat).
-class IWarOutcome {
- public:
-  virtual bool CanWin() const = 0;
-  virtual void SetCanWin(bool canWin) = 0;
-
- protected:
-  ~IWarOutcome() = default;
-};
-
+/// The stored wave number (default 1).
 inline int StoredWaveNumber(const engine::World& w) {
-  const auto* s = w.Instance<IWaveSaves>();
-  return s ? s->GetWaveNumber() : 1;
+  const auto* saves = core::SavesManager::I(w);
+  return saves ? saves->GetWaveNumber() : core::SavesManager::kDefaultWaveNumber;
 }
 inline bool TutorialCompleted(const engine::World& w) { return core::IsTutorialCompleted(w); }
+/// The tutorial is switched on (off without a tutorial in the scene).
 inline bool TutorialActive(const engine::World& w) {
-  const auto* s = w.Instance<IWaveSaves>();
-  return s ? s->TutorialActive() : false;
+  const auto* tutorial = w.Instance<core::ITutorialController>();
+  return tutorial && tutorial->TutorialActive();
 }
+/// The running war may still be won (true before a day cycle exists).
 inline bool CanWin(const engine::World& w) {
-  const auto* o = w.Instance<IWarOutcome>();
-  return o ? o->CanWin() : true;
+  const auto* cycle = w.FindSystem<core::MainGameController>();
+  return !cycle || cycle->CanWin;
 }
-inline void SetCanWin(engine::World& w, bool canWin) {
-  if (auto* o = w.Instance<IWarOutcome>()) o->SetCanWin(canWin);
-}
+inline void SetCanWin(engine::World& w, bool canWin) { core::MainGameController::Of(w).CanWin = canWin; }
 inline void AddExperience(engine::World& w, float xp) {
   if (auto* e = w.Instance<core::IExperienceReceiver>()) e->AddXP(xp);
 }
+inline core::AudioManager* SoundHub(const engine::World& w) { return core::AudioManager::I(w); }
 
 }  // namespace war

@@ -128,7 +128,7 @@ TEST_F(DefenderTest, ThePrincessFallClearsCanWinAtOnceAndOpensTheDefeatTwoSecond
   Settle();
   const double fell = world.Clock().time;
   princess->GetDamage(10);
-  EXPECT_FALSE(outcome.canWin);
+  EXPECT_FALSE(CanWinFlag());
   EXPECT_EQ(ai->died, 1);
   EXPECT_FALSE(ai->body->Enabled()) << "a melee unit's body goes off at its death notice";
   world.RunSeconds(1.9);
@@ -149,7 +149,7 @@ TEST_F(DefenderTest, TheCaptainsFallOpensNothing) {
   EXPECT_EQ(LogCount("Captain Get Damage 2"), 1);
   captain->GetDamage(6);
   world.RunSeconds(3);
-  EXPECT_TRUE(outcome.canWin);
+  EXPECT_TRUE(CanWinFlag());
   EXPECT_TRUE(defeat.opened.empty());
   EXPECT_EQ(ai->died, 1);
   EXPECT_EQ(LogCount("Captain Die (Defender) 2"), 1);

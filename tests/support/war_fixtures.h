@@ -27,12 +27,6 @@ struct ExperienceRecorder : core::IExperienceReceiver {
   }
 };
 
-struct OutcomeRecorder : war::IWarOutcome {
-  bool canWin = true;
-  bool CanWin() const override { return canWin; }
-  void SetCanWin(bool on) override { canWin = on; }
-};
-
 struct DefeatRecorder : defence::IDefeatScreen {
   std::vector<std::pair<double, int>> opened;  ///< Game time, case.
   engine::World* world = nullptr;
@@ -49,14 +43,12 @@ class WarWorld : public ::testing::Test {
  protected:
   WarWorld() : world(testing_support::TestOptions(dir, true)) {
     world.SetInstance<core::IExperienceReceiver>(&xp);
-    world.SetInstance<war::IWarOutcome>(&outcome);
     defeat.world = &world;
     world.SetInstance<defence::IDefeatScreen>(&defeat);
     world.SetInstance<defence::IHeroHealthView>(&health);
   }
   ~WarWorld() override {
     world.ClearInstance<core::IExperienceReceiver>(&xp);
-    world.ClearInstance<war::IWarOutcome>(&outcome);
     world.ClearInstance<defence::IDefeatScreen>(&defeat);
     world.ClearInstance<defence::IHeroHealthView>(&health);
   }
@@ -83,6 +75,8 @@ class WarWorld : public ::testing::Test {
   defence::Defender* MakeDefender(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
     return MakeUnit<defence::Defender>(name, at, defence::kDefenderTag, world.LayerByName("Units"));
   }
+  /// The day cycle's flag that the war can still be won.
+  bool& CanWinFlag() { return core::MainGameController::Of(world).CanWin; }
   /// Lets first-frame hooks run (health is filled there).
   void Settle() { world.Step(); }
   int LogCount(const std::string& line) {
@@ -95,7 +89,6 @@ class WarWorld : public ::testing::Test {
   testing_support::TempDir dir;
   engine::World world;
   ExperienceRecorder xp;
-  OutcomeRecorder outcome;
   DefeatRecorder defeat;
   HealthRecorder health;
 };

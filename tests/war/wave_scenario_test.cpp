@@ -17,6 +17,7 @@
 #include "war/enemy_unit.h"
 #include "war/new_orc_ai.h"
 #include "war/new_wave_spawner.h"
+#include "core/saves/saves_manager.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -28,18 +29,21 @@ using AS = NewOrcAI::AttackStates;
 
 constexpr double kFrame = 1.0 / 60;
 
-struct StoredWave : war::IWaveSaves {
-  int wave = 1;
-  bool tutorial = false;
-  int GetWaveNumber() const override { return wave; }
-  bool TutorialActive() const override { return tutorial; }
+/// The tutorial switched on, with its steps doing nothing.
+struct TutorialOn : core::ITutorialController {
+  bool TutorialActive() const override { return true; }
+  void CaptainFromTutorToRegularAI() override {}
+  void TutorialStep2() override {}
+  void TutorialStep11() override {}
+  void TutorialStep13() override {}
+  void TutorialStep14() override {}
 };
 
 class WaveScenario : public wartest::WarWorld {
  protected:
   void SetUp() override {
-    world.SetInstance<war::IWaveSaves>(&saves);
     world.LoadScene("WarTest");
+    saves = world.CreateObject("Saves")->AddComponent<core::SavesManager>();
     spawner = world.Instance<NewWaveSpawner>();
     ASSERT_NE(spawner, nullptr);
     ASSERT_TRUE(world.System<engine::Navigation>().HasMesh());
@@ -51,7 +55,6 @@ class WaveScenario : public wartest::WarWorld {
     ended_ = spawner->waveEnded.Subscribe([this](int n) { endings.push_back(n); });
     Settle();
   }
-  void TearDown() override { world.ClearInstance<war::IWaveSaves>(&saves); }
 
   /// Runs frames until the test holds or the time is up; true when it held.
   bool RunUntil(const std::function<bool()>& test, double seconds) {
@@ -84,7 +87,7 @@ class WaveScenario : public wartest::WarWorld {
     return d;
   }
 
-  StoredWave saves;
+  core::SavesManager* saves = nullptr;
   NewWaveSpawner* spawner = nullptr;
   std::vector<double> spawnTimes;
   std::vector<engine::Handle<NewOrcAI>> units;
@@ -136,14 +139,11 @@ TEST_F(WaveScenario, PreparationCallsWave1OutOfThePortalAtItsPaceIntoFormation) 
 }
 
 TEST_F(WaveScenario, TheTutorialCallsWave0AndAWaveWithoutFootSoldiersSpawnsNothing) {
-  saves.wave = 9;
-  saves.tutorial = true;  // and its first part is not done: no progress partner says otherwise
-  struct NotDone : core::ITutorialProgress {
-    bool IsTutorialCompleted() const override { return false; }
-  } notDone;
-  world.SetInstance<core::ITutorialProgress>(&notDone);
+  saves->SaveWaveNumber(9);
+  TutorialOn tutorial;  // and its first part is not done
+  world.SetInstance<core::ITutorialController>(&tutorial);
   spawner->MainCallWave();
-  world.ClearInstance<core::ITutorialProgress>(&notDone);
+  world.ClearInstance<core::ITutorialController>(&tutorial);
   EXPECT_EQ(spawner->GetWaveNumber(), 0);
   EXPECT_EQ(spawner->Counts().goblins, 3);
 
@@ -294,7 +294,7 @@ TEST_F(WaveScenario, EveryDeathLeavesEveryListAndTheLastEndsTheWaveOnce) {
 TEST_F(WaveScenario, NoVictoryWhileTheWarCannotBeWon) {
   spawner->MainCallWave();
   ASSERT_TRUE(RunUntil([&] { return AllGathered(6); }, 50));
-  outcome.canWin = false;
+  CanWinFlag() = false;
   for (auto& h : units) h->Record()->GetDamage(1000);
   EXPECT_TRUE(spawner->AllEnemiesAlive().empty());
   EXPECT_TRUE(endings.empty());
@@ -311,7 +311,7 @@ TEST_F(WaveScenario, AWaveWonEarlyStopsCallingUnitsOutOfThePortal) {
 }
 
 TEST_F(WaveScenario, TheSecondBlockMarchesWhenTheFirstIsWipedOutWithoutAnyJob) {
-  saves.wave = 3;  // 6 goblins, then 2 orcs
+  saves->SaveWaveNumber(3);  // 6 goblins, then 2 orcs
   spawner->MainCallWave();
   ASSERT_TRUE(RunUntil([&] { return AllGathered(8); }, 50));
   spawner->LaunchAttack();
