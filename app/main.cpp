@@ -28,6 +28,8 @@
 #include "engine/reflect.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
+#include "war/new_orc_ai.h"
+#include "war/new_wave_spawner.h"
 
 namespace {
 
@@ -156,6 +158,29 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
     firstLine = false;
   };
 
+  // The wave: what each preparation calls, and in war who reaches the wall.
+  engine::Subscription waveCalled, reachedWall;
+  int atWall = 0, waveSize = 0;
+  std::string waveLine;  // printed after the preparation line that called it
+  if (auto* spawner = world.FindObjectOfType<war::NewWaveSpawner>()) {
+    waveCalled = spawner->waveCalled.Subscribe([&](const war::Wave& w) {
+      const auto& c = w.counts;
+      atWall = 0;
+      waveSize = c.goblins + c.orcs + c.ladders;
+      char text[200];
+      std::snprintf(text, sizeof text, "       %s wave %d: %d goblins, %d orcs, %d ladders, %d catapults, %d rams, %d siege towers, %d ballistas\n",
+                    Clock(world.Clock().time - start).c_str(), w.number, c.goblins, c.orcs, c.ladders, c.catapults, c.rams,
+                    c.siegeTowers, c.ballistas);
+      waveLine = text;
+    });
+    reachedWall = spawner->enemyReachedWall.Subscribe([&](war::NewOrcAI& unit) {
+      ++atWall;
+      std::printf("       %s at the wall: %s (%d of %d)\n", Clock(world.Clock().time - start).c_str(), unit.gameObject().Name().c_str(),
+                  atWall, waveSize);
+      std::fflush(stdout);
+    });
+  }
+
   while (true) {
     const double played = world.Clock().time - start;
     const auto mode = core::ModeChanger::CurrentMode(world);
@@ -173,6 +198,11 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
         result.stopped = "no enemy wave in the town yet, so nothing ends this war";
         break;
       }
+    }
+    if (!waveLine.empty()) {
+      std::printf("%s", waveLine.c_str());
+      std::fflush(stdout);
+      waveLine.clear();
     }
     if (opt.frames > 0) {
       if (world.Clock().frame - startFrame >= opt.frames) break;

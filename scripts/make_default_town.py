@@ -296,9 +296,51 @@ def formation():
         marker("ArmyFirstLine", (0, 0, ARMY_FRONT_Z)),
         # W: the centre of the line where attackers stop under the wall; rams strike here.
         marker("UnderWallStopLine", (0, 0, UNDER_WALL_Z)),
-        # The gathering field, as big as the largest wave's blocks.
-        marker("GatherArea", (0, 0, ARMY_FRONT_Z - 12), scale=(70, 1, 30)),
+        # The gathering field, as big as the largest wave's blocks: marked while a wave stands.
+        obj("GatherArea", (0, 0, ARMY_FRONT_Z - 12), scale=(70, 1, 30), components=[
+            {"type": "Renderer", "enabled": False, "material": "GatherArea"},
+            {"type": "Animator", "controller": {"clips": [{"name": "Disappear", "length": 1.0}],
+                                                "triggers": [{"trigger": "DisappearTrigger", "clip": "Disappear"}]}}]),
     ])
+
+
+# --- The war: the wave spawner, its portal, the battle zones ----------------
+ENEMIES_LAYER = 28
+GOBLIN_TEMPLATES = [f"Goblin{k}" for k in range(1, 5)]
+ORC_TEMPLATES = [f"Orc{k}" for k in range(1, 5)]
+
+
+def portal():
+    # Shown (its renderer) when a wave is called; the spawner moves it behind the army.
+    return obj("Portal", (0, 0, -66), components=[
+        {"type": "Renderer", "enabled": False, "material": "EvilPortal"},
+        {"type": "Animator", "controller": {"entry": "Open", "clips": [{"name": "Open", "length": 1.0, "loop": True},
+                                                                    {"name": "Close", "length": 1.0}],
+                                            "triggers": [{"trigger": "PortalClose", "clip": "Close"}]}}])
+
+
+def wave_spawner():
+    return obj("WaveSpawner", components=[{
+        "type": "NewWaveSpawner", "_EnemyGoblins": GOBLIN_TEMPLATES, "_EnemyOrcs": ORC_TEMPLATES,
+        "_evilPortal": "Portal", "_orcsGatherArea": "Formation/GatherArea",
+        "_armyFirstLinePoint": "Formation/ArmyFirstLine", "_underWallStopLine": "Formation/UnderWallStopLine",
+        "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING}])
+
+
+def before_wall_zone():
+    # The field just before the wall: the first enemy in it starts the archers' battle.
+    depth = 12.0
+    return obj("BeforeWallZone", (0, 0, WALL_FRONT_Z - 0.2 - depth / 2), components=[
+        box((2 * (TOWN_HALF_X - 2), 3, depth), (0, 1.5, 0), trigger=True), {"type": "BeforeWallArchersArea"}])
+
+
+def hero():
+    # The hero's combat record, so that enemies can engage him; his controller joins it later.
+    body = dict(obj("Body", layer="Hero", components=[
+        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.8, "center": v(0, 0.9, 0)}]), tag="Defender")
+    return obj("Hero", (6, 0, 38), rot=(0, 180, 0), layer="Hero", components=[
+        {"type": "Defender", "_type": 0, "_kind": 4, "_maxHP": 100, "_minDamage": 10, "_maxDamage": 16},
+        {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER}], children=[body])
 
 
 def posts():
@@ -376,10 +418,15 @@ def wall_spots():
 
 
 def inside_castle():
-    return obj("InsideCastle", children=[
+    # Its trigger is the castle's inside, where enemies are listed for the archers.
+    inside = box((2 * (TOWN_HALF_X - 4), 3, TOWN_BACK_Z - 4 - WALL_BACK_Z), (0, 1.5, (TOWN_BACK_Z - 4 + WALL_BACK_Z) / 2),
+                 trigger=True)
+    return obj("InsideCastle", components=[inside, {"type": "InsideCasleEnemiesArea"}], children=[
         # The two lines enemies walk to once in: just inside the gate, then the square.
-        marker("WalkLine1", (0, 0, 8), scale=(8, 1, 1)),
-        marker("WalkLine2", (0, 0, 38), scale=(20, 1, 1)),
+        obj("WalkLine1", (0, 0, 8), scale=(8, 1, 1), components=[box((1, 1, 1), (0, 0.5, 0), trigger=True),
+                                                                  {"type": "CastleWalkLine1"}]),
+        obj("WalkLine2", (0, 0, 38), scale=(20, 1, 1), components=[box((1, 1, 1), (0, 0.5, 0), trigger=True),
+                                                                    {"type": "CastleWalkLine2"}]),
         marker("Point1", (0, 0, 4)),
         marker("Point2", (0, 0, 18)),
         marker("Point3", (0, 0, 36)),
@@ -441,11 +488,12 @@ def game_scene():
     return {"objects": [
         terrain(), walls(), stairs(), gate(), town(), field(),
         markers(),
-        marker("Portal", (0, 0, -66)),
+        portal(),
         formation(), posts(), barracks(), wall_spots(),
         marker("GateApproach", (0, 0, UNDER_WALL_Z)),
         inside_castle(), cameras(), shrines(),
         mode_objects(), world_flow(),
+        wave_spawner(), before_wall_zone(), hero(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}
@@ -454,7 +502,7 @@ def game_scene():
 def logic_scene():
     flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
     audio = obj("Audio", template="SoundHub")
-    return {"objects": [flow] + [obj(n) for n in ("WaveSpawner", "Army", "Population", "HeroesController")] + [audio] +
+    return {"objects": [flow] + [obj(n) for n in ("Army", "Population", "HeroesController")] + [audio] +
             [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
 
 

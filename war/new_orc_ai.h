@@ -24,6 +24,7 @@
 #include "engine/presentation/render.h"
 #include "engine/presentation/tween.h"
 #include "engine/reflect.h"
+#include "war/enemy_unit.h"
 #include "war/wave_formation.h"
 
 namespace defence {
@@ -32,7 +33,6 @@ class Defender;
 
 namespace war {
 
-class EnemyUnit;
 class GoblinSounds;
 class NewWaveSpawner;
 

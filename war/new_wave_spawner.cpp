@@ -180,7 +180,11 @@ engine::Routine NewWaveSpawner::PortalRoutine() {
 
 void NewWaveSpawner::OpenPortal() {
   if (auto* hub = SoundHub(world())) hub->OpenPortal();
-  if (auto* portal = _evilPortal.Get()) portal->gameObject().SetActive(true);
+  if (auto* portal = _evilPortal.Get()) {
+    engine::GameObject& o = portal->gameObject();
+    o.SetActive(true);
+    for (auto* r : o.GetComponents<engine::Renderer>()) r->SetEnabled(true);
+  }
 }
 
 void NewWaveSpawner::SpawnOrcBoss() {

@@ -85,12 +85,20 @@ TEST(CastleGame, ASavedPeaceResumesAtItsSecond) {
   EXPECT_TRUE(Has(second, "now peace at 57 s")) << second.out;
 }
 
-TEST(CastleGame, DaysStopAtAWarThatNothingEnds) {
+TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
   TempDir dir;
-  auto r = Castle("--data-dir " + dir / "data");
+  auto r = Castle("--war-limit 90 --data-dir " + dir / "data");
   ASSERT_EQ(r.exitCode, 0) << r.out;
+  const auto [peace, prepare] = ModeLengths();
+  EXPECT_TRUE(Has(r, "       " + MmSs(peace - 1) + " preparation\n       " + MmSs(peace - 1) +
+                         " wave 1: 6 goblins, 0 orcs, 0 ladders, 0 catapults, 0 rams, 0 siege towers, 0 ballistas\n"))
+      << r.out;
   EXPECT_TRUE(Has(r, " war\n")) << r.out;
-  EXPECT_TRUE(Has(r, "stopped: no enemy wave in the town yet")) << r.out;
+  EXPECT_TRUE(Has(r, " at the wall: Goblin1 (1 of 6)\n")) << r.out;
+  EXPECT_TRUE(Has(r, " at the wall: Goblin1 (6 of 6)\n")) << r.out;
+  // Without defenders and a gate nothing ends this war yet.
+  EXPECT_TRUE(Has(r, "stopped: the war went on for more than 01:30")) << r.out;
+  EXPECT_TRUE(Has(r, " 0 error lines")) << r.out;
 }
 
 TEST(CastleGame, AGameWithoutItsLoadingSceneFailsWithOneLine) {

@@ -61,9 +61,11 @@ class DefaultTown : public ::testing::Test {
   }
 
   /// What a ray straight down from high above (x, z) hits first.
+  /// The first solid under a point; trigger zones (the battle zones) are passed through.
   RaycastHit Down(float x, float z) {
     RaycastHit hit;
-    EXPECT_TRUE(physics.Raycast({x, 40, z}, {0, -1, 0}, &hit, 100)) << "nothing under " << x << ", " << z;
+    EXPECT_TRUE(physics.Raycast({x, 40, z}, {0, -1, 0}, &hit, 100, engine::kAllLayers, engine::QueryTriggers::Ignore))
+        << "nothing under " << x << ", " << z;
     return hit;
   }
 
@@ -346,7 +348,9 @@ TEST(DefaultTownScenes, StartUpLoadsTheGameSceneThenTheLogicScenes) {
     for (float along : {0.0f, 6.0f}) {
       const Vec3 p = row->transform.Position() + Vec3(along, 0, 0);
       RaycastHit hit;
-      ASSERT_TRUE(physics.Raycast(p + Vec3(0, 30, 0), {0, -1, 0}, &hit, 40)) << row->Name();
+      // Trigger zones (the castle's inside) are not buildings.
+      ASSERT_TRUE(physics.Raycast(p + Vec3(0, 30, 0), {0, -1, 0}, &hit, 40, engine::kAllLayers, engine::QueryTriggers::Ignore))
+          << row->Name();
       EXPECT_EQ(hit.collider->Layer(), kGround) << row->Name() << " at " << along << " m: " << hit.gameObject()->Name();
       EXPECT_GT(p.z, kWallBackZ) << row->Name();
     }
