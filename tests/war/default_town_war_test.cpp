@@ -1,0 +1,160 @@
+// The war in the default town, headless: the world mode switch calls the
+// day's wave into formation before the walls, war sends it to the gate,
+// standing defenders inside are engaged and fall, and the last enemy's fall
+// ends the wave once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/flow/mode_changer.h"
+#include "core/saves/saves_manager.h"
+#include "defence/defender.h"
+#include "engine/navigation/navigation.h"
+#include "war/battle_zones.h"
+#include "war/enemy_unit.h"
+#include "war/new_orc_ai.h"
+#include "war/new_wave_spawner.h"
+#include "war_fixtures.h"
+
+namespace {
+
+using engine::Vec3;
+using war::NewOrcAI;
+using war::NewWaveSpawner;
+using AS = NewOrcAI::AttackStates;
+
+class DefaultTownWar : public wartest::WarWorld {
+ protected:
+  void SetUp() override {
+    world.LoadScene("GameScene1");
+    world.LoadSceneAdditive("LogicScene");
+    Settle();
+    spawner = world.Instance<NewWaveSpawner>();
+    switcher = core::ModeChanger::I(world);
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(switcher, nullptr);
+    ASSERT_NE(core::SavesManager::I(world), nullptr);
+    spawned_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) {
+      times.push_back(world.Clock().time);
+      units.emplace_back(&u);
+    });
+    ended_ = spawner->waveEnded.Subscribe([this](int n) { endings.push_back(n); });
+  }
+  bool RunUntil(const std::function<bool()>& test, double seconds) {
+    const double end = world.Clock().time + seconds;
+    while (world.Clock().time < end) {
+      if (test()) return true;
+      world.Step();
+    }
+    return test();
+  }
+  std::vector<NewOrcAI*> Living() {
+    std::vector<NewOrcAI*> out;
+    for (auto& h : units)
+      if (h && !h->Record()->IsDead()) out.push_back(h.Get());
+    return out;
+  }
+  bool All(const std::function<bool(NewOrcAI*)>& test) {
+    auto l = Living();
+    return !l.empty() && std::all_of(l.begin(), l.end(), test);
+  }
+
+  NewWaveSpawner* spawner = nullptr;
+  core::ModeChanger* switcher = nullptr;
+  std::vector<double> times;
+  std::vector<engine::Handle<NewOrcAI>> units;
+  std::vector<int> endings;
+
+ private:
+  engine::Subscription spawned_, ended_;
+};
+
+TEST_F(DefaultTownWar, PreparationGathersTheWaveWarSendsItInAndTheLastFallEndsIt) {
+  switcher->SetMode(0);
+  const double called = world.Clock().time;
+  switcher->SetMode(1);  // preparation calls the day's wave
+  EXPECT_EQ(spawner->GetWaveNumber(), 1);
+  EXPECT_EQ(spawner->Counts().goblins, 6);
+  auto* portal = &spawner->_evilPortal->gameObject();
+  EXPECT_TRUE(portal->GetComponent<engine::Renderer>()->Visible()) << "the portal shows";
+  EXPECT_LT(portal->transform.Position().z, -40.0f) << "behind the army's first line";
+
+  ASSERT_TRUE(RunUntil([&] {
+    return units.size() == 6 &&
+           All([](NewOrcAI* u) { return u->GetOrderState() == NewOrcAI::OrderState::STAND_WAIT_GATHER_WAVE; });
+  }, 60)) << "the wave stands in formation";
+  EXPECT_NEAR(times[0] - called, 10, 1.0 / 60 + 1e-6);
+  for (auto* u : Living()) {
+    EXPECT_LE(engine::FlatDistance(u->transform().Position(), u->GatherPlace()->position), 0.35f);
+    EXPECT_GT(u->transform().Forward().z, 0.999f);
+    EXPECT_LT(u->transform().Position().z, -38.0f) << "out on the field";
+  }
+
+  switcher->SetMode(2);  // war: the attack
+  ASSERT_TRUE(RunUntil([&] { return All([](NewOrcAI* u) { return u->GetAttackState() == AS::kUnderWall; }); }, 90))
+      << "all stand under the wall";
+  auto* before = world.Instance<war::BeforeWallArchersArea>();
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(before->battleActive);
+
+  // Three standing defenders just inside the gate; the broken gate sends one attacker in a second.
+  std::vector<defence::Defender*> defenders;
+  for (float x : {-2.0f, 0.0f, 2.0f}) {
+    auto* d = MakeDefender("Guard" + std::to_string(int(x)), {x, 0, 7});
+    d->_maxHP = 40;
+    defenders.push_back(d);
+  }
+  Settle();
+  int maxEngaged = 0;
+  auto watch = [&] {
+    for (auto* d : defenders) maxEngaged = std::max(maxEngaged, d->CurFightingEnemies());
+  };
+  for (int i = 0; i < 6; ++i) {
+    spawner->FindSomeoneInsideCastle();
+    for (int f = 0; f < 60; ++f) {
+      world.Step();
+      watch();
+    }
+  }
+  ASSERT_TRUE(RunUntil([&] {
+    watch();
+    return std::all_of(defenders.begin(), defenders.end(), [](defence::Defender* d) { return d->IsDead(); });
+  }, 120)) << "the defenders fall";
+  EXPECT_LE(maxEngaged, 2);
+  EXPECT_GE(maxEngaged, 1);
+
+  // The defenders strike back: every enemy falls, and the last one ends the wave once.
+  auto* inside = world.Instance<war::InsideCasleEnemiesArea>();
+  ASSERT_NE(inside, nullptr);
+  EXPECT_FALSE(inside->EnemiesInsideCastle().empty());
+  for (auto* u : Living()) {
+    EXPECT_TRUE(endings.empty());
+    u->Record()->GetDamage(1000);
+  }
+  EXPECT_EQ(endings, std::vector<int>{1});
+  EXPECT_TRUE(spawner->AllEnemiesAlive().empty());
+  EXPECT_TRUE(inside->EnemiesInsideCastle().empty());
+  EXPECT_TRUE(before->EnemiesBeforeWall().empty());
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+TEST_F(DefaultTownWar, TheHeroCarriesARecordTheEnemiesCanEngage) {
+  defence::Defender* hero = nullptr;
+  for (auto* d : world.FindObjectsOfType<defence::Defender>())
+    if (d->GetKind() == defence::Defender::Kind::MAIN_HERO) hero = d;
+  ASSERT_NE(hero, nullptr);
+  ASSERT_GT(hero->gameObject().ChildCount(), 0u);
+  auto* body = hero->gameObject().Child(0);
+  EXPECT_EQ(body->Tag(), "Defender");
+  auto* goblin = world.Instantiate("Goblin1", hero->transform().Position() + Vec3(0.7f, 0, 0))->GetComponent<NewOrcAI>();
+  Settle();
+  goblin->FindNearbyEnemies();
+  EXPECT_EQ(goblin->GetNearbyDefenders(), 1) << "the goblin's scan sees the hero";
+  goblin->FindClosestTarget();
+  EXPECT_EQ(goblin->Record()->CurrentTarget(), hero);
+  EXPECT_EQ(hero->CurFightingEnemies(), 1);
+}
+
+}  // namespace
