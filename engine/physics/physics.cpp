@@ -34,6 +34,7 @@ struct ColliderBody {
   RigidBody* body = nullptr;     ///< Attached rigid body, refreshed on sync.
   std::uint64_t order = 0;       ///< Object creation order.
   bool convex = true;
+  bool moved = true;             ///< Pose or shape changed since the last contact pass.
 };
 }  // namespace detail
 
@@ -141,6 +142,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (!PairOfInterest(a, b)) return;
+  // A town is mostly still: when neither side moved, last pass's contacts stand.
+  if (pair.m_algorithm && !BodyOf(a)->moved && !BodyOf(b)->moved) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 }  // namespace
@@ -359,11 +362,13 @@ void Physics::SyncTransforms() {
       BuildShape(b);
       b.object.setWorldTransform(PoseOf(c));
       impl_->world.addCollisionObject(&b.object);
+      b.moved = true;
     } else {
       btTransform pose = PoseOf(c);
       if (!SamePose(pose, b.object.getWorldTransform())) {
         b.object.setWorldTransform(pose);
         impl_->world.updateSingleAabb(&b.object);
+        b.moved = true;
       }
     }
     if (refreshBodies) b.body = c->AttachedRigidBody();
@@ -613,6 +618,7 @@ void Physics::DiffTriggers() {
   Impl& m = *impl_;
   m.world.computeOverlappingPairs();
   m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(), m.world.getDispatchInfo(), &m.dispatcher);
+  for (auto& b : m.colliders) b->moved = false;
 
   auto usable = [](const ColliderBody* b) { return !b->collider->Destroyed() && !b->collider->gameObject().Destroyed(); };
   std::vector<Impl::Pair> now = std::move(m.swept);

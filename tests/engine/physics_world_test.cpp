@@ -215,3 +215,24 @@ TEST_F(PhysicsWorld, HookThatDestroysItsPartnerIsSafe) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsWorld, StillPairsKeepTheirContactsStepAfterStep) {
+  // Neither side moves for many steps: the pair stays in contact without
+  // being tested again, and the first move is seen at once.
+  GameObject* zone = Box("Zone", {0, 0, 0}, {4, 2, 4}, 0, true);
+  auto* log = zone->AddComponent<TriggerLog>();
+  GameObject* house = Box("House", {1, 0, 0}, {1, 1, 1});
+  world.RunSeconds(1);
+  EXPECT_EQ(log->Count("Enter:House"), 1);
+  const int staysAfterOneSecond = log->Count("Stay:House");
+  EXPECT_GE(staysAfterOneSecond, 45);
+  world.RunSeconds(1);
+  EXPECT_GE(log->Count("Stay:House"), staysAfterOneSecond + 45) << "a stay every step while still";
+  EXPECT_EQ(log->Count("Exit:House"), 0);
+  house->transform.SetPosition({1.5f, 0, 0});  // still inside
+  world.Step();
+  EXPECT_EQ(log->Count("Exit:House"), 0);
+  house->transform.SetPosition({9, 0, 0});
+  world.RunFrames(2);
+  EXPECT_EQ(log->Count("Exit:House"), 1);
+}
