@@ -1,13 +1,25 @@
 // castle: runs the game headless on the fixed clock, as fast as it can, and
 // prints what happened.
+//
+// With no --scene it starts the game as a player would: the loading screen,
+// the background load of the town, a tap, the play command, then the day
+// cycle for --days N (default 1) or --seconds S, one line per mode change.
+// With --scene it loads that scene directly and runs it (engine checks).
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "core/bus/message_bus.h"
+#include "core/config/game_data.h"
+#include "core/flow/main_game_controller.h"
+#include "core/flow/mode_changer.h"
+#include "core/flow/partners.h"
+#include "core/saves/saves_manager.h"
+#include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
@@ -17,16 +29,197 @@
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
 
+namespace {
+
+constexpr const char* kLoadingScene = "LoadingScene";
+/// Game seconds the loading screen may take before the run gives up.
+constexpr double kLoadingLimit = 30;
+
+std::string Clock(double seconds) {
+  const long s = static_cast<long>(std::floor(seconds + 1e-6));
+  char text[32];
+  if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else std::snprintf(text, sizeof text, "%02ld:%02ld", s / 60, s % 60);
+  return text;
+}
+
+const char* ModeName(core::WorldModes mode) {
+  switch (mode) {
+    case core::WorldModes::PIECE: return "peace";
+    case core::WorldModes::PREPARE: return "preparation";
+    case core::WorldModes::WAR: return "war";
+    case core::WorldModes::NONE: break;
+  }
+  return "none";
+}
+
+/// Runs frames until done() or until limit game seconds have passed.
+template <class Fn>
+bool RunUntil(engine::World& world, double limit, Fn done) {
+  const double end = world.Clock().time + limit;
+  while (!done()) {
+    if (world.Clock().time > end) return false;
+    world.Step();
+  }
+  return true;
+}
+
+struct PlayOptions {
+  int days = 1;
+  double seconds = 0;
+  std::uint64_t frames = 0;
+  double warLimit = 900;
+};
+
+struct PlayResult {
+  int code = 0;
+  std::string stopped;  ///< Why the run ended.
+  double playSeconds = 0;
+  int modeChanges = 0;
+};
+
+/// The loading screen and the tap, as a player starts the game.
+bool LoadAsAPlayer(engine::World& world, std::string& error) {
+  world.LoadScene(kLoadingScene);
+  auto* loading = world.Instance<core::LoadingContext>();
+  if (!loading) {
+    error = std::string("the scene ") + kLoadingScene + " has no loading screen";
+    return false;
+  }
+  if (!RunUntil(world, kLoadingLimit, [&] { return loading->HasLoaded.Get() || loading->Failed(); }) || loading->Failed()) {
+    error = std::string("the game scene ") + core::LoadingContext::kGameScene + " did not load";
+    return false;
+  }
+  // The player's tap; the screen closes when its animation ends.
+  world.System<engine::Input>().TapPointer();
+  if (!RunUntil(world, kLoadingLimit, [&] { return !loading->IsEnabled.Get(); })) {
+    error = "the loading screen did not close after the tap";
+    return false;
+  }
+  return true;
+}
+
+/// The start screen's play command.
+bool PressPlay(engine::World& world, std::string& error) {
+  auto& registry = world.System<engine::BindingRegistry>();
+  if (auto* start = registry.Find("StartUIContext"); start && start->HasCommand("PlayCommand")) {
+    start->Invoke("PlayCommand");
+    return true;
+  }
+  // Until the start screen exists, its play button's one call.
+  auto* saves = core::SavesManager::I(world);
+  if (!saves) {
+    error = "the game scene has no SavesManager to start play";
+    return false;
+  }
+  saves->LoadGame(0);
+  return true;
+}
+
+std::string SavedStart(engine::World& world) {
+  auto* saves = core::SavesManager::I(world);
+  if (!saves) return "no saves";
+  if (!world.Prefs().HasKey(saves->KeyOf("SavedGameMode"))) return "a new game";
+  const int mode = saves->GetSavedMode();
+  char text[96];
+  if (mode == 0) std::snprintf(text, sizeof text, "saved peace at %.0f s", saves->GetSavedProgressTime());
+  else std::snprintf(text, sizeof text, "saved %s, which starts again as preparation", mode == 2 ? "war" : "preparation");
+  return text;
+}
+
+/// The day cycle after the start of play, one line per change of the world's mode.
+PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::function<void()>& eachFrame) {
+  PlayResult result;
+  const double start = world.Clock().time;
+  const std::uint64_t startFrame = world.Clock().frame;
+  const auto& settings = core::GameData::Data(world).ModeSettings;
+  const double dayLength = std::max(0.0f, settings.PeaceModeLengthSeconds) + std::max(0.0f, settings.PrepModeLengthSeconds);
+  // Days mode also stops once a day has had twice its share of time.
+  const double cap = opt.days * 2 * (dayLength + opt.warLimit) + 60;
+  int day = world.Prefs().GetInt("CurrentDay", 1);
+  int daysDone = 0;
+  auto last = core::WorldModes::NONE;
+  double warStart = -1;
+  bool firstLine = true;
+
+  auto report = [&](core::WorldModes mode) {
+    const std::string when = Clock(world.Clock().time - start);
+    std::string line = firstLine || mode == core::WorldModes::PIECE ? "day " + std::to_string(day) : "";
+    line.resize(std::max<std::size_t>(line.size() + 1, 7), ' ');
+    line += when + " " + ModeName(mode);
+    if (firstLine && mode == core::WorldModes::PIECE) {
+      const float t = core::MainGameController::Of(world).TimePassed();
+      if (t > 1.5f) line += " (from " + std::to_string(static_cast<int>(t)) + " s)";
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    firstLine = false;
+  };
+
+  while (true) {
+    const double played = world.Clock().time - start;
+    const auto mode = core::ModeChanger::CurrentMode(world);
+    if (mode != last) {
+      if (last == core::WorldModes::WAR && mode == core::WorldModes::PIECE) {
+        ++daysDone;
+        ++day;
+      }
+      if (last != core::WorldModes::NONE) ++result.modeChanges;
+      report(mode);
+      last = mode;
+      warStart = mode == core::WorldModes::WAR ? played : -1;
+      if (mode == core::WorldModes::WAR && opt.seconds <= 0 && opt.frames == 0 &&
+          !world.FindObjectOfType<core::IWaveSpawner>()) {
+        result.stopped = "no enemy wave in the town yet, so nothing ends this war";
+        break;
+      }
+    }
+    if (opt.frames > 0) {
+      if (world.Clock().frame - startFrame >= opt.frames) break;
+    } else if (opt.seconds > 0) {
+      if (played + 1e-9 >= opt.seconds) break;
+    } else {
+      if (daysDone >= opt.days) break;
+      if (warStart >= 0 && played - warStart > opt.warLimit) {
+        result.stopped = "the war went on for more than " + Clock(opt.warLimit);
+        break;
+      }
+      if (played > cap) {
+        result.stopped = "the days did not end within " + Clock(cap);
+        break;
+      }
+    }
+    if (eachFrame) eachFrame();
+    world.Step();
+  }
+  result.playSeconds = world.Clock().time - start;
+  return result;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"castle: a castle-defence and town-life game, run headless"};
-  std::string scene = "Sample";
+  std::string scene;
   double seconds = 0;
   std::uint64_t frames = 0;
   std::uint64_t seed = 1;
+  int days = 1;
+  double warLimit = 900;
+  bool verbose = false;
   std::string dataDir, assetsDir, inputScript, dumpScreens;
-  app.add_option("--scene", scene, "Scene to load")->capture_default_str();
-  auto* secOpt = app.add_option("--seconds", seconds, "Game seconds to run")->check(CLI::NonNegativeNumber);
-  app.add_option("--frames", frames, "Frames to run")->excludes(secOpt);
+  app.add_option("--scene", scene, "Load this scene directly and run it, instead of starting the game");
+  auto* secOpt = app.add_option("--seconds", seconds, "Game seconds to run (of play, when starting the game)")
+                     ->check(CLI::NonNegativeNumber);
+  auto* framesOpt = app.add_option("--frames", frames, "Frames to run")->excludes(secOpt);
+  app.add_option("--days", days, "Days of the day cycle to play (default 1; the game only)")
+      ->check(CLI::PositiveNumber)
+      ->excludes(secOpt)
+      ->excludes(framesOpt);
+  app.add_option("--war-limit", warLimit, "With --days: stop when a war lasts longer than this many game seconds")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_flag("--verbose", verbose, "Echo the log's info lines too (a game run shows warnings and errors only)");
   app.add_option("--seed", seed, "Seed of the random source")->capture_default_str();
   app.add_option("--data-dir", dataDir, "Folder for saves and preferences");
   app.add_option("--assets", assetsDir, "Folder of scenes, templates and configuration");
@@ -39,29 +232,20 @@ int main(int argc, char** argv) {
   app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
   CLI11_PARSE(app, argc, argv);
-  if (seconds == 0 && frames == 0) seconds = 60;
+  const bool game = scene.empty();
+  if (!game && seconds == 0 && frames == 0) seconds = 60;
 
   engine::WorldOptions options;
   options.seed = seed;
   options.dataDir = dataDir;
   options.assetsDir = assetsDir;
   engine::World world(options);
+  if (game && !verbose) world.GetLog().SetMinimumLevel(engine::LogLevel::Warning);
   // Load-time hooks: these run before the first scene so its components find them.
   core::MessageBus::Init(world);
   core::MainThreadDispatcher::Init(world);
   if (!snapshotPath.empty()) world.System<engine::Navigation>().SetRecordTrails(true);
 
-  try {
-    world.System<engine::Localisation>();  // checks every table and the input map before play
-    auto& input = world.System<engine::Input>();
-    if (!inputScript.empty()) input.LoadScript(inputScript);
-    world.LoadScene(scene);
-  } catch (const engine::LoadError& e) {
-    std::fprintf(stderr, "castle: %s\n", e.what());
-    return 2;
-  }
-
-  const auto start = std::chrono::steady_clock::now();
   bool snapshotTaken = snapshotPath.empty(), snapshotFailed = false;
   auto takeSnapshot = [&] {
     if (snapshotTaken) return;
@@ -71,19 +255,57 @@ int main(int argc, char** argv) {
     else
       snapshotFailed = true;
   };
-  if (frames > 0) {
-    for (std::uint64_t i = 0; i < frames; ++i) {
-      if (snapshotAt >= 0 && world.Clock().time + 1e-9 >= snapshotAt) takeSnapshot();
-      world.Step();
+  auto snapshotDue = [&] {
+    if (snapshotAt >= 0 && world.Clock().time + 1e-9 >= snapshotAt) takeSnapshot();
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  PlayResult play;
+  try {
+    world.System<engine::Localisation>();  // checks every table and the input map before play
+    auto& input = world.System<engine::Input>();
+    if (!inputScript.empty()) input.LoadScript(inputScript);
+    if (game) {
+      std::string error;
+      if (!LoadAsAPlayer(world, error)) {
+        std::fprintf(stderr, "castle: %s\n", error.c_str());
+        return 2;
+      }
+      std::printf("play from %s (data folder %s)\n", SavedStart(world).c_str(), world.Files().DataDir().c_str());
+      if (!PressPlay(world, error)) {
+        std::fprintf(stderr, "castle: %s\n", error.c_str());
+        return 2;
+      }
+      PlayOptions opt;
+      opt.days = days;
+      opt.seconds = seconds;
+      opt.frames = frames;
+      opt.warLimit = warLimit;
+      play = RunDays(world, opt, snapshotDue);
+    } else {
+      world.LoadScene(scene);
     }
-  } else if (snapshotAt >= 0 && snapshotAt < seconds) {
-    world.RunSeconds(snapshotAt);
-    takeSnapshot();
-    world.RunSeconds(seconds - world.Clock().time);
-  } else {
-    world.RunSeconds(seconds);
+  } catch (const engine::LoadError& e) {
+    std::fprintf(stderr, "castle: %s\n", e.what());
+    return 2;
+  }
+
+  if (!game) {
+    if (frames > 0) {
+      for (std::uint64_t i = 0; i < frames; ++i) {
+        snapshotDue();
+        world.Step();
+      }
+    } else if (snapshotAt >= 0 && snapshotAt < seconds) {
+      world.RunSeconds(snapshotAt);
+      takeSnapshot();
+      world.RunSeconds(seconds - world.Clock().time);
+    } else {
+      world.RunSeconds(seconds);
+    }
   }
   takeSnapshot();
+  world.Prefs().Save();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   if (!dumpScreens.empty()) {
@@ -95,6 +317,16 @@ int main(int argc, char** argv) {
   }
 
   const auto& clock = world.Clock();
+  if (game) {
+    const auto mode = core::ModeChanger::CurrentMode(world);
+    const float modeTime = core::MainGameController::Of(world).TimePassed();
+    std::printf("played %s: %d mode changes, now %s", Clock(play.playSeconds).c_str(), play.modeChanges, ModeName(mode));
+    if (mode != core::WorldModes::WAR) std::printf(" at %d s", static_cast<int>(modeTime));
+    std::printf("%s%s\n", play.stopped.empty() ? "" : "; stopped: ", play.stopped.c_str());
+    const auto scenes = world.LoadedScenes();
+    scene.clear();
+    for (const auto& s : scenes) scene += (scene.empty() ? "" : "+") + s;
+  }
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
               scene.c_str(), static_cast<unsigned long long>(clock.frame), clock.time, wall,
               wall > 0 ? clock.time / wall : 0.0, world.ObjectCount(), world.GetLog().ErrorCount());

@@ -41,9 +41,10 @@ const nlohmann::json& AssetStore::Get(const std::string& kind, const std::string
   try {
     auto j = std::make_shared<nlohmann::json>(nlohmann::json::parse(text));
     return *(cache_[path] = j);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers out of range
+    const std::size_t byte = dynamic_cast<const nlohmann::json::parse_error*>(&e) ? static_cast<const nlohmann::json::parse_error&>(e).byte : 0;
     std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
       if (text[i] == '\n') { ++line; col = 1; } else ++col;
     }
     throw LoadError(path, "", "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col));

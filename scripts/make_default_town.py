@@ -284,7 +284,7 @@ def field():
 
 def markers():
     return obj("Markers", children=[
-        marker("HeroSpawnPoint", (6, 0, 38), yaw=180),
+        obj("HeroSpawnPoint", (6, 0, 38), rot=(0, 180, 0), components=[{"type": "PlayerSpawnPoint"}]),
         marker("PrincessPlace", (0, 0, 63), yaw=180),
         marker("CaptainPlace", (24, 0, 14), yaw=180),
     ])
@@ -389,11 +389,45 @@ def inside_castle():
 
 
 def cameras():
+    # The start screen's camera draws over the game's until play starts and
+    # hides it; the preparation intro's camera waits hidden.
     return obj("Cameras", children=[
-        obj("Main", (6, 6, 31), rot=(20, 0, 0)),
-        obj("Start", (0, 35, -70), rot=(25, 0, 0)),
-        obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0)),
+        dict(obj("Main", (6, 6, 31), rot=(20, 0, 0), components=[{"type": "Camera"}, {"type": "MainCamera"}]),
+             tag="MainCamera"),
+        obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]),
+        dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera"}]), active=False),
     ])
+
+
+def mode_objects():
+    # What the world mode switch shows and hides. Sit places first: the
+    # switch keeps them hidden until the third tutorial part is done.
+    return obj("ModeObjects", children=[
+        obj("SitPlaces", children=[marker("Seat1", (-25.5, 0, 25.5), yaw=135), marker("Seat2", (-22.5, 0, 25.5), yaw=-135)]),
+        obj("PeaceDecor", children=[marker("MarketFlags", (0, 0, 50))]),
+        dict(obj("WarDecor", children=[marker("GateBanners", (0, 0, 4)), marker("WallTorches", (0, WALL_HEIGHT, 0))]),
+             active=False),
+        dict(marker("WoundedSoldier", (26, 0, 14), yaw=180), active=False),
+        # The stalls refill in peace and empty in war; their parent hides in war.
+        obj("Market", children=[obj("Stalls", children=[
+            marker("FoodStall", (-8, 0, 52), yaw=180),
+            marker("HorseStall", (8, 0, 52), yaw=180),
+            marker("CardStall", (0, 0, 56), yaw=180),
+        ])]),
+    ])
+
+
+def world_flow():
+    return obj("WorldFlow", components=[
+        {"type": "ModeChanger", "_modeTextUI": "WorldFlow/ModeLabel", "_shopsWithRespawnItems": "ModeObjects/Market/Stalls",
+         "_diappearInWarObjects": ["ModeObjects/SitPlaces", "ModeObjects/PeaceDecor"],
+         "_appearInWarObjects": ["ModeObjects/WarDecor"], "_woundedSoldier": "ModeObjects/WoundedSoldier",
+         "_diappearMainLocationObjects": ["Town/Trees", "FieldTrees"]},
+        {"type": "GameStarter", "_startCamera": "Cameras/Start", "_mainCamera": "Cameras/Main",
+         "_prepareModeStartCamera": "Cameras/PrepareStart"},
+        {"type": "LocksByLevel"},
+        {"type": "UniversalMethods", "_groundLayer": 1 << 8},
+    ], children=[obj("ModeLabel", components=[{"type": "Text3D"}])])
 
 
 def shrines():
@@ -411,13 +445,17 @@ def game_scene():
         formation(), posts(), barracks(), wall_spots(),
         marker("GateApproach", (0, 0, UNDER_WALL_Z)),
         inside_castle(), cameras(), shrines(),
-        obj("SceneLoaders", children=[obj("LogicSceneLoader"), obj("BeanStockLoader")]),
+        mode_objects(), world_flow(),
+        obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
+                                      obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}
 
 
 def logic_scene():
-    return {"objects": [obj(n) for n in (
-        "GameFlow", "WaveSpawner", "Army", "Population", "HeroesController", "Audio", "TownLife", "Tutorial", "Quests")]}
+    flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
+    audio = obj("Audio", template="SoundHub")
+    return {"objects": [flow] + [obj(n) for n in ("WaveSpawner", "Army", "Population", "HeroesController")] + [audio] +
+            [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
 
 
 def bean_stock_scene():
@@ -426,7 +464,16 @@ def bean_stock_scene():
 
 
 def loading_scene():
-    return {"objects": [obj("LoadingScreen")]}
+    # The overlay outlives the loading scene: its context loads the game
+    # scene, and it closes only after the tap and its closing animation.
+    overlay = dict(obj("LoadingOverlay", components=[
+        {"type": "ContextHolder", "contextClass": "LoadingContext"},
+        {"type": "TapCommandView", "command": "LoadingContext.FinishLoadCommand"},
+        {"type": "ViewAnimation", "duration": 0.5},
+        {"type": "AnimationBinding", "value": "LoadingContext.AnimStarted", "mode": "Play",
+         "onFinished": "LoadingContext.AnimCompletedCommand"},
+    ]), persistent=True)
+    return {"objects": [obj("LoadingScreen"), overlay]}
 
 
 # ---------------------------------------------------------------------------

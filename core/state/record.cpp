@@ -5,7 +5,7 @@ namespace core {
 SaveJson ParseSaveText(const std::string& text) {
   try {
     return SaveJson::parse(text);
-  } catch (const SaveJson::parse_error& e) {
+  } catch (const SaveJson::exception& e) {  // parse errors, and numbers past a double's range
     throw SaveFormatError(std::string("not JSON: ") + e.what());
   }
 }

@@ -176,6 +176,7 @@ TEST_F(SaveFilesTest, UnreadableSaveIsKeptAsideAndTheGameStartsFromTheBackupOrFr
       {"not JSON", [](auto&) { return std::string("\x01\x02 garbage"); }, true},
       {"wrong types", [](auto&) { return std::string(R"({"Bank":{"Coins":"lots"}})"); }, true},
       {"not an object", [](auto&) { return std::string("[1,2]"); }, true},
+      {"number past a double", [](auto&) { return std::string(R"({"Quests":{"Qown":-9223372036e8547758072147483648}})"); }, true},
       {"decrypts to garbage",
        [](auto&) { return savefixture::EncryptedText("{\"Bank\":{\"Coins\":1}}", savefixture::RandomKey()); }, true},
       {"encrypted without a key", [](auto& k) { return savefixture::EncryptedText(kPlain, k); }, false},

@@ -232,3 +232,10 @@ TEST(ProjectAssets, TheSampleSceneLoadsAndPlays) {
   // Each clone lives 9 s: only the last few are still there.
   EXPECT_EQ(world.FindWithTag("EnemyUnit").size(), 4u);
 }
+
+TEST(AssetFiles, ANumberPastADoubleIsALoadErrorNotACrash) {
+  TempDir dir;
+  dir.Write("assets/scenes/Huge.json", R"({"objects":[{"position":[1e999999,0,0]}]})");
+  World world(testing_support::TestOptions(dir));
+  EXPECT_THROW(world.LoadScene("Huge"), LoadError);
+}

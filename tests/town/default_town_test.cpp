@@ -327,9 +327,7 @@ TEST(DefaultTownScenes, StartUpLoadsTheGameSceneThenTheLogicScenes) {
   ASSERT_TRUE(load->error.empty()) << load->error;
   EXPECT_EQ(world.Find("LoadingScreen"), nullptr) << "the game scene replaces the loading scene";
 
-  world.LoadSceneAdditive("LogicScene");
-  world.LoadSceneAdditive("LogicScene_BeanStock");
-  world.Step();
+  world.Step();  // the game scene's two loaders add the logic scenes
   auto scenes = world.LoadedScenes();
   std::sort(scenes.begin(), scenes.end());
   EXPECT_EQ(scenes, (std::vector<std::string>{"GameScene1", "LogicScene", "LogicScene_BeanStock"}));

@@ -1,0 +1,282 @@
+#pragma once
+// What the day cycle, the world mode switch and the start of play call in
+// the rest of the game. Each partner is a small interface that its owner's
+// component implements beside engine::Component; nothing registers it but
+// where noted:
+//
+//   class NPCsManager : public engine::Component, public core::INPCsManager { ... };
+//
+// - "found by type": the first live scene component implementing it
+//   (engine::World::FindObjectOfType, which sees through to interfaces);
+// - "single instance": registered by its owner as the world's instance,
+//   world().SetInstance<core::ITutorialController>(this) in OnCreated and
+//   world().ClearInstance<core::ITutorialController>(this) in OnDestroyed.
+//
+// Screen contexts are reached by class name in the binding registry
+// ("MainUIContext.IsInventoryButton"); the few operations there that are not
+// bound values or commands are the Ixxx interfaces at the end, which the
+// context classes implement.
+//
+// A partner that is absent is skipped, as missing objects are everywhere.
+
+#include <string>
+
+#include "core/state/game_enums.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace core {
+
+class ModeChanger;
+
+// --- Army (defence) ---
+
+/// WallManager, CastleDefenceLineManager, GuardManager, PatrolManager; found by type.
+class IPostManager {
+ public:
+  virtual ~IPostManager() = default;
+  /// Which of the four it is (the rest post has no mode).
+  virtual UnitLocation Post() const = 0;
+  virtual void SetArmyMode(int modeNum) = 0;
+};
+
+/// NewCaptainAI; found by type at every army switch.
+class ICaptainAI {
+ public:
+  virtual ~ICaptainAI() = default;
+  virtual void SetMode(int modeNum) = 0;
+};
+
+/// NewPrincessAI; found by type at every army switch.
+class IPrincessAI {
+ public:
+  virtual ~IPrincessAI() = default;
+  virtual void SetMode(int modeNum) = 0;
+};
+
+/// HeroesController (the captain and the princess); found by type.
+class IHeroesController {
+ public:
+  virtual ~IHeroesController() = default;
+  virtual void ResetHeroesHP() = 0;
+  virtual void RespawnHeroes() = 0;
+};
+
+/// ArmyStartSpawner; single instance.
+class IArmyStartSpawner {
+ public:
+  virtual ~IArmyStartSpawner() = default;
+  virtual void SpawnArmy() = 0;
+};
+
+/// NewPopulationController's live counts; found by type.
+class IPopulationCounts {
+ public:
+  virtual ~IPopulationCounts() = default;
+  virtual int LiveCount(UnitLocation post, UnitType type) const = 0;
+};
+
+/// The hero's Defender record, on the hero controller's object.
+class IDefenderEnemies {
+ public:
+  virtual ~IDefenderEnemies() = default;
+  virtual void ClearCurrentEnemies() = 0;
+};
+
+// --- Living town ---
+
+/// NPCsManager; found by type.
+class INPCsManager {
+ public:
+  virtual ~INPCsManager() = default;
+  virtual void SetPieceMode() = 0;
+  virtual void SetPrepareMode() = 0;
+  virtual void SetWarMode() = 0;
+};
+
+/// AnimalsController; found by type.
+class IAnimalsController {
+ public:
+  virtual ~IAnimalsController() = default;
+  virtual void SpawnAnimals() = 0;
+  virtual void AnimalsRunAway() = 0;
+};
+
+// --- War ---
+
+/// NewWaveSpawner; found by type.
+class IWaveSpawner {
+ public:
+  virtual ~IWaveSpawner() = default;
+  virtual void MainCallWave() = 0;
+  virtual void LaunchAttack() = 0;
+  /// 0 only for the tutorial's first wave.
+  virtual int WaveNumber() const = 0;
+};
+
+// --- Town economy ---
+
+/// ChestsManager; found by type.
+class IChestsManager {
+ public:
+  virtual ~IChestsManager() = default;
+  virtual void SpawnAndActivateChests() = 0;
+  virtual void DestroyAndDeactivateChests() = 0;
+};
+
+/// BuildUpgradeSystem; found by type.
+class IBuildUpgradeSystem {
+ public:
+  virtual ~IBuildUpgradeSystem() = default;
+  virtual void DestroyBricksLeft() = 0;
+  virtual void SpawnBuildBricks() = 0;
+  virtual void SpawnAllUpgrades() = 0;
+  virtual void DestroyRoomUpgrades() = 0;
+};
+
+/// ItemsShop, on each child of the mode switch's stall parent.
+class IItemsShop {
+ public:
+  virtual ~IItemsShop() = default;
+  virtual void SpawnItems() = 0;
+  virtual void RemoveAllItems() = 0;
+};
+
+/// OpenDoorController; every one of the scene, found by type.
+class IOpenDoorController {
+ public:
+  virtual ~IOpenDoorController() = default;
+  /// The door's room has a part that can be hidden.
+  virtual bool HasOffPart() const = 0;
+  virtual void TurnOffRoom() = 0;
+};
+
+/// BarracksBuilding; single instance.
+class IBarracksBuilding {
+ public:
+  virtual ~IBarracksBuilding() = default;
+  /// Closes the building-upgrade window when this building opened it.
+  virtual void CloseUpgradeWindow() = 0;
+};
+
+// --- The hero ---
+
+/// The hero's controller (CharacterController); found by type. Its object's
+/// transform is the hero's pose.
+class IHeroController {
+ public:
+  virtual ~IHeroController() = default;
+  virtual bool IsClimbing() const = 0;
+  virtual void StopClimbing() = 0;
+  /// The hero rides.
+  virtual bool OnHorse() const = 0;
+  virtual void StartLookingForEnemies() = 0;
+  virtual void StopLookingForEnemies() = 0;
+};
+
+/// HorsieController.
+class IHorse {
+ public:
+  virtual ~IHorse() = default;
+  /// Dismounts with no target point.
+  virtual void Unmount() = 0;
+};
+
+/// CharArmorsAndOther, the hero's equipment; found by type.
+class IHeroEquipment {
+ public:
+  virtual ~IHeroEquipment() = default;
+  virtual void FullWarClothsOn() = 0;
+  /// The horse the hero rides or last used, or null.
+  virtual IHorse* InteractedHorse() const = 0;
+};
+
+/// StablesPlaces; found by type.
+class IStablesPlaces {
+ public:
+  virtual ~IStablesPlaces() = default;
+  virtual void GetSavedValues() = 0;
+  virtual void DestroyAllHorses() = 0;
+};
+
+/// LevelManager; single instance.
+class ILevelManager {
+ public:
+  virtual ~ILevelManager() = default;
+  /// The hero's level (_curlevel).
+  virtual int CurrentLevel() const = 0;
+};
+
+// --- Tutorial ---
+
+/// TutorialController; single instance.
+class ITutorialController {
+ public:
+  virtual ~ITutorialController() = default;
+  /// The tutorial is switched on (set on the scene object).
+  virtual bool TutorialActive() const = 0;
+  virtual void CaptainFromTutorToRegularAI() = 0;
+  virtual void TutorialStep2() = 0;
+  virtual void TutorialStep11() = 0;
+  virtual void TutorialStep13() = 0;
+  virtual void TutorialStep14() = 0;
+};
+
+// --- Screens: operations that are not bound values or commands ---
+
+/// BaseWindowContext.
+class IWindowContext {
+ public:
+  virtual ~IWindowContext() = default;
+  /// When open: closes with the close animation.
+  virtual void CloseWindow() = 0;
+};
+
+/// ModeChangeContext, the mode banner.
+class IModeBanner {
+ public:
+  virtual ~IModeBanner() = default;
+  virtual void StartGame() = 0;
+  virtual void StartPrepareModeAnnounce() = 0;
+};
+
+/// MainUIContext's small titled notice.
+class IHudNotices {
+ public:
+  virtual ~IHudNotices() = default;
+  /// icon: a sprite name, empty for none.
+  virtual void ShowSmallNotificationWithTitle(bool withIcon, const std::string& title, const std::string& text,
+                                              const std::string& icon) = 0;
+};
+
+/// ArmyManagementWidowContext: told which mode switch to read.
+class IArmyManagementWindow {
+ public:
+  virtual ~IArmyManagementWindow() = default;
+  virtual void SetModeChanger(ModeChanger& modeChanger) = 0;
+};
+
+/// A partner found by type on first use and kept while its component lives;
+/// looked up again once it is gone, so partners of a later scene are found.
+template <class I>
+class PartnerRef {
+ public:
+  I* Get(const engine::World& world) {
+    if (auto* c = handle_.Get(); c && !c->Destroyed()) return dynamic_cast<I*>(c);
+    I* found = world.FindObjectOfType<I>();
+    handle_ = engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(found));
+    return found;
+  }
+
+ private:
+  engine::Handle<engine::Component> handle_;
+};
+
+/// The object of a partner that is a component, or null.
+template <class I>
+engine::GameObject* ObjectOf(I* partner) {
+  auto* c = dynamic_cast<engine::Component*>(partner);
+  return c ? &c->gameObject() : nullptr;
+}
+
+}  // namespace core

@@ -1,0 +1,173 @@
+#include "core/sound/audio_manager.h"
+
+
+namespace core {
+
+CASTLE_COMPONENT(AudioManager);
+CASTLE_COMPONENT(BathroomHelper);
+CASTLE_METHODS(BathroomHelper);
+
+void AudioManager::OnCreated() {
+  world().SetInstance<AudioManager>(this);
+  world().SetInstance<ISoundHub>(this);
+}
+
+void AudioManager::OnDestroyed() {
+  world().ClearInstance<AudioManager>(this);
+  world().ClearInstance<ISoundHub>(this);
+}
+
+void AudioManager::Play(const Source& source) {
+  if (auto* s = source.Get()) s->Play();
+}
+
+void AudioManager::Stop(const Source& source) {
+  if (auto* s = source.Get()) s->Stop();
+}
+
+bool AudioManager::IsClimbingAudio() const {
+  const auto* s = _ladderClimb.Get();
+  return s && s->IsPlaying();
+}
+
+void AudioManager::TipSound() {
+  Stop(_tipSound);
+  Play(_tipSound);
+}
+
+// --- Mode music ---
+
+void AudioManager::PlayModeTrack(std::size_t track) {
+  if (track < _modesMainBGs.size()) Play(_modesMainBGs[track]);
+}
+
+void AudioManager::StopModeTrack(std::size_t track) {
+  if (track < _modesMainBGs.size()) Stop(_modesMainBGs[track]);
+}
+
+void AudioManager::StartPeaceMode() {
+  StartThemeOff();
+  StopModeTrack(2);
+  PlayModeTrack(0);
+}
+
+void AudioManager::StartPrepareMode() {
+  StartThemeOff();
+  StopModeTrack(0);
+  StopModeTrack(1);
+  StopModeTrack(2);
+  PlayModeTrack(1);
+}
+
+void AudioManager::StartWarMode() {
+  StartThemeOff();
+  StopModeTrack(1);
+  PlayModeTrack(2);
+}
+
+// --- Victory and defeat ---
+
+engine::Routine AudioManager::VictoryRoutine() {
+  co_await engine::Wait(kVictoryVoiceDelay);
+  Play(_victoryVoice);
+}
+
+void AudioManager::VictorySound() { StartRoutine(VictoryRoutine(), "VictorySound"); }
+
+engine::Routine AudioManager::DefeatRoutine() {
+  Play(_defeatMusic);
+  co_await engine::Wait(kDefeatVoiceDelay);
+  Play(_defeatVoice);
+}
+
+void AudioManager::DefeatSound() {
+  // A second defeat restarts the sequence rather than voicing twice.
+  StopRoutine(defeat_);
+  defeat_ = StartRoutine(DefeatRoutine(), "DefeatSound");
+}
+
+void AudioManager::StopDefeatSound() {
+  Stop(_defeatMusic);
+  Stop(_defeatVoice);
+  StopRoutine(defeat_);
+  defeat_ = {};
+}
+
+engine::Routine AudioManager::VictoryCryRoutine() {
+  co_await engine::Wait(kVictoryCryFirst);
+  Play(_victoryCry1);
+  co_await engine::Wait(kVictoryCryBetween);
+  Play(_victoryCry2);
+  co_await engine::Wait(kVictoryCryBetween);
+  Play(_victoryCry1);
+}
+
+void AudioManager::VictoryCry() { StartRoutine(VictoryCryRoutine(), "VictoryCry"); }
+
+// --- The hero ---
+
+void AudioManager::HitMeleeAirSound() {
+  const Source* swings[kAttackSounds] = {&_hitMeleeAir1, &_hitMeleeAir2, &_hitMeleeAir3, &_hitMeleeAir4, &_hitMeleeAir5};
+  Play(*swings[_currentAttackNum]);
+  _currentAttackNum = _currentAttackNum == kAttackSounds - 1 ? 0 : _currentAttackNum + 1;
+}
+
+void AudioManager::HitMeleeSound() {
+  const Source* hits[kAttackSounds] = {&_hitMelee1, &_hitMelee2, &_hitMelee3, &_hitMelee4, &_hitMelee5};
+  Play(*hits[_currentAttackNum]);
+  _currentAttackNum = _currentAttackNum == kAttackSounds - 1 ? 0 : _currentAttackNum + 1;
+}
+
+void AudioManager::DeathSound() {
+  const int r = world().Rng().Range(0, 100);
+  if (r <= 32) Play(_deathSound1);
+  else if (r <= 65) Play(_deathSound2);
+  else Play(_deathSound3);
+}
+
+void AudioManager::GateSmallHit() {
+  const int r = world().Rng().Range(0, 100);
+  if (r <= 19) Play(_gateHit1);
+  else if (r <= 39) Play(_gateHit2);
+  else if (r <= 59) Play(_gateHit3);
+  else if (r <= 79) Play(_gateHit4);
+  else Play(_gateHit5);
+}
+
+void AudioManager::PrincessFightCry() {
+  switch (_princessFightCryNum) {
+    case 0:
+      Play(_princessFightCry1);
+      _princessFightCryNum = 1;
+      break;
+    case 1:
+      Play(_princessFightCry2);
+      _princessFightCryNum = 2;
+      break;
+    default:
+      Play(_princessFightCry3);
+      _princessFightCryNum = 0;
+      break;
+  }
+}
+
+// --- Bathroom ---
+
+namespace {
+AudioManager* Hub(const engine::World& world) { return AudioManager::I(world); }
+}  // namespace
+
+void BathroomHelper::OpenTap() {
+  if (auto* hub = Hub(world())) hub->TapOpen();
+}
+void BathroomHelper::CloseTap() {
+  if (auto* hub = Hub(world())) hub->TapClose();
+}
+void BathroomHelper::WaterOn() {
+  if (auto* hub = Hub(world())) hub->BathWaterOn();
+}
+void BathroomHelper::WaterOff() {
+  if (auto* hub = Hub(world())) hub->BathWaterOff();
+}
+
+}  // namespace core

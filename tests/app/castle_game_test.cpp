@@ -1,0 +1,102 @@
+// castle started as a player starts the game: the default town, the day
+// cycle's lines, and a second run that goes on from the saves.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets.h"
+#include "temp_dir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct Run {
+  int exitCode;
+  std::string out;
+};
+
+Run Castle(const std::string& args) {
+  const std::string cmd = std::string(CASTLE_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+  const int status = p ? pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool Has(const Run& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+
+std::string MmSs(int s) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%02d:%02d", s / 60, s % 60);
+  return t;
+}
+
+/// The shipped mode lengths, seconds.
+std::pair<int, int> ModeLengths() {
+  std::ifstream in(engine::AssetStore::DefaultRoot() + "/config/GameData.json");
+  const auto j = nlohmann::json::parse(in)["ModeSettings"];
+  return {int(j["PeaceModeLengthSeconds"].get<float>()), int(j["PrepModeLengthSeconds"].get<float>())};
+}
+
+}  // namespace
+
+TEST(CastleGame, ANewGameRunsPeacePreparationAndWarThenTheNextRunGoesOn) {
+  TempDir dir;
+  const auto [peace, prepare] = ModeLengths();
+  const int seconds = peace + prepare + 20;
+  auto first = Castle("--seconds " + std::to_string(seconds) + " --data-dir " + dir / "data");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_TRUE(Has(first, "play from a new game")) << first.out;
+  // Each mode ends one second short of its length: its first second counts at once.
+  EXPECT_TRUE(Has(first, "day 1  00:00 peace\n")) << first.out;
+  EXPECT_TRUE(Has(first, "       " + MmSs(peace - 1) + " preparation\n")) << first.out;
+  EXPECT_TRUE(Has(first, "       " + MmSs(peace + prepare - 2) + " war\n")) << first.out;
+  EXPECT_TRUE(Has(first, "2 mode changes, now war")) << first.out;
+  EXPECT_TRUE(Has(first, " 0 error lines")) << first.out;
+
+  // A saved war starts again as preparation.
+  auto second = Castle("--seconds 10 --data-dir " + dir / "data");
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  EXPECT_TRUE(Has(second, "play from saved war")) << second.out;
+  EXPECT_TRUE(Has(second, "day 1  00:00 preparation\n")) << second.out;
+  EXPECT_TRUE(Has(second, "now preparation at 10 s")) << second.out;
+}
+
+TEST(CastleGame, ASavedPeaceResumesAtItsSecond) {
+  TempDir dir;
+  auto first = Castle("--seconds 50 --data-dir " + dir / "data");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_TRUE(Has(first, "now peace at 51 s")) << first.out;
+  auto second = Castle("--seconds 5 --data-dir " + dir / "data");
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  EXPECT_TRUE(Has(second, "play from saved peace at 51 s")) << second.out;
+  EXPECT_TRUE(Has(second, "day 1  00:00 peace (from 52 s)")) << second.out;
+  EXPECT_TRUE(Has(second, "now peace at 57 s")) << second.out;
+}
+
+TEST(CastleGame, DaysStopAtAWarThatNothingEnds) {
+  TempDir dir;
+  auto r = Castle("--data-dir " + dir / "data");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(Has(r, " war\n")) << r.out;
+  EXPECT_TRUE(Has(r, "stopped: no enemy wave in the town yet")) << r.out;
+}
+
+TEST(CastleGame, AGameWithoutItsLoadingSceneFailsWithOneLine) {
+  TempDir dir;
+  dir.Write("assets/scenes/Other.json", R"({"objects": []})");
+  auto r = Castle("--assets " + dir / "assets" + " --data-dir " + dir / "data");
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_TRUE(Has(r, "LoadingScene")) << r.out;
+}
