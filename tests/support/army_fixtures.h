@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +38,11 @@ struct BarracksStandIn final : core::IArmyUnitPlacer, core::Handles<defence::Cre
   std::vector<std::pair<core::UnitType, core::UnitLocation>> created;
   std::vector<Placed> placed;
   void Handle(const defence::CreateArmyUnitCommand& c) override { created.emplace_back(c.UnitType, c.UnitLocation); }
+  /// Runs for every placement: where a test's post manager counts the unit.
+  std::function<void(core::UnitType, core::UnitLocation)> onPlace;
   void PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override {
     placed.push_back({type, post, point, world->Clock().time});
+    if (onPlace) onPlace(type, post);
   }
 };
 
