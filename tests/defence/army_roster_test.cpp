@@ -78,6 +78,8 @@ TEST_F(ArmyRosterTest, BoughtUnitIsChargedQueuedAndCreatedWhenDue) {
   EXPECT_NE(unit.Id(), r.events.requests[0].RequestId);
   ASSERT_EQ(r.events.created.size(), 1u);
   EXPECT_EQ(r.events.created[0].UnitData.Id, unit.Id());
+  EXPECT_EQ(nlohmann::json::parse(core::MessageToJsonText(r.events.created[0]))["UnitData"],
+            (nlohmann::json{{"Id", unit.Id()}, {"UnitType", 1}, {"UnitLocation", 0}}));
   const auto saved = SavedFile("ArmyData");
   EXPECT_TRUE(saved["UnitsInProgress"].empty());
   EXPECT_EQ(saved["Units"][0]["Id"], unit.Id());
