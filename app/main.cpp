@@ -21,6 +21,7 @@
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
+#include "defence/army/army_state_controller.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
@@ -274,6 +275,7 @@ int main(int argc, char** argv) {
   // Load-time hooks: these run before the first scene so its components find them.
   core::MessageBus::Init(world);
   core::MainThreadDispatcher::Init(world);
+  defence::ArmyStateController::Init(world);
   if (!snapshotPath.empty()) world.System<engine::Navigation>().SetRecordTrails(true);
 
   bool snapshotTaken = snapshotPath.empty(), snapshotFailed = false;

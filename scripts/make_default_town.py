@@ -502,7 +502,12 @@ def game_scene():
 def logic_scene():
     flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
     audio = obj("Audio", template="SoundHub")
-    return {"objects": [flow] + [obj(n) for n in ("Army", "Population", "HeroesController")] + [audio] +
+    # The saved army comes back in the barracks yard; the box is kept off rays
+    # so it is never taken for ground.
+    army = obj("Army", components=[{"type": "ArmyStartSpawner", "_spawnArea": "Army/SpawnArea", "_intervalBetweenTime": 1}],
+               children=[obj("SpawnArea", (30, 1, 13), layer="Ignore Raycast",
+                             components=[{"type": "BoxCollider", "size": [10, 1, 3], "isTrigger": True}])])
+    return {"objects": [flow, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
             [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
 
 

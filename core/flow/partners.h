@@ -22,6 +22,7 @@
 #include <string>
 
 #include "core/state/game_enums.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/world.h"
 
@@ -74,6 +75,25 @@ class IPopulationCounts {
  public:
   virtual ~IPopulationCounts() = default;
   virtual int LiveCount(UnitLocation post, UnitType type) const = 0;
+};
+
+/// NewPopulationController's zeroing of its live counts before the army is
+/// rebuilt; found by type.
+class IPopulationReset {
+ public:
+  virtual ~IPopulationReset() = default;
+  virtual void ResetAllValues() = 0;
+};
+
+/// BarracksManager's placement of units on the ground; single instance,
+/// registered while the manager is also on the bus, so the army roster
+/// holds due units until it is there.
+class IArmyUnitPlacer {
+ public:
+  virtual ~IArmyUnitPlacer() = default;
+  /// A copy of the type's template at point (dropped to the ground, no
+  /// rotation), ordered to post.
+  virtual void PlaceUnitAt(UnitType type, UnitLocation post, const engine::Vec3& point) = 0;
 };
 
 /// The hero's Defender record, on the hero controller's object.

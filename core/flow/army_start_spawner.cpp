@@ -1,0 +1,50 @@
+#include "core/flow/army_start_spawner.h"
+
+#include <algorithm>
+
+#include "core/flow/universal_methods.h"
+#include "core/saves/saves_manager.h"
+#include "core/seams.h"
+
+namespace core {
+
+CASTLE_COMPONENT(ArmyStartSpawner);
+
+void ArmyStartSpawner::OnCreated() { world().SetInstance<IArmyStartSpawner>(this); }
+
+void ArmyStartSpawner::OnDestroyed() { world().ClearInstance<IArmyStartSpawner>(this); }
+
+void ArmyStartSpawner::SpawnArmy() {
+  if (auto* population = world().FindObjectOfType<IPopulationReset>()) population->ResetAllValues();
+  StartRoutine(SpawnRoutine(), "SpawnArmy");
+}
+
+engine::Routine ArmyStartSpawner::SpawnRoutine() {
+  constexpr UnitLocation kPosts[] = {UnitLocation::Wall, UnitLocation::Castle, UnitLocation::Guard,
+                                     UnitLocation::Patrol, UnitLocation::Rest};
+  for (UnitLocation post : kPosts) {
+    Spawn(post, UnitType::Swordsmen);
+    Spawn(post, UnitType::Archer);
+    Spawn(post, UnitType::Knight);
+    if (post != UnitLocation::Rest) co_await engine::Wait(std::max(0, _intervalBetweenTime));
+  }
+}
+
+engine::Vec3 ArmyStartSpawner::SpawnPoint() {
+  auto* area = _spawnArea.Get();
+  if (!area) return transform().Position();
+  if (auto* methods = UniversalMethods::I(world())) return methods->RandomPointInBoundsOnGround(*area);
+  return area->transform().Position();
+}
+
+void ArmyStartSpawner::Spawn(UnitLocation post, UnitType type) {
+  auto* saves = SavesManager::I(world());
+  auto* placer = world().Instance<IArmyUnitPlacer>();
+  // Without anyone to place the units the saved counters must stay as they are.
+  if (!saves || !placer) return;
+  const int n = saves->GetArmyCounter(post, type);
+  if (CurrentWorldMode(world()) == WorldModes::PIECE) saves->SaveArmyCounter(post, type, -n);
+  for (int i = 0; i < n; ++i) placer->PlaceUnitAt(type, post, SpawnPoint());
+}
+
+}  // namespace core

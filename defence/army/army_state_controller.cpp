@@ -1,0 +1,148 @@
+#include "defence/army/army_state_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/bus/message_bus.h"
+#include "core/config/game_data.h"
+#include "core/files/file_service.h"
+#include "core/flow/partners.h"
+#include "core/state/player_state_controller.h"
+
+namespace defence {
+
+namespace {
+
+bool KnownType(core::UnitType t) { return t >= core::UnitType::Swordsmen && t <= core::UnitType::Knight; }
+bool KnownPost(core::UnitLocation p) { return p >= core::UnitLocation::Wall && p <= core::UnitLocation::Rest; }
+
+std::string TypeAndPost(core::UnitType t, core::UnitLocation p) {
+  return "unit type " + std::to_string(static_cast<int>(t)) + ", post " + std::to_string(static_cast<int>(p));
+}
+
+ArmyUnitInfo InfoOf(const core::ReadonlyUnitData& u) { return {u.Id(), u.UnitType(), u.UnitLocation()}; }
+
+}  // namespace
+
+ArmyStateController::ArmyStateController(engine::World& world)
+    : AbstractSerializableController(world, core::EncryptedFileService::ForWorld(world), kFilename),
+      guidBits_(std::random_device{}()) {
+  progressDataCache_.reserve(4);
+  LoadData();
+  core::MessageBus::Of(world).RegisterHandler(*this);
+  routine_ = world.StartGlobalRoutine(SpawnUnitsRoutine(), "ArmyStateController.SpawnUnits");
+}
+
+void ArmyStateController::ValidateValues() {
+  bool dropped = false;
+  auto& units = data_->Units();
+  for (auto it = units.begin(); it != units.end();) {
+    if (*it && KnownType((*it)->UnitType()) && KnownPost((*it)->UnitLocation())) {
+      ++it;
+      continue;
+    }
+    world_.GetLog().Error("ArmyData: roster entry " + (*it ? (*it)->Id() + " with " + TypeAndPost((*it)->UnitType(), (*it)->UnitLocation()) : std::string("(empty)")) +
+                          " is not a known unit type and post; dropped");
+    it = units.erase(it);
+    dropped = true;
+  }
+  auto& queue = data_->UnitsInProgress();
+  for (auto it = queue.begin(); it != queue.end();) {
+    if (*it && KnownType((*it)->UnitType()) && KnownPost((*it)->UnitLocation())) {
+      ++it;
+      continue;
+    }
+    world_.GetLog().Error("ArmyData: training entry " + (*it ? (*it)->Id() + " with " + TypeAndPost((*it)->UnitType(), (*it)->UnitLocation()) : std::string("(empty)")) +
+                          " is not a known unit type and post; dropped");
+    it = queue.erase(it);
+    dropped = true;
+  }
+  if (dropped) SaveData();
+}
+
+std::string ArmyStateController::NewGuid() {
+  // Version 4 (random) in the 8-4-4-4-12 lower-case form.
+  std::uint64_t hi = guidBits_(), lo = guidBits_();
+  hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+  lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+  char text[37];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
+                static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+void ArmyStateController::Handle(const CreateUnitRequestCommand& command) {
+  if (!KnownPost(command.UnitLocation))
+    throw std::invalid_argument("No such post for a unit: " + std::to_string(static_cast<int>(command.UnitLocation)));
+  const core::UnitData* row = core::GameData::Data(world_).UnitRow(command.UnitType);
+  if (!row) throw std::logic_error("No unit data for unit type " + std::to_string(static_cast<int>(command.UnitType)));
+
+  auto& player = core::PlayerStateController::I(world_);
+  if (!player.BuyWithCoins(row->Price)) throw std::logic_error(kNotEnoughFundsForUnitText);
+
+  const engine::WallTicks spawnTime =
+      world_.Wall().Now() + static_cast<engine::WallTicks>(row->SpawnTimeSeconds) * engine::kTicksPerSecond;
+  auto entry = std::make_shared<core::MutableUnitProgressData>();
+  entry->SetId(NewGuid());
+  entry->SetSpawnTime(spawnTime);
+  entry->SetUnitType(command.UnitType);
+  entry->SetUnitLocation(command.UnitLocation);
+  data_->UnitsInProgress().push_back(entry);
+  // The coins go to the file with the paid entry: otherwise quitting before
+  // peace would leave the unit queued and the coins unspent.
+  player.SaveData();
+  SaveData();
+  core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(command.UnitType, spawnTime, entry->Id()));
+}
+
+void ArmyStateController::SpawnDueUnits() {
+  progressDataCache_.clear();
+  if (!world_.Instance<core::IArmyUnitPlacer>()) return;
+  const engine::WallTicks now = world_.Wall().Now();
+  for (const auto& entry : data_->UnitsInProgress())
+    if (entry->SpawnTime() <= now) progressDataCache_.push_back(entry);
+  auto& queue = data_->UnitsInProgress();
+  auto& bus = core::MessageBus::Of(world_);
+  for (const auto& entry : progressDataCache_) {
+    queue.erase(std::find(queue.begin(), queue.end(), entry));
+    bus.DispatchCommand(CreateArmyUnitCommand(entry->UnitType(), entry->UnitLocation()));
+  }
+}
+
+engine::Routine ArmyStateController::SpawnUnitsRoutine() {
+  for (;;) {
+    SpawnDueUnits();
+    co_await engine::Wait(kPassPeriod);
+  }
+}
+
+void ArmyStateController::Handle(const CreateArmyUnitCommand& command) {
+  auto entry = std::make_shared<core::MutableUnitData>();
+  entry->SetId(NewGuid());
+  entry->SetUnitType(command.UnitType);
+  entry->SetUnitLocation(command.UnitLocation);
+  data_->Units().push_back(entry);
+  SaveData();
+  core::MessageBus::Of(world_).DispatchEvent(ArmyUnitCreatedEvent(InfoOf(*entry)));
+}
+
+void ArmyStateController::Handle(const DestroyUnitCommand& command) {
+  auto& units = data_->Units();
+  core::UnitType removedType = core::UnitType::Swordsmen;
+  bool any = false;
+  for (auto it = units.begin(); it != units.end();) {
+    if ((*it)->Id() != command.Uid) {
+      ++it;
+      continue;
+    }
+    if (!any) removedType = (*it)->UnitType();
+    any = true;
+    it = units.erase(it);
+  }
+  SaveData();
+  core::MessageBus::Of(world_).DispatchEvent(ArmyUnitDestroyedEvent(removedType));
+}
+
+}  // namespace defence

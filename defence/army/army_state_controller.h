@@ -1,0 +1,79 @@
+#pragma once
+// The army roster and the timed training queue, kept in "ArmyData.json".
+//
+// Created at load, before the first scene (ArmyStateController::Init in the
+// load-time hooks), it lives for the whole run: it registers on the bus for
+// its three commands and runs its training pass every 0.3 s of game time.
+// The queue's due moments are on the device clock (world.Wall()), so
+// training goes on while the game is closed.
+//
+//   bus.DispatchCommand(CreateUnitRequestCommand(UnitType::Archer, UnitLocation::Wall));
+//   // ...coins taken, entry queued, UnitRequestCreatedEvent; when due:
+//   // CreateArmyUnitCommand -> roster entry, ArmyUnitCreatedEvent, barracks places it.
+//
+// Due entries wait while no barracks placement (core::IArmyUnitPlacer) is
+// registered: a unit created then would join the roster but never stand in
+// the world.
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/bus/handler.h"
+#include "core/state/army_state.h"
+#include "core/state/serializable_controller.h"
+#include "defence/army/army_messages.h"
+#include "engine/routine.h"
+#include "engine/world.h"
+
+namespace defence {
+
+inline constexpr const char* kNotEnoughFundsForUnitText = "Not enough funds to buy unit";
+
+class ArmyStateController final
+    : public engine::WorldSystem,
+      public core::AbstractSerializableController<core::MutableArmyState>,
+      public core::Handles<CreateUnitRequestCommand, CreateArmyUnitCommand, DestroyUnitCommand> {
+ public:
+  static constexpr const char* kFilename = "ArmyData";
+  static constexpr double kPassPeriod = 0.3;  ///< Seconds of game time between training passes.
+
+  /// Loads the file, registers on the bus and starts the training pass.
+  explicit ArmyStateController(engine::World& world);
+
+  /// The load-time hook: creates the controller now.
+  static ArmyStateController& Init(engine::World& world) { return world.System<ArmyStateController>(); }
+  static ArmyStateController& I(engine::World& world) { return world.System<ArmyStateController>(); }
+
+  /// The roster (Units) and the queue (UnitsInProgress), both in insertion order.
+  const core::ReadonlyArmyState& Data() const { return *data_; }
+
+  /// Takes the price in coins (throws std::logic_error
+  /// kNotEnoughFundsForUnitText when short), queues the unit, saves both files.
+  void Handle(const CreateUnitRequestCommand& command) override;
+  /// Adds the unit to the roster, saves, sends ArmyUnitCreatedEvent.
+  void Handle(const CreateArmyUnitCommand& command) override;
+  /// Removes every roster entry with that id, saves, sends ArmyUnitDestroyedEvent.
+  void Handle(const DestroyUnitCommand& command) override;
+
+  /// One training pass: every due entry, in queue order, becomes a
+  /// CreateArmyUnitCommand. Nothing while no barracks placement is there.
+  void SpawnDueUnits();
+
+ protected:
+  void SetInitialValues() override {}
+  /// Drops saved entries whose type or post is outside its enum.
+  void ValidateValues() override;
+
+ private:
+  engine::Routine SpawnUnitsRoutine();
+  std::string NewGuid();
+
+  std::vector<std::shared_ptr<core::MutableUnitProgressData>> progressDataCache_;
+  std::mt19937_64 guidBits_;
+  engine::RoutineHandle routine_;
+};
+
+}  // namespace defence

@@ -1,0 +1,121 @@
+// The rebuild of the saved army at the start of play: post after post, one
+// second apart, through the barracks' placement, with the saved counters
+// kept right in peace and in preparation.
+
+#include <gtest/gtest.h>
+
+#include "army_fixtures.h"
+#include "core/flow/army_start_spawner.h"
+#include "core/flow/universal_methods.h"
+#include "core/saves/saves_manager.h"
+#include "defence/population/new_population_controller.h"
+
+namespace {
+
+using core::UnitLocation;
+using core::UnitType;
+
+class ArmyStartSpawnerTest : public ::testing::Test {
+ protected:
+  ArmyStartSpawnerTest() : run(dir, &now) {
+    auto& w = run.world;
+    auto* ground = w.CreateObject("Ground");
+    ground->SetLayer(8);
+    ground->transform.SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->size = {200, 1, 200};
+    w.CreateObject("UniversalMethods")->AddComponent<core::UniversalMethods>();
+    saves = w.CreateObject("Saves")->AddComponent<core::SavesManager>();
+    population = w.CreateObject("Population")->AddComponent<defence::NewPopulationController>();
+    auto* area = w.CreateObject("SpawnArea");
+    area->transform.SetPosition({10, 2, 20});
+    auto* box = area->AddComponent<engine::BoxCollider>();
+    box->size = {4, 1, 6};
+    box->isTrigger = true;
+    spawner = w.CreateObject("ArmyStartSpawner")->AddComponent<core::ArmyStartSpawner>();
+    spawner->_spawnArea = engine::Handle<engine::BoxCollider>(box);
+    w.RunFrames(1);
+  }
+  /// Units ordered to a post in peace are counted there again, as the post managers do.
+  void PostManagersCountInPeace() {
+    run.barracks.onPlace = [this](UnitType t, UnitLocation p) {
+      ++*population->Counter(int(p), int(t));
+      if (run.mode.mode == core::WorldModes::PIECE) saves->SaveArmyCounter(p, t, 1);
+    };
+  }
+  int Saved(UnitLocation p, UnitType t) { return saves->GetArmyCounter(p, t); }
+
+  testing_support::TempDir dir;
+  engine::WallTicks now = armytest::kMorning;
+  armytest::ArmyRun run;
+  core::SavesManager* saves = nullptr;
+  defence::NewPopulationController* population = nullptr;
+  core::ArmyStartSpawner* spawner = nullptr;
+};
+
+TEST_F(ArmyStartSpawnerTest, RebuildsPostAfterPostOneSecondApartAndKeepsTheCountersInPeace) {
+  run.BarracksComesUp();
+  PostManagersCountInPeace();
+  saves->SaveArmyCounter(UnitLocation::Guard, UnitType::Knight, 1);
+  saves->SaveArmyCounter(UnitLocation::Rest, UnitType::Archer, 1);
+  saves->SaveArmyCounter(UnitLocation::Rest, UnitType::Swordsmen, 2);
+  *population->Counter(0, 1) = 7;  // left over from a lost battle
+
+  const double t0 = run.world.Clock().time;
+  spawner->SpawnArmy();
+  ASSERT_EQ(run.barracks.placed.size(), 3u);  // the wall at once
+  EXPECT_EQ(Saved(UnitLocation::Wall, UnitType::Archer), 3);
+  run.Run(5);
+
+  struct Want {
+    UnitType type;
+    UnitLocation post;
+    double after;
+  };
+  const std::vector<Want> want = {
+      {UnitType::Archer, UnitLocation::Wall, 0},      {UnitType::Archer, UnitLocation::Wall, 0},
+      {UnitType::Archer, UnitLocation::Wall, 0},      {UnitType::Swordsmen, UnitLocation::Castle, 1},
+      {UnitType::Swordsmen, UnitLocation::Castle, 1}, {UnitType::Knight, UnitLocation::Guard, 2},
+      {UnitType::Swordsmen, UnitLocation::Rest, 4},   {UnitType::Swordsmen, UnitLocation::Rest, 4},
+      {UnitType::Archer, UnitLocation::Rest, 4},
+  };
+  const auto& placed = run.barracks.placed;
+  ASSERT_EQ(placed.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(placed[i].type, want[i].type);
+    EXPECT_EQ(placed[i].post, want[i].post);
+    EXPECT_NEAR(placed[i].time - t0, want[i].after, 2.0 / 60);
+    EXPECT_GE(placed[i].point.x, 8 - 1e-4);
+    EXPECT_LE(placed[i].point.x, 12 + 1e-4);
+    EXPECT_GE(placed[i].point.z, 17 - 1e-4);
+    EXPECT_LE(placed[i].point.z, 23 + 1e-4);
+    EXPECT_NEAR(placed[i].point.y, 0, 1e-3);  // on the ground
+  }
+  EXPECT_EQ(population->LiveCount(UnitLocation::Wall, UnitType::Archer), 3);
+  EXPECT_EQ(Saved(UnitLocation::Wall, UnitType::Archer), 3);
+  EXPECT_EQ(Saved(UnitLocation::Castle, UnitType::Swordsmen), 2);
+  EXPECT_EQ(Saved(UnitLocation::Guard, UnitType::Knight), 1);
+  EXPECT_EQ(Saved(UnitLocation::Rest, UnitType::Swordsmen), 2);
+  EXPECT_EQ(Saved(UnitLocation::Patrol, UnitType::Swordsmen), 0);
+}
+
+TEST_F(ArmyStartSpawnerTest, OutsidePeaceTheSavedCountersAreLeftAsStored) {
+  run.BarracksComesUp();
+  PostManagersCountInPeace();
+  run.mode.mode = core::WorldModes::PREPARE;
+  spawner->SpawnArmy();
+  EXPECT_EQ(Saved(UnitLocation::Wall, UnitType::Archer), 3);
+  run.Run(5);
+  EXPECT_EQ(run.barracks.placed.size(), 5u);
+  EXPECT_EQ(Saved(UnitLocation::Wall, UnitType::Archer), 3);
+  EXPECT_EQ(Saved(UnitLocation::Castle, UnitType::Swordsmen), 2);
+}
+
+TEST_F(ArmyStartSpawnerTest, WithoutTheBarracksNothingIsPlacedAndTheCountersStay) {
+  spawner->SpawnArmy();
+  run.Run(5);
+  EXPECT_EQ(Saved(UnitLocation::Wall, UnitType::Archer), 3);
+  EXPECT_EQ(Saved(UnitLocation::Castle, UnitType::Swordsmen), 2);
+}
+
+}  // namespace
