@@ -379,14 +379,29 @@ void Physics::SyncTransforms() {
 
 // --- Queries ---
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance, LayerMask mask,
-                      QueryTriggers triggers) {
+namespace {
+/// The segment a ray query tests; false for a zero direction or a negative length.
+struct RaySegment {
+  btVector3 from, to;
+  float length = 0;
+};
+bool MakeRaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, RaySegment& out) {
   const float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance >= 0)) return false;
+  out.length = std::min(maxDistance, kMaxQueryLength);
+  out.from = ToBt(origin);
+  out.to = ToBt(origin + direction / len * out.length);
+  return true;
+}
+}  // namespace
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                      QueryTriggers triggers) {
+  RaySegment ray;
+  if (!MakeRaySegment(origin, direction, maxDistance, ray)) return false;
   EnsureSynced();
-  const float dist = std::min(maxDistance, kMaxQueryLength);
-  const Vec3 dir = direction / len;
-  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+  const btVector3 &from = ray.from, &to = ray.to;
+  const float dist = ray.length;
   RayClosest cb(from, to);
   cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
   impl_->world.rayTest(from, to, cb);
@@ -403,12 +418,11 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                                             QueryTriggers triggers) {
   std::vector<RaycastHit> out;
-  const float len = glm::length(direction);
-  if (!(len > 0) || !(maxDistance >= 0)) return out;
+  RaySegment ray;
+  if (!MakeRaySegment(origin, direction, maxDistance, ray)) return out;
   EnsureSynced();
-  const float dist = std::min(maxDistance, kMaxQueryLength);
-  const Vec3 dir = direction / len;
-  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+  const btVector3 &from = ray.from, &to = ray.to;
+  const float dist = ray.length;
   RayAll cb(from, to);
   cb.filter = {mask, triggers == QueryTriggers::Ignore, nullptr};
   impl_->world.rayTest(from, to, cb);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,18 @@
 #include "engine/world.h"
 #include "temp_dir.h"
 #include "war/enemy_unit.h"
+#include "war/new_orc_ai.h"
 #include "war/war_partners.h"
 
 namespace wartest {
+
+/// The units of a list that are still there and not dead, in list order.
+inline std::vector<war::NewOrcAI*> Living(const std::vector<engine::Handle<war::NewOrcAI>>& units) {
+  std::vector<war::NewOrcAI*> out;
+  for (auto& h : units)
+    if (h && !h->Record()->IsDead()) out.push_back(h.Get());
+  return out;
+}
 
 struct ExperienceRecorder : core::IExperienceReceiver {
   std::vector<float> grants;
@@ -74,6 +84,15 @@ class WarWorld : public ::testing::Test {
   }
   defence::Defender* MakeDefender(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
     return MakeUnit<defence::Defender>(name, at, defence::kDefenderTag, world.LayerByName("Units"));
+  }
+  /// Runs frames until the test holds or the time is up; true when it held.
+  bool RunUntil(const std::function<bool()>& test, double seconds) {
+    const double end = world.Clock().time + seconds;
+    while (world.Clock().time < end) {
+      if (test()) return true;
+      world.Step();
+    }
+    return test();
   }
   /// The day cycle's flag that the war can still be won.
   bool& CanWinFlag() { return core::MainGameController::Of(world).CanWin; }

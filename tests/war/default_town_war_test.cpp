@@ -42,20 +42,7 @@ class DefaultTownWar : public wartest::WarWorld {
     });
     ended_ = spawner->waveEnded.Subscribe([this](int n) { endings.push_back(n); });
   }
-  bool RunUntil(const std::function<bool()>& test, double seconds) {
-    const double end = world.Clock().time + seconds;
-    while (world.Clock().time < end) {
-      if (test()) return true;
-      world.Step();
-    }
-    return test();
-  }
-  std::vector<NewOrcAI*> Living() {
-    std::vector<NewOrcAI*> out;
-    for (auto& h : units)
-      if (h && !h->Record()->IsDead()) out.push_back(h.Get());
-    return out;
-  }
+  std::vector<NewOrcAI*> Living() { return wartest::Living(units); }
   bool All(const std::function<bool(NewOrcAI*)>& test) {
     auto l = Living();
     return !l.empty() && std::all_of(l.begin(), l.end(), test);

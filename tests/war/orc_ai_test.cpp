@@ -47,14 +47,6 @@ class OrcAI : public wartest::WarWorld {
     for (auto* s : g) n += s->PlayCount();
     return n;
   }
-  bool RunUntil(const std::function<bool()>& test, double seconds) {
-    const double end = world.Clock().time + seconds;
-    while (world.Clock().time < end) {
-      if (test()) return true;
-      world.Step();
-    }
-    return test();
-  }
 };
 
 TEST_F(OrcAI, WalkingSpeedsAreExclusiveModifiersOfTheBase) {

@@ -56,21 +56,7 @@ class WaveScenario : public wartest::WarWorld {
     Settle();
   }
 
-  /// Runs frames until the test holds or the time is up; true when it held.
-  bool RunUntil(const std::function<bool()>& test, double seconds) {
-    const double end = world.Clock().time + seconds;
-    while (world.Clock().time < end) {
-      if (test()) return true;
-      world.Step();
-    }
-    return test();
-  }
-  std::vector<NewOrcAI*> Living() {
-    std::vector<NewOrcAI*> out;
-    for (auto& h : units)
-      if (h && !h->Record()->IsDead()) out.push_back(h.Get());
-    return out;
-  }
+  std::vector<NewOrcAI*> Living() { return wartest::Living(units); }
   bool AllInState(int state) {
     auto l = Living();
     return !l.empty() && std::all_of(l.begin(), l.end(), [state](NewOrcAI* u) { return u->GetAttackState() == state; });
