@@ -39,6 +39,19 @@ class IPostManager {
   /// Which of the four it is (the rest post has no mode).
   virtual UnitLocation Post() const = 0;
   virtual void SetArmyMode(int modeNum) = 0;
+  /// The replay, after every living defender was destroyed: all places
+  /// free, the unit lists empty (live counters are left to the rebuild).
+  virtual void RefreshPositions() = 0;
+};
+
+/// GuardManager as the gate sees it; found by type.
+class IGateGuards {
+ public:
+  virtual ~IGateGuards() = default;
+  /// Units in the current guard list (each softens a blow on the gate).
+  virtual int GuardCount() const = 0;
+  /// Every guard flinches, then holds the gate (or stands ready once broken).
+  virtual void AllGuardsTakeDamageFromGate(bool gateBroken) = 0;
 };
 
 /// NewCaptainAI; found by type at every army switch.
@@ -61,6 +74,10 @@ class IHeroesController {
   virtual ~IHeroesController() = default;
   virtual void ResetHeroesHP() = 0;
   virtual void RespawnHeroes() = 0;
+  /// A hero unit fell (heroNumber 0 is the captain): his shrine shows it.
+  virtual void HeroDie(int heroNumber) = 0;
+  /// The captain-alive flag (cleared by his death, set by a spawn or purchase).
+  virtual void SetCaptainAlive(bool alive) = 0;
 };
 
 /// ArmyStartSpawner; single instance.

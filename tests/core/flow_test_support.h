@@ -36,6 +36,7 @@ struct RecPostManager final : engine::Component, core::IPostManager {
   core::UnitLocation post = core::UnitLocation::Wall;
   core::UnitLocation Post() const override { return post; }
   void SetArmyMode(int m) override { Note(world(), "Post" + std::to_string(int(post)) + ".SetArmyMode " + std::to_string(m)); }
+  void RefreshPositions() override { Note(world(), "Post" + std::to_string(int(post)) + ".RefreshPositions"); }
 };
 struct RecCaptain final : engine::Component, core::ICaptainAI {
   void SetMode(int m) override { Note(world(), "Captain.SetMode " + std::to_string(m)); }
@@ -46,6 +47,8 @@ struct RecPrincess final : engine::Component, core::IPrincessAI {
 struct RecHeroes final : engine::Component, core::IHeroesController {
   void ResetHeroesHP() override { Note(world(), "Heroes.ResetHeroesHP"); }
   void RespawnHeroes() override { Note(world(), "Heroes.RespawnHeroes"); }
+  void HeroDie(int n) override { Note(world(), "Heroes.HeroDie " + std::to_string(n)); }
+  void SetCaptainAlive(bool alive) override { Note(world(), std::string("Heroes.SetCaptainAlive ") + (alive ? "1" : "0")); }
 };
 struct RecArmySpawner final : engine::Component, core::IArmyStartSpawner {
   void OnCreated() override { world().SetInstance<core::IArmyStartSpawner>(this); }
