@@ -284,7 +284,12 @@ void SoldierBase::SetOrderState(int orderState) {
       break;
     }
     case int(OrderState::PATROL_CITY): {
-      if (_currentOrderState == OrderState::PATROL_CITY) break;
+      if (_currentOrderState == OrderState::PATROL_CITY) {
+        // The routines just stopped took a waiting idle pause with them; the
+        // unit would stand there for good, so its walk goes on after a new pause.
+        if (idlePauseWaiting_) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
+        break;
+      }
       auto* patrol = PatrolManager::I(w);
       if (!patrol || !record) {
         SetOrderState(int(OrderState::REST));

@@ -80,6 +80,10 @@ class SoldierWorld : public wartest::WarWorld {
     world.SetInstance<core::IWorldModeSource>(&mode);
     world.SetInstance<defence::IRestPost>(&rest);
     world.SetInstance<defence::IStatueStates>(&statues);
+    AddArmyPartners();
+  }
+  /// The tally, the saves and the recorder; again after a scene load replaced them.
+  void AddArmyPartners() {
     population = world.CreateObject("Population")->AddComponent<defence::NewPopulationController>();
     saves = world.CreateObject("Saves")->AddComponent<core::SavesManager>();
     figures = world.CreateObject("Figures")->AddComponent<FiguresRecorder>();
