@@ -93,6 +93,28 @@ TEST_F(MeleeField, SoldiersTakeTheirPlacesAndKillWhatComesWithinReachByTheHitCyc
   EXPECT_FALSE(engine::Handle<war::NewOrcAI>(first)) << "the fallen goblins fade out and go";
 }
 
+TEST_F(MeleeField, KnightsBeatGoblinsThatFightBackAndTheFallenAreReleased) {
+  auto* line = Line();
+  std::vector<NewSoldierAI*> knights = {Soldier("Knight", {-1, 0, 7}), Soldier("Knight", {1, 0, 7})};
+  for (auto* k : knights) k->SetOrderState(1);
+  ASSERT_TRUE(RunUntil([&] { return AtPlace(knights[0]) && AtPlace(knights[1]); }, 10));
+  std::vector<war::NewOrcAI*> goblins;
+  for (float x : {-1.5f, 0.0f, 1.5f}) {
+    goblins.push_back(Goblin({x, 0, 12}));
+    goblins.back()->GoInsideCastle();  // they scan and strike from here on
+  }
+  ASSERT_TRUE(RunUntil([&] { return wartest::Living(std::vector<engine::Handle<war::NewOrcAI>>(goblins.begin(), goblins.end())).empty(); }, 60))
+      << "the knights win";
+  for (auto* k : knights) {
+    ASSERT_FALSE(k->IsDead());
+    EXPECT_LT(k->Record()->GetCurHP(), float(k->Record()->_maxHP)) << "they were fought";
+    EXPECT_EQ(k->Record()->CurFightingEnemies(), 0) << "no fallen enemy stays engaged";
+  }
+  ASSERT_TRUE(RunUntil([&] { return AtPlace(knights[0]) && AtPlace(knights[1]); }, 10)) << "back at their places";
+  EXPECT_EQ(Live(UnitLocation::Castle, UnitType::Knight), 2);
+  EXPECT_FALSE(line->castleDefLineMeleePositions[0]->empty);
+}
+
 TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
   auto* tough = Goblin({0, 0, 12});
   tough->Record()->_maxHP = 100000;
