@@ -135,6 +135,20 @@ TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
   ASSERT_TRUE(RunUntil([&] { return idle->Record()->CurrentTarget() == next->Record(); }, 3)) << "another enemy comes";
 }
 
+TEST_F(MeleeField, AFallenTargetIsLeftAtOnceForTheNextEnemy) {
+  auto* prey = Goblin({0, 0, 12});
+  auto* killer = Soldier("Knight", {-0.6f, 0, 12.3f}, 1000);
+  auto* other = Soldier("Swordsman", {0.6f, 0, 12.3f}, 1);
+  ASSERT_TRUE(RunUntil([&] { return other->Record()->CurrentTarget() == prey->Record() &&
+                                    killer->Record()->CurrentTarget() == prey->Record(); }, 3));
+  auto* next = Goblin({0.9f, 0, 13.1f});
+  ASSERT_TRUE(RunUntil([&] { return prey->Record()->IsDead(); }, 4));
+  // The corpse stays through its death clip and fade; the unit does not wait for it to go.
+  ASSERT_TRUE(RunUntil([&] { return other->Record()->CurrentTarget() == next->Record(); }, 2.5))
+      << "the unit that did not strike the last blow moves on after its swing";
+  EXPECT_TRUE(engine::Handle<war::NewOrcAI>(prey)) << "still lying there";
+}
+
 TEST_F(MeleeField, OnlyEnemiesWithinTheHeightBandCount) {
   auto* s = Soldier("Swordsman", {0, 0, 10});
   Settle();
