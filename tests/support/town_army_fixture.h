@@ -35,8 +35,9 @@ class TownArmy : public ::testing::Test {
  protected:
   TownArmy() { StartGame(); }
 
-  /// A fresh run of the game on the same data folder.
-  void StartGame() {
+  /// A fresh run of the game on the same data folder; prepare runs once the
+  /// scenes are made, before their first frame.
+  void StartGame(const std::function<void(engine::World&)>& prepare = {}) {
     world.reset();
     world = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
     world->Wall().Inject([this] {
@@ -49,6 +50,7 @@ class TownArmy : public ::testing::Test {
     defence::ArmyStateController::Init(*world);
     world->LoadScene("GameScene1");
     world->LoadSceneAdditive("LogicScene");
+    if (prepare) prepare(*world);
     world->Step();
     barracks = defence::BarracksManager::I(*world);
     population = defence::NewPopulationController::I(*world);
