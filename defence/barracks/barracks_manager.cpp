@@ -1,6 +1,9 @@
 #include "defence/barracks/barracks_manager.h"
 
+#include <unordered_set>
+
 #include "core/bus/message_bus.h"
+#include "defence/army/army_state_controller.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/defender.h"
 #include "defence/soldier/soldier_base.h"
@@ -136,8 +139,22 @@ void BarracksManager::Handle(const CreateArmyUnitCommand& command) {
   if (unit) unitTrained.Invoke(*unit, command.UnitType, command.UnitLocation);
 }
 
+std::string BarracksManager::UnclaimedRosterId(core::UnitType type) const {
+  auto* roster = world().FindSystem<ArmyStateController>();
+  if (!roster) return {};
+  std::unordered_set<std::string> claimed;
+  for (const auto* unit : world().FindObjectsOfType<SoldierBase>(true))
+    if (!unit->rosterId.empty()) claimed.insert(unit->rosterId);
+  const auto& units = roster->Data().Units();
+  for (std::size_t i = 0; i < units.size(); ++i)
+    if (units[i].UnitType() == type && !claimed.count(units[i].Id())) return units[i].Id();
+  return {};
+}
+
 void BarracksManager::PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) {
-  Create(static_cast<int>(type), static_cast<int>(post), point, engine::Quat(1, 0, 0, 0), {});
+  // A rebuilt unit stands for a roster entry of its type, so that its death
+  // takes that entry off the roster as a newly trained unit's does.
+  Create(static_cast<int>(type), static_cast<int>(post), point, engine::Quat(1, 0, 0, 0), UnclaimedRosterId(type));
 }
 
 }  // namespace defence

@@ -110,7 +110,8 @@ class BarracksManager final : public engine::Component,
   void Handle(const CreateArmyUnitCommand& command) override;
 
   /// The saved army's placement: a copy of the type's template at point
-  /// (no rotation), ordered to post.
+  /// (no rotation), ordered to post, carrying the id of the first roster
+  /// entry of its type that no living unit carries.
   void PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override;
 
   /// After each trained unit has been ordered to its post (the post it
@@ -122,6 +123,7 @@ class BarracksManager final : public engine::Component,
   void SelectPost(Positions post);
   void ColourAll(std::vector<engine::Handle<engine::ScreenImage>>& buttons);
   const engine::TemplateRef* TemplateOf(int type) const;
+  std::string UnclaimedRosterId(core::UnitType type) const;
   SoldierBase* Create(int type, int post, const engine::Vec3& point, const engine::Quat& rotation, const std::string& rosterId);
 
   Positions _currentToPosition = Positions::WALL;

@@ -68,6 +68,21 @@ TEST_F(BarracksScenario, AUnitBoughtForTheWallIsChargedQueuedAndWalksFromTheBarr
   EXPECT_TRUE(RunUntil([&] { return wall->wallMeleePositions[0]->onPlace; }, 5));
 }
 
+TEST_F(BarracksScenario, ATrainedUnitThatFallsLeavesTheRoster) {
+  Peace();
+  Player().AddCoins(30, true);
+  Bus().DispatchCommand(defence::CreateUnitRequestCommand(UnitType::Archer, UnitLocation::Castle));
+  Run(0.5);
+  SkipDeviceTime(3600);
+  ASSERT_TRUE(RunUntil([&] { return UnitsOfType(UnitType::Archer).size() == 1; }, 2));
+  auto* archer = UnitsOfType(UnitType::Archer)[0];
+  ASSERT_EQ(Roster().Data().Units().size(), 1u);
+  EXPECT_EQ(archer->rosterId, Roster().Data().Units()[0].Id());
+  W().Step();
+  archer->Record()->GetDamage(100000);
+  EXPECT_TRUE(RunUntil([&] { return Roster().Data().Units().size() == 0; }, 10));
+}
+
 TEST_F(BarracksScenario, AFullWallSendsTheNextUnitToRestAndTheWindowsChoiceComesBack) {
   Peace();
   auto* wall = defence::WallManager::I(W());
@@ -233,6 +248,9 @@ TEST_F(BarracksScenario, ARestartRebuildsTheSavedArmyPostByPostOneSecondApartAtT
   EXPECT_EQ(Saved(UnitLocation::Guard, UnitType::Knight), 1);
   EXPECT_EQ(Saved(UnitLocation::Patrol, UnitType::Swordsmen), 1);
   W().Prefs().Save();
+  ASSERT_EQ(Roster().Data().Units().size(), 2u) << "the two bought units; the start army was never bought";
+  std::map<UnitType, std::string> rosterIds;
+  for (std::size_t i = 0; i < 2; ++i) rosterIds[Roster().Data().Units()[i].UnitType()] = Roster().Data().Units()[i].Id();
 
   StartGame();
   std::map<const SoldierBase*, double> born;
@@ -263,6 +281,13 @@ TEST_F(BarracksScenario, ARestartRebuildsTheSavedArmyPostByPostOneSecondApartAtT
   EXPECT_EQ(Saved(UnitLocation::Wall, UnitType::Archer), 3) << "back at their numbers once ordered";
   EXPECT_EQ(Saved(UnitLocation::Guard, UnitType::Knight), 1);
   EXPECT_EQ(Live(UnitLocation::Castle, UnitType::Swordsmen), 2);
+  // Each roster entry is carried again by one rebuilt unit of its type.
+  for (const auto& [type, id] : rosterIds) {
+    int carriers = 0;
+    for (auto* u : Units()) carriers += u->rosterId == id ? 1 : 0;
+    EXPECT_EQ(carriers, 1);
+    EXPECT_EQ(UnitsOfType(type).front()->rosterId, id) << "the first of its type placed";
+  }
 
   // They go and stand at their posts.
   auto* wall = defence::WallManager::I(W());
