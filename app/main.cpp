@@ -22,6 +22,10 @@
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
 #include "defence/army/army_state_controller.h"
+#include "defence/barracks/barracks_manager.h"
+#include "defence/barracks/purchase_script.h"
+#include "defence/defender.h"
+#include "defence/soldier/soldier_base.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
@@ -275,6 +279,12 @@ int main(int argc, char** argv) {
   // Load-time hooks: these run before the first scene so its components find them.
   core::MessageBus::Init(world);
   core::MainThreadDispatcher::Init(world);
+  // The device clock starts at the real time of the launch and then runs with
+  // the game's clock, so training (timed on the device clock) keeps pace with
+  // a run that goes faster than real time, and a run repeats itself.
+  world.Wall().Inject([&world, launch = engine::WallClock::SystemNow()] {
+    return launch + static_cast<engine::WallTicks>(world.Clock().time * engine::kTicksPerSecond);
+  });
   defence::ArmyStateController::Init(world);
   if (!snapshotPath.empty()) world.System<engine::Navigation>().SetRecordTrails(true);
 
@@ -296,6 +306,7 @@ int main(int argc, char** argv) {
   try {
     world.System<engine::Localisation>();  // checks every table and the input map before play
     auto& input = world.System<engine::Input>();
+    defence::AddPurchaseScriptLines(world);  // {"t": 5, "buy": "swordsman", "post": "wall"}
     if (!inputScript.empty()) input.LoadScript(inputScript);
     if (game) {
       std::string error;
@@ -308,6 +319,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "castle: %s\n", error.c_str());
         return 2;
       }
+      // Army purchases: a line for each unit trained, with the post it took
+      // (rest when the one asked for was full).
+      engine::Subscription trained;
+      const double playStart = world.Clock().time;
+      if (auto* barracks = defence::BarracksManager::I(world))
+        trained = barracks->unitTrained.Subscribe([&](defence::SoldierBase& unit, core::UnitType type, core::UnitLocation asked) {
+          const auto held = static_cast<core::UnitLocation>(unit.CurrentOrder());
+          std::printf("       %s trained %s for the %s, posted to the %s\n", Clock(world.Clock().time - playStart).c_str(),
+                      defence::UnitTypeName(type), defence::PostName(asked), defence::PostName(held));
+          std::fflush(stdout);
+        });
       PlayOptions opt;
       opt.days = days;
       opt.seconds = seconds;

@@ -485,7 +485,7 @@ def shrines():
 
 
 def game_scene():
-    return {"objects": [
+    scene = {"objects": [
         terrain(), walls(), stairs(), gate(), town(), field(),
         markers(),
         portal(),
@@ -497,6 +497,8 @@ def game_scene():
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}
+    garrison(scene)
+    return scene
 
 
 def logic_scene():
@@ -507,8 +509,105 @@ def logic_scene():
     army = obj("Army", components=[{"type": "ArmyStartSpawner", "_spawnArea": "Army/SpawnArea", "_intervalBetweenTime": 1}],
                children=[obj("SpawnArea", (30, 1, 13), layer="Ignore Raycast",
                              components=[{"type": "BoxCollider", "size": [10, 1, 3], "isTrigger": True}])])
-    return {"objects": [flow, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
-            [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
+    scene = {"objects": [flow, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
+             [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
+    army_tally(scene)
+    return scene
+
+
+# --- The garrison: the post managers, the rest camp, the barracks ----------
+GROUND_MASK = 1 << 8
+WALLS_MASK = 1 << 16
+WALL_SHOOTERS = 12        # archer places on the walk, 3 m apart from the gate out
+WALL_MELEE = 8            # swordsman and knight places just behind them
+LINE_MELEE, LINE_MELEE_ROWS = 5, 2
+LINE_ARCHERS, LINE_ARCHER_ROWS = 6, 1
+
+
+def find(objects, path):
+    """The object at a "/"-separated name path of a scene's object list."""
+    first, _, rest = path.partition("/")
+    for o in objects:
+        if o.get("name") == first:
+            return find(o.get("children", []), rest) if rest else o
+    raise KeyError(path)
+
+
+def add(o, *components):
+    o.setdefault("components", []).extend(components)
+
+
+def area_box(o):
+    # A marker whose scale is its size becomes a volume kept off rays.
+    o["layer"] = "Ignore Raycast"
+    add(o, box((1, 1, 1), (0, 0, 0), trigger=True))
+
+
+def garrison(scene):
+    objs = scene["objects"]
+    # The anchors on the ground stand a little above it so the managers'
+    # rays, cast from the points themselves, meet the ground below.
+    find(objs, "Posts/DefenceLine")["position"] = v(0, 0.5, -16)
+    find(objs, "Posts/Guard")["position"] = v(0, 0.5, 0)
+    add(find(objs, "Posts/Wall"), {
+        "type": "WallManager", "_archersPosQuantity": WALL_SHOOTERS, "_soldiersPosQuantity": WALL_MELEE,
+        "_distanceBetweenPos": SLOT_SPACING, "_raycastDist": 3, "_wallLayer": WALLS_MASK})
+    add(find(objs, "Posts/DefenceLine"), {
+        "type": "CastleDefenceLineManager", "_soldiersPosQuantity": LINE_MELEE, "_archersPosQuantity": LINE_ARCHERS,
+        "_distanceBetweenPos": 2, "_distanceBetweenLines": LINE_SPACING, "_linesSoldiers": LINE_MELEE_ROWS,
+        "_linesArchers": LINE_ARCHER_ROWS, "_raycastDist": 3, "_groundLayer": GROUND_MASK})
+    add(find(objs, "Posts/Guard"), {
+        "type": "GuardManager", "_raycastDist": 3, "_wallLayer": GROUND_MASK,
+        "_soldiersPlacePoitns": [f"Posts/Guard/Peace{k}" for k in range(1, 5)],
+        "_soldiersWarPlacePoits": [f"Posts/Guard/War{k}" for k in range(1, 5)]})
+    for k in range(1, 5):
+        area_box(find(objs, f"Posts/Patrol/Area{k}"))
+    add(find(objs, "Posts/Patrol"), {
+        "type": "PatrolManager", "_raycastDist": 3, "_wallLayer": GROUND_MASK,
+        "_patrolAreas": [f"Posts/Patrol/Area{k}" for k in range(1, 5)]})
+    rest_camp(objs)
+    add(find(objs, "Barracks"), {
+        "type": "BarracksManager", "_soldier": "Swordsman", "_archer": "Archer", "_knight": "Knight",
+        "_spawnPos": "Barracks/SpawnPoint", "_spawnDir": v(0, 0, -1), "_groundLayer": GROUND_MASK},
+        {"type": "GeneralManagment"})
+
+
+def rest_camp(objs):
+    rest = "Posts/Rest"
+    for k in range(1, 4):
+        path = f"{rest}/Campfire{k}"
+        add(find(objs, path),
+            {"type": "Renderer", "enabled": False, "material": "Campfire"},
+            {"type": "AudioSource", "clip": "CampfireBurning", "length": 6, "loop": True},
+            {"type": "FireplaceRestPlaces", "_serialNumber": k - 1, "_meshRenderer": path, "_fireSound": path,
+             "_forSoldiers": True, "_groundLayer": GROUND_MASK})
+    heroes = f"{rest}/HeroesCampfire"
+    add(find(objs, heroes), {"type": "Renderer", "material": "Campfire"},
+        {"type": "FireplaceRestPlaces", "_meshRenderer": heroes, "_forSoldiers": False, "_groundLayer": GROUND_MASK})
+    # Benches 1, 2 and 4 face +z (turned half round), bench 3 faces -x.
+    for k, facing in ((1, 1), (2, 1), (3, 3), (4, 1)):
+        path = f"{rest}/Bench{k}"
+        add(find(objs, path), {
+            "type": "BenchPlaces", "_serialNumber": k - 1, "_sitDirection": facing,
+            "_sitPoints": [f"{path}/Seat{s}" for s in range(1, 4)], "_seatOffsetDist": 0.25, "_seatOffsetHeight": 0.45,
+            "_forSoldiers": True, "_groundLayer": GROUND_MASK})
+    for who, first in (("CaptainPrepare", "TrainPlace"), ("PrincessPrepare", "StandPlace")):
+        path = f"{rest}/{who}"
+        add(find(objs, path), {
+            "type": "BenchPlaces", "_sitPoints": [f"{path}/{first}", f"{path}/WallSeat"], "_seatOffsetDist": 0,
+            "_seatOffsetHeight": 0, "_forSoldiers": False, "_groundLayer": GROUND_MASK | WALLS_MASK})
+    area_box(find(objs, f"{rest}/WalkArea"))
+    add(find(objs, rest), {
+        "type": "RestInfrustructure", "_fireplaces": [f"{rest}/Campfire{k}" for k in range(1, 4)],
+        "_archerShootPlace": f"{rest}/ArcherShootPlace",
+        "_captainRestPlaces": [f"{rest}/CaptainRest1", f"{rest}/CaptainRest2"],
+        "_fireplaceHeroes": heroes, "_captainPreparePositions": f"{rest}/CaptainPrepare",
+        "_princessPreparePositions": f"{rest}/PrincessPrepare", "_walkArea": f"{rest}/WalkArea",
+        "_groundLayer": GROUND_MASK})
+
+
+def army_tally(scene):
+    add(find(scene["objects"], "Population"), {"type": "NewPopulationController"})
 
 
 def bean_stock_scene():

@@ -107,7 +107,7 @@ void ArmyStateController::SpawnDueUnits() {
   auto& bus = core::MessageBus::Of(world_);
   for (const auto& entry : progressDataCache_) {
     queue.erase(std::find(queue.begin(), queue.end(), entry));
-    bus.DispatchCommand(CreateArmyUnitCommand(entry->UnitType(), entry->UnitLocation()));
+    bus.DispatchCommand(CreateArmyUnitCommand(entry->UnitType(), entry->UnitLocation(), NewGuid()));
   }
 }
 
@@ -120,7 +120,7 @@ engine::Routine ArmyStateController::SpawnUnitsRoutine() {
 
 void ArmyStateController::Handle(const CreateArmyUnitCommand& command) {
   auto entry = std::make_shared<core::MutableUnitData>();
-  entry->SetId(NewGuid());
+  entry->SetId(command.UnitId.empty() ? NewGuid() : command.UnitId);
   entry->SetUnitType(command.UnitType);
   entry->SetUnitLocation(command.UnitLocation);
   data_->Units().push_back(entry);

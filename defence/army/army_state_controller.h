@@ -53,13 +53,15 @@ class ArmyStateController final
   /// Takes the price in coins (throws std::logic_error
   /// kNotEnoughFundsForUnitText when short), queues the unit, saves both files.
   void Handle(const CreateUnitRequestCommand& command) override;
-  /// Adds the unit to the roster, saves, sends ArmyUnitCreatedEvent.
+  /// Adds the unit to the roster under the command's UnitId (a new id when
+  /// empty), saves, sends ArmyUnitCreatedEvent.
   void Handle(const CreateArmyUnitCommand& command) override;
   /// Removes every roster entry with that id, saves, sends ArmyUnitDestroyedEvent.
   void Handle(const DestroyUnitCommand& command) override;
 
   /// One training pass: every due entry, in queue order, becomes a
-  /// CreateArmyUnitCommand. Nothing while no barracks placement is there.
+  /// CreateArmyUnitCommand carrying the unit's new roster id. Nothing while
+  /// no barracks placement is there.
   void SpawnDueUnits();
 
  protected:

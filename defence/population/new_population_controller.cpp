@@ -4,6 +4,9 @@
 
 #include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
+#include "defence/posts/castle_defence_line_manager.h"
+#include "defence/posts/guard_manager.h"
+#include "defence/posts/wall_manager.h"
 #include "engine/world.h"
 
 namespace defence {
@@ -15,6 +18,21 @@ void NewPopulationController::OnCreated() {
   _allSoldiers.clear();
   _allArchers.clear();
   _allKnights.clear();
+  // The post managers live in the game scene and lay out their places before
+  // this scene is added, when they find no tally to write their limits into.
+  if (const auto* wall = WallManager::I(world())) {
+    _soldiersOnWallLimit = static_cast<int>(wall->wallMeleePositions.size());
+    _archersOnWallLimit = static_cast<int>(wall->wallShootPositions.size());
+  }
+  if (const auto* line = CastleDefenceLineManager::I(world())) {
+    _soldiersBeforeGateLimit = static_cast<int>(line->castleDefLineMeleePositions.size());
+    _archersBeforeGateLimit = static_cast<int>(line->castleDefLineArchersPositions.size());
+  }
+  if (auto* guard = GuardManager::I(world())) {
+    guard->LayOut();  // done once; its own first frame may not have come yet
+    _soldiersGuardingGateLimit = static_cast<int>(guard->_soldiersPositions.size());
+    _archersGuardingGateLimit = 0;
+  }
 }
 
 void NewPopulationController::OnDestroyed() { world().ClearInstance<NewPopulationController>(this); }

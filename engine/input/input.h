@@ -16,6 +16,7 @@
 // as one, else a button). Disabling the maps makes every action read zero
 // and released; raw keys, the pointer and the joystick stay readable.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,6 +122,19 @@ class Input : public WorldSystem {
   /// No script, or every line of it applied.
   bool ScriptDone() const;
 
+  /// A line kind the game adds to scripts, named by its key: {"t": 5, "<name>": ...,
+  /// <its other keys>}. Add it before a script that uses it is loaded.
+  struct ScriptLineKind {
+    std::vector<std::string> keys;                ///< Other keys the line may hold.
+    std::function<void(const Json&)> check;       ///< At load, the whole line; throws with the reason when malformed.
+    std::function<void(const Json&)> apply;       ///< When due; an exception becomes one error line.
+  };
+  void AddScriptLineKind(const std::string& name, ScriptLineKind kind) { lineKinds_[name] = std::move(kind); }
+  const ScriptLineKind* FindScriptLineKind(const std::string& name) const {
+    auto it = lineKinds_.find(name);
+    return it == lineKinds_.end() ? nullptr : &it->second;
+  }
+
   void FrameStart(double dt) override;
   int Order() const override { return -1000; }
 
@@ -156,6 +170,7 @@ class Input : public WorldSystem {
   Vec2 joystick_{0};
   bool mapsEnabled_ = true;
   std::unique_ptr<InputScript> script_;
+  std::map<std::string, ScriptLineKind> lineKinds_;
 };
 
 }  // namespace engine

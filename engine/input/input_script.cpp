@@ -1,5 +1,6 @@
 #include "engine/input/input_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -69,7 +70,33 @@ std::unique_ptr<InputScript> InputScript::Parse(const std::string& text, const s
         if (!kind.empty()) Fail(file, number, "a line holds one input; found \"" + kind + "\" and \"" + k + "\"");
         kind = k;
       }
-    if (kind.empty()) Fail(file, number, "expected one of axis, button, key, joystick, pointer, drag, command, set");
+    const Input::ScriptLineKind* game = nullptr;
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (const auto* g = input.FindScriptLineKind(it.key())) {
+        if (!kind.empty()) Fail(file, number, "a line holds one input; found \"" + kind + "\" and \"" + it.key() + "\"");
+        kind = it.key();
+        game = g;
+      }
+    if (kind.empty()) {
+      std::string kinds = "axis, button, key, joystick, pointer, drag, command, set";
+      for (const auto& [name, k] : input.lineKinds_) kinds += ", " + name;
+      Fail(file, number, "expected one of " + kinds);
+    }
+    if (game) {
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "t" && it.key() != kind && std::find(game->keys.begin(), game->keys.end(), it.key()) == game->keys.end())
+          Fail(file, number, "unknown key \"" + it.key() + "\" for " + kind);
+      try {
+        if (game->check) game->check(j);
+      } catch (const std::exception& e) {
+        Fail(file, number, e.what());
+      }
+      l.kind = Kind::Game;
+      l.name = kind;
+      l.json = j;
+      script->lines_.push_back(std::move(l));
+      continue;
+    }
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const bool ok = k == "t" || k == kind || (k == "value" && (kind == "axis" || kind == "button" || kind == "key" || kind == "set")) ||
@@ -165,6 +192,13 @@ void InputScript::ApplyDue(double now, Input& input, World& world) {
         else input.SetPointer(l.held);
         break;
       case Kind::Drag: input.AddDrag(l.vec); break;
+      case Kind::Game:
+        try {
+          if (const auto* g = input.FindScriptLineKind(l.name); g && g->apply) g->apply(l.json);
+        } catch (const std::exception& e) {
+          world.GetLog().Error(file_ + ": line " + std::to_string(l.number) + ": " + e.what());
+        }
+        break;
       case Kind::Command:
       case Kind::Set:
         try {

@@ -13,6 +13,8 @@
 //   {"t": 2.5, "drag": [12, -3]}                 a drag for one frame
 //   {"t": 12.5, "command": "MainUIContext.ArmyButtonCommand"}   with optional "arg": int or bool
 //   {"t": 13, "set": "MainUIContext.IsEnabled", "value": true}  a bound value by name
+// The game adds kinds of its own with Input::AddScriptLineKind; each says
+// its keys where it is added.
 
 #include <memory>
 #include <string>
@@ -24,18 +26,18 @@ namespace engine {
 
 class InputScript {
  public:
-  enum class Kind { Axis, Button, Key, Joystick, Pointer, Drag, Command, Set };
+  enum class Kind { Axis, Button, Key, Joystick, Pointer, Drag, Command, Set, Game };
   struct Line {
     int number = 0;       ///< Line in the file, from 1.
     double t = 0;
     Kind kind = Kind::Axis;
     int action = -1;
-    std::string name;     ///< Key, command or value path.
+    std::string name;     ///< Key, command or value path; a game kind's name.
     bool tap = false;
     bool held = false;
     float value = 0;
     Vec2 vec{0};
-    Json json;            ///< Command argument or value to set.
+    Json json;            ///< Command argument or value to set; a game kind's whole line.
   };
 
   /// Reads and checks a script; throws LoadError naming the file and line.

@@ -91,6 +91,46 @@ TEST_F(InputScriptTest, FailingCommandIsOneErrorLineNamingFileAndLine) {
   EXPECT_EQ(screen->pings.size(), 1u);  // the run goes on
 }
 
+TEST_F(InputScriptTest, GameLineKindsAreCheckedAtLoadAndAppliedWhenDue) {
+  std::vector<std::pair<double, int>> rolls;
+  engine::Input::ScriptLineKind roll;
+  roll.keys = {"times"};
+  roll.check = [](const engine::Json& line) {
+    if (!line["roll"].is_number_integer()) throw std::invalid_argument("\"roll\" expects a whole number");
+  };
+  roll.apply = [&](const engine::Json& line) {
+    if (line["roll"].get<int>() < 0) throw std::runtime_error("no negative rolls");
+    rolls.emplace_back(world->Clock().time, line["roll"].get<int>() * line.value("times", 1));
+  };
+  input->AddScriptLineKind("roll", roll);
+
+  Play("{\"t\": 0.5, \"roll\": 3, \"times\": 2}\n{\"t\": 0.5, \"roll\": -1}\n{\"t\": 1, \"roll\": 4}\n");
+  world->RunSeconds(1.1);
+  ASSERT_EQ(rolls.size(), 2u);
+  EXPECT_EQ(rolls[0].second, 6);
+  EXPECT_NEAR(rolls[0].first, 0.5, world->Clock().frameTime);
+  EXPECT_EQ(rolls[1].second, 4);
+  auto errors = world->GetLog().LinesAt(engine::LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u) << "a failing line is one error line and the run goes on";
+  EXPECT_EQ(errors[0], "walk.jsonl: line 2: no negative rolls");
+
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"{\"t\": 0, \"roll\": \"x\"}", "line 1: \"roll\" expects a whole number"},
+                        Case{"{\"t\": 0, \"roll\": 1, \"dice\": 2}", "unknown key \"dice\" for roll"},
+                        Case{"{\"t\": 0, \"roll\": 1, \"axis\": 2, \"value\": 1}", "a line holds one input"},
+                        Case{"{\"t\": 0}", "drag, command, set, roll"}}) {
+    try {
+      engine::InputScript::Parse(c.text, "walk.jsonl", *input);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const engine::LoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 struct BadLine {
   const char* name;
   const char* text;

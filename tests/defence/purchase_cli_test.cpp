@@ -1,0 +1,84 @@
+// castle with an input script that buys units: each unit is printed as it
+// is trained and posted; malformed purchase lines stop the run with the
+// script's file and line.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct Run {
+  int exitCode;
+  std::string out;
+};
+
+Run Castle(const std::string& args) {
+  const std::string cmd = std::string(CASTLE_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+  const int status = p ? pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool Has(const Run& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+
+std::string Script(const testing_support::TempDir& dir, const std::string& text) {
+  const std::string path = dir / "buy.jsonl";
+  std::ofstream(path) << text;
+  return path;
+}
+
+}  // namespace
+
+TEST(CastlePurchases, UnitsBoughtByTheScriptArePrintedAsTrainedAndPosted) {
+  testing_support::TempDir dir;
+  // A new game without the tutorial has no coins: the 80 granted pay for two
+  // swordsmen (25 each) and an archer (30), not for the knight (75).
+  const auto script = Script(dir,
+                             "# the start of play\n"
+                             "{\"t\": 1, \"coins\": 80}\n"
+                             "{\"t\": 2, \"buy\": \"swordsman\", \"post\": \"wall\", \"count\": 2}\n"
+                             "{\"t\": 3, \"buy\": \"archer\", \"post\": \"castle\"}\n"
+                             "{\"t\": 4, \"buy\": \"knight\", \"post\": \"guard\"}\n");
+  const auto r = Castle("--seconds 80 --input " + script + " --data-dir " + dir / "data");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(Has(r, "trained swordsman for the wall, posted to the wall")) << r.out;
+  EXPECT_TRUE(Has(r, "trained archer for the castle, posted to the castle")) << r.out;
+  EXPECT_FALSE(Has(r, "trained knight")) << r.out;
+  EXPECT_TRUE(Has(r, "[error] Not enough funds to buy unit")) << r.out;
+  std::size_t trained = 0;
+  for (std::size_t at = r.out.find("trained "); at != std::string::npos; at = r.out.find("trained ", at + 1)) ++trained;
+  EXPECT_EQ(trained, 3u) << r.out;
+}
+
+TEST(CastlePurchases, AMalformedPurchaseLineStopsTheRunNamingItsLine) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{\"t\": 1, \"buy\": \"dragon\", \"post\": \"wall\"}", "\"buy\" expects swordsman, archer or knight"},
+      {"{\"t\": 1, \"buy\": \"archer\"}", "\"buy\" needs a \"post\""},
+      {"{\"t\": 1, \"buy\": \"archer\", \"post\": \"moat\"}", "\"post\" expects wall, castle, guard, patrol or rest"},
+      {"{\"t\": 1, \"buy\": \"archer\", \"post\": \"wall\", \"count\": 0}", "\"count\" expects a whole number from 1 to 100"},
+      {"{\"t\": 1, \"buy\": \"archer\", \"post\": \"wall\", \"price\": 1}", "unknown key \"price\" for buy"},
+      {"{\"t\": 1, \"coins\": -5}", "\"coins\" expects a whole number from 1 to 1000000"},
+  };
+  for (const auto& c : cases) {
+    const auto script = Script(dir, std::string("\n") + c.line + "\n");
+    const auto r = Castle("--seconds 5 --input " + script + " --data-dir " + dir / "data");
+    EXPECT_EQ(r.exitCode, 2) << c.line << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "line 2: " + std::string(c.message))) << c.line << "\n" << r.out;
+  }
+}

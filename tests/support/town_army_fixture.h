@@ -1,0 +1,115 @@
+#pragma once
+// The default town with its garrison, headless, as the game starts it: the
+// load-time hooks (bus, army roster), the game scene and the logic scene.
+// The device clock runs with the game's clock from a fixed morning, and a
+// test can jump it ahead as if the game had been closed meanwhile. The data
+// folder outlives the world, so a test can start the game again on it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "army_fixtures.h"
+#include "core/bus/message_bus.h"
+#include "core/flow/mode_changer.h"
+#include "core/saves/saves_manager.h"
+#include "core/state/player_state_controller.h"
+#include "defence/army/army_state_controller.h"
+#include "defence/barracks/barracks_manager.h"
+#include "defence/defender.h"
+#include "defence/population/new_population_controller.h"
+#include "defence/posts/wall_manager.h"
+#include "defence/soldier/new_archer_ai.h"
+#include "defence/soldier/new_soldier_ai.h"
+#include "defence/soldier/soldier_base.h"
+#include "engine/world.h"
+#include "temp_dir.h"
+
+namespace armytest {
+
+class TownArmy : public ::testing::Test {
+ protected:
+  TownArmy() { StartGame(); }
+
+  /// A fresh run of the game on the same data folder; prepare runs once the
+  /// scenes are made, before their first frame.
+  void StartGame(const std::function<void(engine::World&)>& prepare = {}) {
+    world.reset();
+    world = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
+    world->Wall().Inject([this] {
+      return kMorning + skipped + static_cast<engine::WallTicks>(world->Clock().time * engine::kTicksPerSecond);
+    });
+    core::MessageBusSettings settings;
+    settings.log.folder = dir.Path();
+    settings.log.waitPeriod = std::chrono::hours(1);
+    core::MessageBus::Init(*world, settings);
+    defence::ArmyStateController::Init(*world);
+    world->LoadScene("GameScene1");
+    world->LoadSceneAdditive("LogicScene");
+    if (prepare) prepare(*world);
+    world->Step();
+    barracks = defence::BarracksManager::I(*world);
+    population = defence::NewPopulationController::I(*world);
+    saves = core::SavesManager::I(*world);
+    ASSERT_NE(barracks, nullptr);
+    ASSERT_NE(population, nullptr);
+    ASSERT_NE(saves, nullptr);
+  }
+
+  engine::World& W() { return *world; }
+  core::MessageBus& Bus() { return core::MessageBus::Of(*world); }
+  core::PlayerStateController& Player() { return core::PlayerStateController::I(*world); }
+  defence::ArmyStateController& Roster() { return defence::ArmyStateController::I(*world); }
+  int Coins() { return Player().State().Bank().Coins(); }
+  void Peace() { core::ModeChanger::I(*world)->SetMode(0); }
+  void Run(double seconds) { world->RunSeconds(seconds); }
+  bool RunUntil(const std::function<bool()>& test, double seconds) {
+    const double end = world->Clock().time + seconds;
+    while (world->Clock().time < end) {
+      if (test()) return true;
+      world->Step();
+    }
+    return test();
+  }
+  /// The device clock jumps ahead, the game clock does not.
+  void SkipDeviceTime(double seconds) { skipped += static_cast<engine::WallTicks>(seconds * engine::kTicksPerSecond); }
+
+  std::vector<defence::SoldierBase*> Units() { return world->FindObjectsOfType<defence::SoldierBase>(); }
+  std::vector<defence::SoldierBase*> UnitsOfType(core::UnitType type) {
+    std::vector<defence::SoldierBase*> out;
+    for (auto* u : Units())
+      if (TypeOf(*u) == type) out.push_back(u);
+    return out;
+  }
+  static core::UnitType TypeOf(const defence::SoldierBase& u) {
+    if (dynamic_cast<const defence::NewArcherAI*>(&u)) return core::UnitType::Archer;
+    return u.Record() && u.Record()->GetKind() == defence::Defender::Kind::KNIGHT ? core::UnitType::Knight
+                                                                                  : core::UnitType::Swordsmen;
+  }
+  /// Placed by the barracks as a trained unit of that type and post.
+  defence::SoldierBase* Train(core::UnitType type, core::UnitLocation post) {
+    defence::SoldierBase* placed = nullptr;
+    auto sub = barracks->unitTrained.Subscribe([&](defence::SoldierBase& u, core::UnitType, core::UnitLocation) { placed = &u; });
+    barracks->Handle(defence::CreateArmyUnitCommand(type, post));
+    return placed;
+  }
+  int Live(core::UnitLocation post, core::UnitType type) { return *population->Counter(int(post), int(type)); }
+  int Saved(core::UnitLocation post, core::UnitType type) { return saves->GetArmyCounter(post, type); }
+  std::vector<std::string> Errors() { return world->GetLog().LinesAt(engine::LogLevel::Error); }
+  static bool AtPlace(const defence::SoldierBase& u, const engine::Vec3& p, float within = 0.5f) {
+    return engine::FlatDistance(u.transform().Position(), p) <= within && std::abs(u.transform().Position().y - p.y) < 0.6f;
+  }
+
+  testing_support::TempDir dir;
+  engine::WallTicks skipped = 0;
+  std::unique_ptr<engine::World> world;
+  defence::BarracksManager* barracks = nullptr;
+  defence::NewPopulationController* population = nullptr;
+  core::SavesManager* saves = nullptr;
+};
+
+}  // namespace armytest
