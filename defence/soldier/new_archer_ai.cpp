@@ -60,6 +60,12 @@ void NewArcherAI::OnFirstFrame() {
 }
 
 void NewArcherAI::OnFrame() {
+  // A shot or a pause cut short from outside (a mode applied in battle
+  // stops every routine) would leave the flags as they were: take up the
+  // search again rather than stand idle for the rest of the war.
+  if (_battleStarted && !_isDead && (_battleState == kArcherShootingFromWall || _battleState == kArcherShootingFromDefenceLine) &&
+      (_hasCurrentTarget || !_checkForNewTarget) && !IsRoutineRunning(shooting_) && !IsRoutineRunning(_pauseBetweenFindTarget))
+    ReArm();
   if (_battleStarted && _checkForNewTarget && _isOnIdle && !_hasCurrentTarget && !_isDead) FindClosestTarget();
   if (Arrived()) ArrivedAtPlace();
 }
@@ -132,7 +138,7 @@ void NewArcherAI::FindClosestTarget() {
     if (choice.target) {
       if (choice.inside) _hasCurrentTarget = true;
       if (record) record->SetCurrentTarget(choice.target);
-      StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
+      shooting_ = StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
       _checkForNewTarget = false;
     } else {
       if (_myDefendPlace && engine::Distance(transform().Position(), _myDefendPlace->position) > kDriftTolerance)
@@ -147,12 +153,12 @@ void NewArcherAI::FindClosestTarget() {
   switch (choice.what) {
     case ArcherChoice::What::LOB:
       _hasCurrentTarget = true;
-      StartRoutine(ShootArrowBehindWall(), "ShootArrowBehindWall");
+      shooting_ = StartRoutine(ShootArrowBehindWall(), "ShootArrowBehindWall");
       break;
     case ArcherChoice::What::TARGET:
       if (record) record->SetCurrentTarget(choice.target);
       _hasCurrentTarget = true;
-      StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
+      shooting_ = StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
       break;
     case ArcherChoice::What::NOTHING:
       _hasCurrentTarget = false;

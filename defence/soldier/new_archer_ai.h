@@ -90,6 +90,7 @@ class NewArcherAI : public SoldierBase, public DefenderUnitAI {
   engine::GameObject* SpawnArrow(engine::GameObject* point);
 
   engine::RoutineHandle _pauseBetweenFindTarget;
+  engine::RoutineHandle shooting_;  ///< The shooting cycle or the lob under way.
   engine::Handle<war::InsideCasleEnemiesArea> _insideCastleEnemiesArea;
   float _shootFrontAnimTime = 0, _shootUpAnimTime = 0, _shootDownAnimTime = 0;
   float _attackArrowAnimTime = 0, _attackHandAnimTime = 0;

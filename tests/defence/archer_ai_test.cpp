@@ -126,6 +126,35 @@ TEST_F(ArcherInTown, DefenceLineArchersLobOverTheWallAtTheFieldAndShootInside) {
   EXPECT_LT(in->GetCurHP(), in->_maxHP);
 }
 
+TEST_F(ArcherInTown, AModeAppliedInTheMiddleOfAShotOrAPauseDoesNotStopTheArchers) {
+  NewArcherAI* onWall = ArcherAt(0);
+  NewArcherAI* onLine = ArcherAt(1);
+  auto* field = Enemy("Field", engine::Vec3(0, 0, -9));
+  ASSERT_TRUE(ShotAt(onWall, field, 4));
+  ASSERT_TRUE(RunUntil([&] { return onLine->LobsShot() > 0; }, 4));
+  // The posts apply the war to their units whenever the mode switch says so.
+  for (int i = 0; i < 12; ++i) {
+    world.RunSeconds(0.37);
+    onWall->SetMode(2);
+    onLine->SetMode(2);
+  }
+  const int arrows = onWall->ArrowsShot(), lobs = onLine->LobsShot();
+  world.RunSeconds(6);
+  EXPECT_GT(onWall->ArrowsShot(), arrows + 2);
+  EXPECT_GT(onLine->LobsShot(), lobs + 2);
+  // The same after a pause was cut short: nothing to shoot, then something.
+  Remove(field);
+  world.RunSeconds(1);
+  onWall->SetMode(2);
+  onLine->SetMode(2);
+  world.RunSeconds(0.5);
+  auto* late = Enemy("Late", engine::Vec3(2, 0, -8));
+  world.Step();
+  EXPECT_TRUE(ShotAt(onWall, late, 5));
+  const int lobsNow = onLine->LobsShot();
+  EXPECT_TRUE(RunUntil([&] { return onLine->LobsShot() > lobsNow; }, 5));
+}
+
 TEST_F(ArcherInTown, AnArcherStillWalkingArmsOnArrivalAndADeadArcherStops) {
   engine::GameObject* o = world.Instantiate("Archer", wall->wallShootPositions.at(2)->position + engine::Vec3(-4, 0, 0));
   auto* archer = o->GetComponent<NewArcherAI>();
