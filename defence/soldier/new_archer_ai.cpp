@@ -2,6 +2,7 @@
 
 #include "core/seams.h"
 #include "defence/archer/archer_targets.h"
+#include "defence/soldier/archer_sounds.h"
 #include "engine/world.h"
 #include "war/battle_zones.h"
 #include "war/enemy_unit.h"
@@ -292,6 +293,7 @@ void NewArcherAI::Die() {
   _isDead = true;
   StopAll();
   _checkForNewTarget = false;
+  if (auto* sounds = GetComponent<ArcherSounds>()) sounds->DeathSound();
   if (auto* population = NewPopulationController::I(world())) population->RemoveArcher(*this);
   StartRoutine(DeathProcess(_bodyCollider.Get()), "DeathProcess");
 }

@@ -93,6 +93,28 @@ TEST_F(MeleeField, SoldiersTakeTheirPlacesAndKillWhatComesWithinReachByTheHitCyc
   EXPECT_FALSE(engine::Handle<war::NewOrcAI>(first)) << "the fallen goblins fade out and go";
 }
 
+TEST_F(MeleeField, KnightsBeatGoblinsThatFightBackAndTheFallenAreReleased) {
+  auto* line = Line();
+  std::vector<NewSoldierAI*> knights = {Soldier("Knight", {-1, 0, 7}), Soldier("Knight", {1, 0, 7})};
+  for (auto* k : knights) k->SetOrderState(1);
+  ASSERT_TRUE(RunUntil([&] { return AtPlace(knights[0]) && AtPlace(knights[1]); }, 10));
+  std::vector<war::NewOrcAI*> goblins;
+  for (float x : {-1.5f, 0.0f, 1.5f}) {
+    goblins.push_back(Goblin({x, 0, 12}));
+    goblins.back()->GoInsideCastle();  // they scan and strike from here on
+  }
+  ASSERT_TRUE(RunUntil([&] { return wartest::Living(std::vector<engine::Handle<war::NewOrcAI>>(goblins.begin(), goblins.end())).empty(); }, 60))
+      << "the knights win";
+  for (auto* k : knights) {
+    ASSERT_FALSE(k->IsDead());
+    EXPECT_LT(k->Record()->GetCurHP(), float(k->Record()->_maxHP)) << "they were fought";
+    EXPECT_EQ(k->Record()->CurFightingEnemies(), 0) << "no fallen enemy stays engaged";
+  }
+  ASSERT_TRUE(RunUntil([&] { return AtPlace(knights[0]) && AtPlace(knights[1]); }, 10)) << "back at their places";
+  EXPECT_EQ(Live(UnitLocation::Castle, UnitType::Knight), 2);
+  EXPECT_FALSE(line->castleDefLineMeleePositions[0]->empty);
+}
+
 TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
   auto* tough = Goblin({0, 0, 12});
   tough->Record()->_maxHP = 100000;
@@ -111,6 +133,20 @@ TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
   EXPECT_EQ(idle->Record()->CurrentTarget(), nullptr) << "the third stands";
   auto* next = Goblin(idle->transform().Position() + Vec3(0, 0, 0.8f));
   ASSERT_TRUE(RunUntil([&] { return idle->Record()->CurrentTarget() == next->Record(); }, 3)) << "another enemy comes";
+}
+
+TEST_F(MeleeField, AFallenTargetIsLeftAtOnceForTheNextEnemy) {
+  auto* prey = Goblin({0, 0, 12});
+  auto* killer = Soldier("Knight", {-0.6f, 0, 12.3f}, 1000);
+  auto* other = Soldier("Swordsman", {0.6f, 0, 12.3f}, 1);
+  ASSERT_TRUE(RunUntil([&] { return other->Record()->CurrentTarget() == prey->Record() &&
+                                    killer->Record()->CurrentTarget() == prey->Record(); }, 3));
+  auto* next = Goblin({0.9f, 0, 13.1f});
+  ASSERT_TRUE(RunUntil([&] { return prey->Record()->IsDead(); }, 4));
+  // The corpse stays through its death clip and fade; the unit does not wait for it to go.
+  ASSERT_TRUE(RunUntil([&] { return other->Record()->CurrentTarget() == next->Record(); }, 2.5))
+      << "the unit that did not strike the last blow moves on after its swing";
+  EXPECT_TRUE(engine::Handle<war::NewOrcAI>(prey)) << "still lying there";
 }
 
 TEST_F(MeleeField, OnlyEnemiesWithinTheHeightBandCount) {

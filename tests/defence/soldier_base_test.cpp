@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "defence/soldier/archer_sounds.h"
 #include "defence/soldier/soldier_sounds.h"
 #include "engine/presentation/audio.h"
 #include "soldier_fixtures.h"
@@ -209,6 +210,22 @@ TEST_F(Sounds, TheKnightsArmourRattlesAfterTheStepLouderWhenRunning) {
   world.RunSeconds(0.25);
   EXPECT_EQ(rattles(), 2);
   EXPECT_FLOAT_EQ(rattleVolume(), defence::SoldierSounds::kRunArmourVolume);
+}
+
+TEST_F(Sounds, TheArchersLooseSoundsTheBowAndTheArrowTogether) {
+  auto* o = world.Instantiate("Archer", {0, 0, 0});
+  auto* sounds = o->GetComponent<defence::ArcherSounds>();
+  auto plays = [](const std::vector<engine::AudioSource*>& g) {
+    int n = 0;
+    for (auto* s : g) n += s->PlayCount();
+    return n;
+  };
+  const auto arrows = Group(*o, 3), bows = Group(*o, 4), deaths = Group(*o, 5);
+  sounds->BowLooseSound();
+  EXPECT_EQ(plays(arrows), 1);
+  EXPECT_EQ(plays(bows), 1);
+  sounds->DeathSound();
+  EXPECT_EQ(plays(deaths), 1);
 }
 
 }  // namespace
