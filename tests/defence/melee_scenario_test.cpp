@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bus/message_bus.h"
+#include "core/flow/mode_changer.h"
 #include "defence/army/army_state_controller.h"
 #include "engine/navigation/navigation.h"
 #include "soldier_fixtures.h"
@@ -71,6 +72,7 @@ TEST_F(MeleeField, SoldiersTakeTheirPlacesAndKillWhatComesWithinReachByTheHitCyc
   const Vec3 p = s->MyDefendPlace()->position;
   auto* first = Goblin(p + Vec3(0.4f, 0, 0.9f));
   auto* second = Goblin(p + Vec3(-0.6f, 0, 0.8f));
+  const engine::Handle<war::NewOrcAI> firstLeft(first);
   ASSERT_TRUE(RunUntil([&] { return s->BattleState() == NewSoldierAI::kHitting; }, 3)) << "engaged at the next scan";
   war::EnemyUnit* struck = s->Record()->CurrentTarget();
   ASSERT_TRUE(struck == first->Record() || struck == second->Record());
@@ -90,7 +92,7 @@ TEST_F(MeleeField, SoldiersTakeTheirPlacesAndKillWhatComesWithinReachByTheHitCyc
       << "and back to its place";
   EXPECT_EQ(s->Record()->CurrentTarget(), nullptr);
   world.RunSeconds(5);
-  EXPECT_FALSE(engine::Handle<war::NewOrcAI>(first)) << "the fallen goblins fade out and go";
+  EXPECT_FALSE(firstLeft) << "the fallen goblins fade out and go";
 }
 
 TEST_F(MeleeField, KnightsBeatGoblinsThatFightBackAndTheFallenAreReleased) {
@@ -98,13 +100,12 @@ TEST_F(MeleeField, KnightsBeatGoblinsThatFightBackAndTheFallenAreReleased) {
   std::vector<NewSoldierAI*> knights = {Soldier("Knight", {-1, 0, 7}), Soldier("Knight", {1, 0, 7})};
   for (auto* k : knights) k->SetOrderState(1);
   ASSERT_TRUE(RunUntil([&] { return AtPlace(knights[0]) && AtPlace(knights[1]); }, 10));
-  std::vector<war::NewOrcAI*> goblins;
+  std::vector<engine::Handle<war::NewOrcAI>> goblins;
   for (float x : {-1.5f, 0.0f, 1.5f}) {
-    goblins.push_back(Goblin({x, 0, 12}));
+    goblins.emplace_back(Goblin({x, 0, 12}));
     goblins.back()->GoInsideCastle();  // they scan and strike from here on
   }
-  ASSERT_TRUE(RunUntil([&] { return wartest::Living(std::vector<engine::Handle<war::NewOrcAI>>(goblins.begin(), goblins.end())).empty(); }, 60))
-      << "the knights win";
+  ASSERT_TRUE(RunUntil([&] { return wartest::Living(goblins).empty(); }, 60)) << "the knights win";
   for (auto* k : knights) {
     ASSERT_FALSE(k->IsDead());
     EXPECT_LT(k->Record()->GetCurHP(), float(k->Record()->_maxHP)) << "they were fought";
@@ -137,6 +138,7 @@ TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
 
 TEST_F(MeleeField, AFallenTargetIsLeftAtOnceForTheNextEnemy) {
   auto* prey = Goblin({0, 0, 12});
+  const engine::Handle<war::NewOrcAI> preyLeft(prey);
   auto* killer = Soldier("Knight", {-0.6f, 0, 12.3f}, 1000);
   auto* other = Soldier("Swordsman", {0.6f, 0, 12.3f}, 1);
   ASSERT_TRUE(RunUntil([&] { return other->Record()->CurrentTarget() == prey->Record() &&
@@ -146,7 +148,7 @@ TEST_F(MeleeField, AFallenTargetIsLeftAtOnceForTheNextEnemy) {
   // The corpse stays through its death clip and fade; the unit does not wait for it to go.
   ASSERT_TRUE(RunUntil([&] { return other->Record()->CurrentTarget() == next->Record(); }, 2.5))
       << "the unit that did not strike the last blow moves on after its swing";
-  EXPECT_TRUE(engine::Handle<war::NewOrcAI>(prey)) << "still lying there";
+  EXPECT_TRUE(preyLeft) << "still lying there";
 }
 
 TEST_F(MeleeField, OnlyEnemiesWithinTheHeightBandCount) {
@@ -256,6 +258,32 @@ TEST_F(MeleeField, GuardsHoldTheGateOnArrivalInWarAndIdleInPeace) {
   s->SetMode(2);
   ASSERT_TRUE(RunUntil([&] { return AtPlace(s) && s->transform().Position().x < -2; }, 10)) << "to its war place";
   EXPECT_EQ(s->GetComponent<engine::Animator>()->LastTrigger(), "IsHoldGate");
+}
+
+TEST_F(MeleeField, TheWorldsWarReachesThePostsUnits) {
+  auto* peace = world.CreateObject("Peace");
+  peace->transform.SetPosition({3, 0.5f, 9});
+  auto* warPlace = world.CreateObject("War");
+  warPlace->transform.SetPosition({-3, 0.5f, 6});
+  Make<defence::GuardManager>("Guard", {0, 0, 8}, [&](defence::GuardManager& g) {
+    g._soldiersPlacePoitns.emplace_back(peace);
+    g._soldiersWarPlacePoits.emplace_back(warPlace);
+  });
+  Line();
+  auto* guard = Soldier("Swordsman", {0, 0, 12});
+  auto* knight = Soldier("Knight", {1, 0, 12});
+  auto* modes = Make<core::ModeChanger>("ModeChanger", {0, 0, 0});
+  modes->SetMode(0);
+  guard->SetOrderState(2);
+  knight->SetOrderState(1);
+  ASSERT_TRUE(RunUntil([&] { return AtPlace(guard) && AtPlace(knight); }, 10));
+  modes->SetMode(2);
+  ASSERT_TRUE(RunUntil([&] { return AtPlace(guard) && guard->transform().Position().x < -2; }, 10))
+      << "the guard moves to its war place";
+  EXPECT_EQ(guard->GetComponent<engine::Animator>()->LastTrigger(), "IsHoldGate");
+  EXPECT_EQ(knight->CurMode(), core::WorldModes::WAR);
+  EXPECT_EQ(knight->GetComponent<engine::Animator>()->LastTrigger(), "IsBattleIdle");
+  EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Swordsmen), 1);
 }
 
 struct PatrolCase {

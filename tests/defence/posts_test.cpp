@@ -294,14 +294,21 @@ TEST_F(GuardPosts, AGuardRePicksAFreePlaceOfTheModesListAndKeepsItsOwnWhenNoneIs
   EXPECT_EQ(guard->GuardCount(), 2) << "each guard once in the list";
   EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Swordsmen), 1);
   EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Knight), 1);
+  // With the first place free again, a re-pick moves the other guard there and frees its own.
+  a->SetOrderState(4);
+  b->SetOrderState(2);
+  EXPECT_EQ(b->MyDefendPlace(), guard->_soldiersPositions[0]);
+  EXPECT_TRUE(guard->_soldiersPositions[1]->empty);
+  a->SetOrderState(2);
+  EXPECT_EQ(a->MyDefendPlace(), guard->_soldiersPositions[1]);
   // In war each takes a war place and frees its peace place.
   mode.mode = core::WorldModes::WAR;
   b->SetOrderState(2);
   EXPECT_EQ(b->MyDefendPlace(), guard->_soldiersWarPositions[0]);
-  EXPECT_TRUE(guard->_soldiersPositions[1]->empty);
+  EXPECT_TRUE(guard->_soldiersPositions[0]->empty);
   a->SetOrderState(2);
   EXPECT_EQ(a->MyDefendPlace(), guard->_soldiersWarPositions[1]);
-  EXPECT_TRUE(guard->_soldiersPositions[0]->empty);
+  EXPECT_TRUE(guard->_soldiersPositions[1]->empty);
   // A third guard finds no free place of the war list and goes to rest.
   auto* c = Unit("Swordsman", {0, 0, 0});
   c->SetOrderState(2);
