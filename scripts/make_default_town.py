@@ -484,6 +484,15 @@ def shrines():
     return obj("Shrines", children=out)
 
 
+def heroes_rest():
+    # The captain's and princess's seats: the heroes' campfire, the captain's
+    # ground seats and their preparation places, all from the rest markers.
+    return obj("HeroesRest", components=[{
+        "type": "HeroesRestPlaces", "_captainRestPlaces": ["Posts/Rest/CaptainRest1", "Posts/Rest/CaptainRest2"],
+        "_fireplaceHeroes": "Posts/Rest/HeroesCampfire", "_captainPreparePositions": "Posts/Rest/CaptainPrepare",
+        "_princessPreparePositions": "Posts/Rest/PrincessPrepare", "_groundLayer": (1 << 8) | (1 << 16) | (1 << 17)}])
+
+
 def game_scene():
     scene = {"objects": [
         terrain(), walls(), stairs(), gate(), town(), field(),
@@ -494,6 +503,7 @@ def game_scene():
         inside_castle(), cameras(), shrines(),
         mode_objects(), world_flow(),
         wave_spawner(), before_wall_zone(), hero(),
+        heroes_rest(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}

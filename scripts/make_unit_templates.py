@@ -20,7 +20,7 @@ BASE_CLIPS = [
     ("Victory1", 2.5, True, None), ("Victory2", 2.5, True, None), ("Victory3", 3.0, True, None),
     ("SitOnGround", 2.0, True, None), ("Train", 1.6, True, None),
 ]
-SHOOT_CLIPS = [("ShootUp", 1.2, False, "BattleIdle"), ("ShootFront", 1.1, False, "BattleIdle"), ("ShootDown", 1.2, False, "BattleIdle")]
+SHOOT_CLIPS = [("Shoot_Up", 1.2, False, "BattleIdle"), ("Shoot_Front", 1.1, False, "BattleIdle"), ("Shoot_Down", 1.2, False, "BattleIdle")]
 TRIGGERS = [
     ("IsIdle", "Idle"), ("IsWalk", "Walk"), ("IsRun", "Run"), ("IsSitDown", "SitDown"), ("IsSit", "Sit"),
     ("IsSitIdleLong", "SitIdleLong"), ("IsSitTalk", "SitTalk"), ("IsIdleLong", "IdleLong"), ("IsIdle3", "Idle3"),
@@ -29,7 +29,7 @@ TRIGGERS = [
     ("IsVictory1", "Victory1"), ("IsVictory2", "Victory2"), ("IsVictory3", "Victory3"),
     ("SitOnGround", "SitOnGround"), ("TrainTrigger", "Train"),
 ]
-SHOOT_TRIGGERS = [("IsShootUp", "ShootUp"), ("IsShootFront", "ShootFront"), ("IsShootDown", "ShootDown")]
+SHOOT_TRIGGERS = [("IsShootUp", "Shoot_Up"), ("IsShootFront", "Shoot_Front"), ("IsShootDown", "Shoot_Down")]
 
 ENEMIES = 1 << 28
 GROUND = (1 << 8) | (1 << 16) | (1 << 17)
@@ -48,10 +48,14 @@ def animator(walk_event, run_event, shooter):
     if run_event:
         events += [{"clip": "Run", "time": 0.25, "method": run_event}, {"clip": "Run", "time": 0.75, "method": run_event}]
     if shooter:
-        for clip in ("ShootUp", "ShootFront", "ShootDown"):
+        for clip in ("Shoot_Up", "Shoot_Front", "Shoot_Down"):
             events += [{"clip": clip, "time": 0.15, "method": "BowLoadSound"},
                        {"clip": clip, "time": 0.35, "method": "DrawnArrowSound"},
                        {"clip": clip, "time": 0.6, "method": "BowLooseSound"}]
+            # The arrow leaves with the loose; the up clip serves both an up
+            # shot and a lob, and the archer answers the one under way.
+            events.append({"clip": clip, "time": 0.6, "method": "ShootArrow"})
+        events.append({"clip": "Shoot_Up", "time": 0.6, "method": "ShootArrowOverWall"})
     return {"type": "Animator", "controller": {"entry": "Idle", "clips": c, "events": events,
             "triggers": [{"trigger": t, "clip": k} for t, k in triggers]}}
 
@@ -99,8 +103,11 @@ def archer():
          "_minDamage": 6, "_maxDamage": 10},
         {"type": "ArcherSounds"},
         {"type": "NewArcherAI", "_meshRenderer": "Mesh", "_bodyCollider": "Body", "_minIdleTime": 3,
-         "_maxIdleTime": 8, "_groundLayer": GROUND},
-    ], "children": children("Archer", archer_sounds())}
+         "_maxIdleTime": 8, "_groundLayer": GROUND, "_arrow": "Arrow", "_arrowSpawnPoint": "ArrowSpawn",
+         "_arrowSpawnPointUp": "ArrowSpawnUp"},
+    ], "children": children("Archer", archer_sounds()) + [
+        {"name": "ArrowSpawn", "position": [0, 1.4, 0.5]},
+        {"name": "ArrowSpawnUp", "position": [0, 1.6, 0.4], "rotation": [-40, 0, 0]}]}
 
 units = {
     "Swordsman": melee("Swordsman", 0, 100, 8, 13, 1.6, "PlayStepSound", "PlayStepSound", False, "Swordsman"),

@@ -5,6 +5,7 @@
 #include "core/saves/saves_manager.h"
 #include "core/seams.h"
 #include "defence/defender.h"
+#include "defence/knight/new_knight_ai.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/soldier/new_archer_ai.h"
 #include "defence/soldier/new_soldier_ai.h"
@@ -19,6 +20,8 @@ std::optional<core::UnitType> ClassifyUnit(const Defender& def) {
   if (melee && def.GetKind() == Defender::Kind::SOLDIER) return core::UnitType::Swordsmen;
   if (o.GetComponent<NewArcherAI>()) return core::UnitType::Archer;
   if (melee && def.GetKind() == Defender::Kind::KNIGHT) return core::UnitType::Knight;
+  // The older standalone knight is counted as a knight too.
+  if (o.GetComponent<NewKnightAI>() && def.GetKind() == Defender::Kind::KNIGHT) return core::UnitType::Knight;
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "defence/posts/wall_manager.h"
 
+#include "defence/knight/new_knight_ai.h"
 #include "defence/posts/post_lists.h"
 #include "defence/soldier/new_archer_ai.h"
 #include "defence/soldier/new_soldier_ai.h"
@@ -70,6 +71,7 @@ void WallManager::SendTo(int soldierType, int targetPos) {
 
 void WallManager::SetArmyMode(int modeNum) {
   posts::ForEachWith<NewSoldierAI>(curMelleeDefendersList, [modeNum](NewSoldierAI& ai) { ai.SetMode(modeNum); });
+  posts::ForEachWith<NewKnightAI>(curMelleeDefendersList, [modeNum](NewKnightAI& ai) { ai.SetMode(modeNum); });
   posts::ForEachWith<NewArcherAI>(curArcherDefendersList, [modeNum](NewArcherAI& ai) { ai.SetMode(modeNum); });
 }
 

@@ -1,0 +1,485 @@
+#include "defence/knight/new_knight_ai.h"
+
+#include <glm/geometric.hpp>
+
+#include "defence/defender.h"
+#include "defence/posts/castle_defence_line_manager.h"
+#include "defence/posts/guard_manager.h"
+#include "defence/posts/patrol_manager.h"
+#include "defence/posts/wall_manager.h"
+#include "defence/soldier/soldier_base.h"
+#include "defence/soldier/soldier_partners.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/world.h"
+
+namespace defence {
+
+CASTLE_COMPONENT(NewKnightAI);
+
+using A = NewKnightAI::Animations;
+using engine::Vec3;
+
+namespace {
+
+constexpr const char* kTriggers[] = {"IsIdle",        "IsWalk",  "IsRun",       "IsSitDown",    "IsSit",       "IsSitIdleLong",
+                                     "IsSitTalk",     "IsIdleLong", "IsIdle3",  "IsBattleIdle", "IsHoldGate",  "IsTakeDamage",
+                                     "IsAttack1",     "IsAttack2",  "IsDeath1", "IsDeath2"};
+constexpr const char* kAlpha = "_Alpha";
+/// The wall's first place is not the older knight's.
+constexpr std::size_t kFirstWallPlace = 1;
+
+/// The first free place of a list from an index; -1 for none.
+int FirstFree(const std::vector<DefendPlacePtr>& places, std::size_t from) {
+  for (std::size_t i = from; i < places.size(); ++i)
+    if (places[i] && places[i]->empty) return int(i);
+  return -1;
+}
+
+}  // namespace
+
+void NewKnightAI::OnCreated() {
+  _navMeshAgent = engine::Handle<engine::NavAgent>(GetComponent<engine::NavAgent>());
+  _animator = engine::Handle<engine::Animator>(GetComponent<engine::Animator>());
+  _defender = engine::Handle<Defender>(GetComponent<Defender>());
+  _currentOrderState = OrderState::NONE;
+  _currentRestType = RestTypes::NONE;
+  _curMode = core::CurrentWorldMode(world());
+  if (auto* rest = world().Instance<IRestPost>()) _walkArea = engine::Handle<engine::BoxCollider>(rest->WalkArea());
+}
+
+void NewKnightAI::OnFirstFrame() {
+  _materialBlock = engine::PropertyBlock();
+  UpdateAnimClipTimes();
+  if (auto* population = NewPopulationController::I(world())) population->AddKnight(*this);
+}
+
+void NewKnightAI::UpdateAnimClipTimes() {
+  const auto* animator = _animator.Get();
+  if (!animator) return;
+  _takeDamageAnimTime = animator->ClipLength("Take_Damage");
+  _attack1AnimTime = animator->ClipLength("Attack_1");
+  _attack2AnimTime = animator->ClipLength("Attack_2");
+  _death1AnimTime = animator->ClipLength("Deth_1");
+  _death2AnimTime = animator->ClipLength("Death_2");
+}
+
+// --- Movement ---
+
+Vec3 NewKnightAI::FindPointOnTerrain(const Vec3& pos) const {
+  engine::RaycastHit hit;
+  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
+                                                engine::QueryTriggers::Ignore))
+    return hit.point;
+  return Vec3(0);
+}
+
+void NewKnightAI::SetDestination(const Vec3& p) {
+  auto* agent = _navMeshAgent.Get();
+  if (!agent) return;
+  if (!agent->IsActiveAndEnabled()) {
+    if (_myRestPlace) transform().SetPosition(_myRestPlace->_sitPoint);
+    agent->SetEnabled(true);
+  }
+  agent->SetDestination(p);
+}
+
+void NewKnightAI::FaceDirection(const Vec3& dir) {
+  Vec3 d(dir.x, 0, dir.z);
+  if (glm::length(d) > 1e-5f) transform().SetRotation(engine::LookRotation(glm::normalize(d)));
+}
+
+bool NewKnightAI::Arrived() const {
+  const auto* agent = _navMeshAgent.Get();
+  if (_isOnIdle || !agent || !agent->IsActiveAndEnabled() || agent->PathPending()) return false;
+  if (agent->RemainingDistance() > agent->StoppingDistance()) return false;
+  return !agent->HasPath() || agent->Velocity() == Vec3(0);
+}
+
+void NewKnightAI::SetActionState(int state) {
+  if (state < 0 || state > static_cast<int>(A::DEATH_2)) return;
+  lastAction_ = state;
+  if (auto* animator = _animator.Get()) animator->SetTrigger(kTriggers[state]);
+  auto* agent = _navMeshAgent.Get();
+  if (state == static_cast<int>(A::WALK)) {
+    _isOnIdle = false;
+    if (_isRunSpeed && agent) agent->speed /= _runSpeedCoef;
+    _isRunSpeed = false;
+  } else if (state == static_cast<int>(A::RUN)) {
+    _isOnIdle = false;
+    if (!_isRunSpeed && agent) agent->speed *= _runSpeedCoef;
+    _isRunSpeed = true;
+  } else {
+    _isOnIdle = true;
+  }
+}
+
+// --- Every frame ---
+
+void NewKnightAI::OnFrame() {
+  if (world().System<engine::Input>().GetKeyDown("J")) SetOrderState(world().Rng().Range(0, 5));
+  if (Arrived()) ArrivedAtPlace();
+}
+
+void NewKnightAI::ArrivedAtPlace() {
+  switch (_currentOrderState) {
+    case OrderState::STAND_GUARD_ON_WALL:
+    case OrderState::GUARD_CASTLE_DEFENCE_LINE:
+      _curIdleType = IdleTypes::STAND;
+      if (_curMode == core::WorldModes::WAR) {
+        SetActionState(A::BATTLE_IDLE);
+      } else {
+        SetActionState(A::IDLE_SHORT);
+        StartRandomizeIdle(world().Rng().Range(10, 30));
+      }
+      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
+      break;
+    case OrderState::GUARD_PLACES:
+      if (_curMode == core::WorldModes::WAR) {
+        SetActionState(A::START_HOLDING_DOOR);
+      } else {
+        SetActionState(A::IDLE_SHORT);
+        StartRandomizeIdle(world().Rng().Range(10, 30));
+      }
+      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
+      _curIdleType = IdleTypes::STAND;
+      break;
+    case OrderState::PATROL_CITY:
+      StartIdlePause(world().Rng().Range(_minIdleTime, _maxIdleTime));
+      SetActionState(A::IDLE_SHORT);
+      break;
+    case OrderState::REST:
+      if (_currentRestType == RestTypes::BENCH && _myRestPlace) {
+        FaceDirection(_myRestPlace->_sitDirection);
+        if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(false);
+        transform().SetPosition(_myRestPlace->_seatPoint);
+        SetActionState(A::SIT_IDLE_SHORT);
+        _curIdleType = IdleTypes::SIT;
+        StartRandomizeIdle(world().Rng().Range(10, 20));
+      } else if (_currentRestType == RestTypes::FIREPLACE && _myRestPlace) {
+        FaceDirection(_myRestPlace->_sitDirection);
+        SetActionState(A::SIT_DOWN);
+        _curIdleType = IdleTypes::SIT;
+        StartRandomizeIdle(world().Rng().Range(10, 20));
+      } else {
+        // The walk area, or no seat given.
+        _curIdleType = IdleTypes::STAND;
+        StartIdlePause(world().Rng().Range(_minIdleTime, _maxIdleTime));
+        SetActionState(A::IDLE_SHORT);
+      }
+      break;
+    default:
+      SetActionState(A::IDLE_SHORT);
+      break;
+  }
+}
+
+// --- Posts ---
+
+void NewKnightAI::SetOrderState(int orderState) {
+  engine::World& w = world();
+  Defender* record = Record();
+  auto takePlace = [&](std::vector<DefendPlacePtr>& places, std::size_t from, OrderState order, IUnitPost* post) {
+    const int i = FirstFree(places, from);
+    if (i < 0) return false;
+    LeavePost();
+    _currentOrderState = order;
+    _curArrayNumber = i;
+    const DefendPlacePtr& place = places[std::size_t(i)];
+    SetDestination(place->position);
+    SetActionState(A::RUN);
+    place->empty = false;
+    place->defenderUnit = engine::Handle<Defender>(record);
+    _myDefendPlace = place;
+    if (post && record) post->AddUnit(*record);
+    return true;
+  };
+  bool toRest = false;
+  switch (orderState) {
+    case 0:
+      if (_currentOrderState != OrderState::STAND_GUARD_ON_WALL) {
+        auto* wall = WallManager::I(w);
+        toRest = !wall || !takePlace(wall->wallMeleePositions, kFirstWallPlace, OrderState::STAND_GUARD_ON_WALL, wall);
+      }
+      break;
+    case 1:
+      if (_currentOrderState != OrderState::GUARD_CASTLE_DEFENCE_LINE) {
+        auto* line = CastleDefenceLineManager::I(w);
+        toRest = !line || !takePlace(line->castleDefLineMeleePositions, 0, OrderState::GUARD_CASTLE_DEFENCE_LINE, line);
+      }
+      break;
+    case 2: {
+      auto* guard = GuardManager::I(w);
+      int found = -1;
+      if (guard) {
+        for (std::size_t i = 0; i < guard->_soldiersPositions.size(); ++i)
+          if (guard->_soldiersPositions[i] && guard->_soldiersPositions[i]->empty) {
+            found = int(i);
+            break;
+          }
+      }
+      if (found < 0) {
+        toRest = true;
+        break;
+      }
+      auto& list = _curMode == core::WorldModes::WAR ? guard->_soldiersWarPositions : guard->_soldiersPositions;
+      if (std::size_t(found) >= list.size()) {
+        toRest = true;
+        break;
+      }
+      const bool wasGuard = _currentOrderState == OrderState::GUARD_PLACES;
+      if (wasGuard) {
+        if (_myDefendPlace) _myDefendPlace->empty = true;
+      } else {
+        LeavePost();
+        if (record) guard->AddUnit(*record);
+      }
+      _currentOrderState = OrderState::GUARD_PLACES;
+      _curArrayNumber = found;
+      const DefendPlacePtr& place = list[std::size_t(found)];
+      place->empty = false;
+      SetDestination(place->position);
+      SetActionState(A::RUN);
+      _myDefendPlace = place;
+      break;
+    }
+    case 3:
+      if (_currentOrderState != OrderState::PATROL_CITY) {
+        LeavePost();
+        _currentOrderState = OrderState::PATROL_CITY;
+        _currentPatrolPos = 0;
+        auto* patrol = PatrolManager::I(w);
+        if (patrol && !patrol->_patrolAreas.empty())
+          if (const auto* area = patrol->_patrolAreas[0].Get())
+            SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
+        SetActionState(A::WALK);
+        if (patrol && record) patrol->AddUnit(*record);
+      }
+      break;
+    case 4:
+      toRest = true;
+      break;
+    default:
+      break;
+  }
+  if (toRest && _currentOrderState != OrderState::REST) {
+    if (_currentOrderState != OrderState::NONE) LeavePost();
+    _currentOrderState = OrderState::REST;
+    if (auto* rest = w.Instance<IRestPost>()) _walkArea = engine::Handle<engine::BoxCollider>(rest->WalkArea());
+    if (const auto* area = _walkArea.Get()) SetDestination(FindPointOnTerrain(area->transform().Position()));
+    _currentRestType = RestTypes::WALK_AREA;
+    SetActionState(A::WALK);
+    if (auto* rest = w.Instance<IRestPost>(); rest && record) rest->AddUnit(*record);
+  }
+  for (auto* figures : w.FindObjectsOfType<IArmyFigures>()) figures->RefreshNumbers();
+}
+
+void NewKnightAI::LeavePost() {
+  if (idlePauseWaiting_) {
+    StopRoutine(idlePause_);
+    idlePauseWaiting_ = false;
+    _isOnIdle = true;
+  }
+  engine::World& w = world();
+  Defender* record = Record();
+  auto free = [](const DefendPlacePtr& p) {
+    if (!p) return;
+    p->empty = true;
+    p->defenderUnit = {};
+  };
+  // The posts are told through their RemoveUnit, so their counters follow
+  // the knight as they follow every other unit.
+  switch (_currentOrderState) {
+    case OrderState::STAND_GUARD_ON_WALL:
+      if (auto* wall = WallManager::I(w)) {
+        if (std::size_t(_curArrayNumber) < wall->wallMeleePositions.size()) free(wall->wallMeleePositions[std::size_t(_curArrayNumber)]);
+        if (record) wall->RemoveUnit(*record);
+      }
+      free(_myDefendPlace);
+      _myDefendPlace.reset();
+      break;
+    case OrderState::GUARD_CASTLE_DEFENCE_LINE:
+      if (auto* line = CastleDefenceLineManager::I(w)) {
+        if (std::size_t(_curArrayNumber) < line->castleDefLineMeleePositions.size())
+          free(line->castleDefLineMeleePositions[std::size_t(_curArrayNumber)]);
+        if (record) line->RemoveUnit(*record);
+      }
+      free(_myDefendPlace);
+      _myDefendPlace.reset();
+      break;
+    case OrderState::GUARD_PLACES:
+      free(_myDefendPlace);
+      _myDefendPlace.reset();
+      if (auto* guard = GuardManager::I(w); guard && record) guard->RemoveUnit(*record);
+      break;
+    case OrderState::PATROL_CITY:
+      if (auto* patrol = PatrolManager::I(w); patrol && record) patrol->RemoveUnit(*record);
+      break;
+    case OrderState::REST:
+      if (_myRestPlace) {
+        _myRestPlace->_empty = true;
+        _myRestPlace->_defenderUnit = {};
+        if (auto* agent = _navMeshAgent.Get(); agent && !agent->Enabled()) {
+          transform().SetPosition(_myRestPlace->_sitPoint);
+          agent->SetEnabled(true);
+        }
+        _myRestPlace.reset();
+      }
+      if (auto* rest = w.Instance<IRestPost>()) {
+        rest->RemoveByRestType(_myRestingPlaceType);
+        if (record) rest->RemoveUnit(*record);
+      }
+      _myRestingPlaceType = IRestPost::RestingPlacesTypes::NONE;
+      _currentRestType = RestTypes::NONE;
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Rest ---
+
+void NewKnightAI::SendToFireplace(const RestPlacePtr& place) {
+  if (!place) return;
+  _currentRestType = RestTypes::FIREPLACE;
+  _myRestPlace = place;
+  place->_empty = false;
+  SetDestination(place->_sitPoint);
+}
+
+void NewKnightAI::SendToBench(const RestPlacePtr& place) {
+  if (!place) return;
+  _currentRestType = RestTypes::BENCH;
+  _myRestPlace = place;
+  place->_empty = false;
+  SetDestination(place->_sitPoint);
+}
+
+void NewKnightAI::SendToWalkArea() {
+  _currentRestType = RestTypes::WALK_AREA;
+  if (const auto* area = _walkArea.Get())
+    SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, world().Rng())));
+}
+
+// --- Modes and routines ---
+
+void NewKnightAI::SetMode(int modeNum) {
+  if (_currentOrderState != OrderState::PATROL_CITY && _currentOrderState != OrderState::REST) {
+    StopAllRoutines();
+    idlePauseWaiting_ = false;
+  }
+  if (modeNum == static_cast<int>(core::WorldModes::WAR)) {
+    _curMode = core::WorldModes::WAR;
+    StartRoutine(WarRoutine(), "WarRoutine");
+  } else if (modeNum == static_cast<int>(core::WorldModes::PIECE) || modeNum == static_cast<int>(core::WorldModes::PREPARE)) {
+    _curMode = static_cast<core::WorldModes>(modeNum);
+    StartRoutine(PeaceRoutine(), "PeaceRoutine");
+  }
+}
+
+engine::Routine NewKnightAI::PeaceRoutine() {
+  co_await engine::Wait(world().Rng().Range(0.0f, 0.7f));
+  if (_currentOrderState == OrderState::STAND_GUARD_ON_WALL || _currentOrderState == OrderState::GUARD_CASTLE_DEFENCE_LINE) {
+    if (_isOnIdle) {
+      SetActionState(A::IDLE_SHORT);
+      StartRandomizeIdle(world().Rng().Range(10, 30));
+    }
+  } else if (_currentOrderState == OrderState::GUARD_PLACES) {
+    SetOrderState(2);
+  }
+}
+
+engine::Routine NewKnightAI::WarRoutine() {
+  co_await engine::Wait(world().Rng().Range(0.0f, 0.7f));
+  if (_currentOrderState == OrderState::GUARD_PLACES) {
+    SetOrderState(2);
+  } else if (_currentOrderState == OrderState::STAND_GUARD_ON_WALL ||
+             _currentOrderState == OrderState::GUARD_CASTLE_DEFENCE_LINE) {
+    if (_isOnIdle) SetActionState(A::BATTLE_IDLE);
+  }
+}
+
+void NewKnightAI::StartRandomizeIdle(int seconds) { idleVariation_ = StartRoutine(RandomizeIdle(seconds), "RandomizeIdle"); }
+
+void NewKnightAI::StartIdlePause(float seconds) { idlePause_ = StartRoutine(IdlePause(seconds), "IdlePause"); }
+
+engine::Routine NewKnightAI::IdlePause(float time) {
+  idlePauseWaiting_ = true;
+  co_await engine::Wait(time);
+  engine::World& w = world();
+  if (_currentOrderState == OrderState::REST) {
+    if (const auto* area = _walkArea.Get()) {
+      SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
+      SetActionState(A::WALK);
+    }
+  } else if (_currentOrderState == OrderState::PATROL_CITY) {
+    if (auto* patrol = PatrolManager::I(w); patrol && !patrol->_patrolAreas.empty()) {
+      const int count = int(patrol->_patrolAreas.size());
+      _currentPatrolPos =
+          SoldierBase::NextPatrolArea(_currentPatrolPos, count, _curMode == core::WorldModes::WAR, _patrolMoveBackwards);
+      if (const auto* area = patrol->_patrolAreas[std::size_t(_currentPatrolPos)].Get())
+        SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
+      SetActionState(A::WALK);
+    }
+  }
+  idlePauseWaiting_ = false;
+}
+
+engine::Routine NewKnightAI::RandomizeIdle(int time) {
+  co_await engine::Wait(time);
+  const int r = world().Rng().Range(0, 100);
+  if (_curIdleType == IdleTypes::SIT) {
+    if (r < 50) SetActionState(A::SIT_IDLE_LONG);
+    else if (r < 70) SetActionState(A::SIT_TALK);
+  } else {
+    if (r < 40) SetActionState(A::IDLE_LONG);
+    else if (r < 70) SetActionState(A::IDLE_3);
+  }
+  StartRandomizeIdle(world().Rng().Range(10, 30));
+}
+
+// --- Death ---
+
+void NewKnightAI::Die() {
+  if (_isDead) return;
+  _isDead = true;
+  StopAllRoutines();
+  StartRoutine(DeathRoutine(), "DeathRoutine");
+}
+
+engine::Routine NewKnightAI::DeathRoutine() {
+  if (auto* population = NewPopulationController::I(world())) population->RemoveKnight(*this);
+  if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(false);
+  if (auto* body = _bodyCollider.Get()) body->SetEnabled(false);
+  if (auto* sphere = _enemyDetectCollider.Get()) sphere->SetEnabled(false);
+  if (world().Rng().Range(0, 100) < 50) {
+    SetActionState(A::DEATH_1);
+    co_await engine::Wait(_death1AnimTime);
+  } else {
+    SetActionState(A::DEATH_2);
+    co_await engine::Wait(_death2AnimTime);
+  }
+  FadeOut();
+  co_await engine::Wait(_fadeOutTime + 0.1);
+  world().Destroy(&gameObject());
+}
+
+void NewKnightAI::FadeOut() {
+  auto& tweens = world().System<engine::Tweens>();
+  tweens.Kill(fade_);
+  fade_ = tweens.Float(this, 1, 0, _fadeOutTime, [this](float a) {
+    _materialBlock.SetFloat(kAlpha, a);
+    if (auto* r = _meshRenderer.Get()) r->SetPropertyBlock(_materialBlock);
+  });
+}
+
+void NewKnightAI::FadeIn() {
+  auto& tweens = world().System<engine::Tweens>();
+  tweens.Kill(fade_);
+  fade_ = tweens.Float(this, 0, 1, _materializeTime, [this](float a) {
+    _materialBlock.SetFloat(kAlpha, a);
+    if (auto* r = _meshRenderer.Get()) r->SetPropertyBlock(_materialBlock);
+  });
+}
+
+}  // namespace defence

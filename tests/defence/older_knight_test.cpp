@@ -1,0 +1,86 @@
+// The older standalone knight, carried by its own template, in the default
+// town: it takes and leaves posts and is counted, follows the war, never fights.
+
+#include <gtest/gtest.h>
+
+#include "defence/knight/new_knight_ai.h"
+#include "defence/population/new_population_controller.h"
+#include "defence_town.h"
+#include "engine/input/input.h"
+
+namespace {
+
+using defence::NewKnightAI;
+using OS = NewKnightAI::OrderState;
+
+class OlderKnightInTown : public defencetest::DefenceTown {
+ protected:
+  void SetUp() override {
+    DefenceTown::SetUp();
+    population = defence::NewPopulationController::I(world);
+    if (!population) population = world.CreateObject("Tally")->AddComponent<defence::NewPopulationController>();
+  }
+  NewKnightAI* Knight(const engine::Vec3& at) { return world.Instantiate("OlderKnight", at)->GetComponent<NewKnightAI>(); }
+  bool Arrives(NewKnightAI* k, double seconds = 40) {
+    return RunUntil([&] { return k->IsOnIdle(); }, seconds);
+  }
+  int Live(core::UnitLocation post) { return population->LiveCount(post, core::UnitType::Knight); }
+  defence::NewPopulationController* population = nullptr;
+};
+
+TEST_F(OlderKnightInTown, ItTakesTheWallsSecondPlaceIsCountedFollowsTheWarAndNeverFights) {
+  NewKnightAI* knight = Knight(wall->wallMeleePositions.at(1)->position + engine::Vec3(1, 0, 0));
+  world.Step();
+  knight->SetOrderState(0);
+  EXPECT_EQ(knight->CurrentOrder(), OS::STAND_GUARD_ON_WALL);
+  EXPECT_EQ(knight->CurArrayNumber(), 1) << "the wall's first place is never its own";
+  EXPECT_TRUE(wall->wallMeleePositions[0]->empty);
+  EXPECT_FALSE(wall->wallMeleePositions[1]->empty);
+  EXPECT_EQ(Live(core::UnitLocation::Wall), 1);
+  ASSERT_TRUE(Arrives(knight));
+  EXPECT_LE(engine::FlatDistance(knight->transform().Position(), wall->wallMeleePositions[1]->position), 0.3f);
+  EXPECT_EQ(knight->LastActionState(), int(NewKnightAI::Animations::IDLE_SHORT));
+
+  // The wall passes the war on to it.
+  wall->SetArmyMode(2);
+  EXPECT_EQ(knight->CurMode(), core::WorldModes::WAR);
+  world.RunSeconds(1);
+  EXPECT_EQ(knight->LastActionState(), int(NewKnightAI::Animations::BATTLE_IDLE));
+
+  auto* orc = MakeEnemy("Orc", knight->transform().Position() + engine::Vec3(0.4f, 0, 0));
+  world.RunSeconds(3);
+  EXPECT_EQ(knight->Record()->CurrentTarget(), nullptr);
+  EXPECT_FLOAT_EQ(orc->GetCurHP(), orc->_maxHP);
+
+  // Off to the defence line: the wall's place and counter are given back.
+  knight->SetOrderState(1);
+  EXPECT_TRUE(wall->wallMeleePositions[1]->empty);
+  EXPECT_EQ(Live(core::UnitLocation::Wall), 0);
+  EXPECT_EQ(Live(core::UnitLocation::Castle), 1);
+  EXPECT_EQ(knight->MyDefendPlace(), line->castleDefLineMeleePositions.at(0));
+  ASSERT_TRUE(Arrives(knight, 60));
+  EXPECT_LE(engine::FlatDistance(knight->transform().Position(), line->castleDefLineMeleePositions[0]->position), 0.3f);
+}
+
+TEST_F(OlderKnightInTown, AFullWallSendsItToRestAndKeyJOrdersARandomPost) {
+  for (std::size_t i = 1; i < wall->wallMeleePositions.size(); ++i) wall->wallMeleePositions[i]->empty = false;
+  NewKnightAI* knight = Knight(engine::Vec3(0, 0, 16));
+  world.Step();
+  knight->SetOrderState(0);
+  EXPECT_EQ(knight->CurrentOrder(), OS::REST) << "place 0 is free, but not for it";
+  for (std::size_t i = 1; i < wall->wallMeleePositions.size(); ++i) wall->wallMeleePositions[i]->empty = true;
+
+  auto& input = world.System<engine::Input>();
+  int changes = 0;
+  OS last = knight->CurrentOrder();
+  for (int i = 0; i < 12; ++i) {
+    input.TapKey("J");
+    world.RunFrames(3);
+    if (knight->CurrentOrder() != last) ++changes;
+    last = knight->CurrentOrder();
+    EXPECT_NE(last, OS::NONE);
+  }
+  EXPECT_GE(changes, 3) << "J orders it about";
+}
+
+}  // namespace
