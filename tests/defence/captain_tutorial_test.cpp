@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/geometric.hpp>
 
 #include "defence/heroes/captain_tutorial_ai.h"
@@ -45,12 +47,13 @@ class TutorialWalk : public defencetest::DefenceTown {
 
 TEST_F(TutorialWalk, HeWalksThroughEveryEntryPointAndWaitsFacingEach) {
   EXPECT_EQ(CaptainTutorialAI::I(world), walker);
-  void (CaptainTutorialAI::*steps[])() = {
-      &CaptainTutorialAI::GoToTutorPoint1, &CaptainTutorialAI::GoToTutorPoint2, &CaptainTutorialAI::GoToTutorPoint3,
-      &CaptainTutorialAI::GoToTutorPoint4, &CaptainTutorialAI::GoToTutorPoint5, &CaptainTutorialAI::GoToTutorPoint6,
-      &CaptainTutorialAI::GoToTutorPoint7};
+  CaptainTutorialAI* w = walker;
+  const std::function<void()> steps[] = {
+      [w] { w->GoToTutorPoint1(); }, [w] { w->GoToTutorPoint2(); }, [w] { w->GoToTutorPoint3(); },
+      [w] { w->GoToTutorPoint4(); }, [w] { w->GoToTutorPoint5(); }, [w] { w->GoToTutorPoint6(); },
+      [w] { w->GoToTutorPoint7(); }};
   for (int i = 0; i < 7; ++i) {
-    (walker->*steps[i])();
+    steps[i]();
     EXPECT_EQ(walker->CurTargetPoint(), points[std::size_t(i)].Get());
     EXPECT_TRUE(walker->IsRunSpeed()) << "he runs";
     ASSERT_TRUE(ArrivesAt(i)) << "point " << i + 1;
