@@ -160,9 +160,9 @@ TEST_F(ArcherInTown, AnArcherStillWalkingArmsOnArrivalAndADeadArcherStops) {
   auto* archer = o->GetComponent<NewArcherAI>();
   archer->SetOrderState(0);
   auto* field = Enemy("Field", engine::Vec3(0, 0, -9));
-  world.RunSeconds(2.2);
+  // The battle reaches it on its way (the town's places are close: watch for it).
+  ASSERT_TRUE(RunUntil([&] { return archer->BattleState() == defence::kArcherWalkingToBattle; }, 3));
   ASSERT_FALSE(archer->IsOnIdle()) << "still on its way";
-  EXPECT_EQ(archer->BattleState(), defence::kArcherWalkingToBattle);
   ASSERT_TRUE(ShotAt(archer, field, 12));
   ASSERT_NE(archer->MyDefendPlace(), nullptr);
   EXPECT_LE(engine::FlatDistance(archer->transform().Position(), archer->MyDefendPlace()->position), 0.5f);
