@@ -1,6 +1,7 @@
 #include "defence/soldier/new_archer_ai.h"
 
 #include "core/seams.h"
+#include "defence/soldier/archer_sounds.h"
 #include "engine/world.h"
 
 namespace defence {
@@ -59,6 +60,7 @@ void NewArcherAI::Die() {
   if (_isDead) return;
   _isDead = true;
   StopAll();
+  if (auto* sounds = GetComponent<ArcherSounds>()) sounds->DeathSound();
   if (auto* population = NewPopulationController::I(world())) population->RemoveArcher(*this);
   StartRoutine(DeathProcess(_bodyCollider.Get()), "DeathProcess");
 }

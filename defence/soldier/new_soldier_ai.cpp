@@ -75,8 +75,7 @@ void NewSoldierAI::UpdateAnimClipTimes() {
 void NewSoldierAI::OnFrame() {
   if (_checkForNewTarget && !_nearbyEnemies.empty() && !_hasCurrentTarget) FindClosestTarget();
   if (_battleState == kRunningToTarget) {
-    Defender* record = Record();
-    war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+    war::EnemyUnit* target = LivingTarget();
     if (!target) {
       _battleState = _attackStateBeforeHit;
       FindClosestTarget();
@@ -245,6 +244,17 @@ void NewSoldierAI::LoseCurrentTarget(war::EnemyUnit* enemyUnit) {
 
 // --- The hit cycle ---
 
+war::EnemyUnit* NewSoldierAI::LivingTarget() {
+  Defender* record = Record();
+  war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+  if (target && target->IsDead()) {
+    std::erase_if(_nearbyEnemies, [target](const auto& h) { return h.Get() == target; });
+    record->SetCurrentTarget(nullptr);
+    return nullptr;
+  }
+  return target;
+}
+
 engine::Routine NewSoldierAI::HitCurrentEnemy() {
   Defender* record = Record();
   if (!record) co_return;
@@ -255,7 +265,7 @@ engine::Routine NewSoldierAI::HitCurrentEnemy() {
   SetActionState(second ? A::ATTACK_2 : A::ATTACK_1);
   co_await engine::Wait(kHitFraction * clip);
 
-  if (war::EnemyUnit* target = record->CurrentTarget()) {
+  if (war::EnemyUnit* target = LivingTarget()) {
     const bool last = target->LastHit(damage);
     target->GetDamage(damage);
     if (last) {
@@ -268,7 +278,7 @@ engine::Routine NewSoldierAI::HitCurrentEnemy() {
   SetActionState(A::BATTLE_IDLE);
   co_await engine::Wait(kAfterSwingIdle);
 
-  if (war::EnemyUnit* target = record->CurrentTarget()) {
+  if (war::EnemyUnit* target = LivingTarget()) {
     if (engine::Distance(transform().Position(), target->transform().Position()) > kStrikeReach) {
       GoAttackCurrentTarget();
     } else {

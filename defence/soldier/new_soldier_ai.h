@@ -76,6 +76,10 @@ class NewSoldierAI : public SoldierBase, public DefenderUnitAI {
   /// What the unit does on arrival at its place, by post.
   virtual void ArrivedAtPlace();
 
+  /// The record's target while it lives; a fallen one is dropped (it lies
+  /// there through its death clip and fade, and hits on it change nothing).
+  war::EnemyUnit* LivingTarget();
+
   engine::Routine HitCurrentEnemy();
   engine::Routine PlayAttackSound();
   engine::Routine TakeDamageVisual();

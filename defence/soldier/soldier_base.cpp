@@ -69,8 +69,6 @@ constexpr StateRule kStates[] = {
 };
 constexpr int kStateCount = int(sizeof(kStates) / sizeof(kStates[0]));
 
-bool IsWar(const engine::World& w) { return core::CurrentWorldMode(w) == core::WorldModes::WAR; }
-
 }  // namespace
 
 // --- Creation ---
@@ -181,14 +179,15 @@ war::EnemyUnit* SoldierBase::GetClosestEnemy(const std::vector<engine::Handle<wa
 
 // --- Action states ---
 
+const char* SoldierBase::CelebrationTrigger(int r) {
+  return r <= kVictory1UpTo ? "IsVictory1" : r > kVictory2Above ? "IsVictory2" : "IsVictory3";
+}
+
 void SoldierBase::SetActionState(int state) {
   if (state < 0 || state >= kStateCount) return;
   const StateRule& rule = kStates[state];
   const char* trigger = rule.trigger;
-  if (state == int(A::CELEBRATE)) {
-    const int r = world().Rng().Range(0, 100);
-    trigger = r <= kVictory1UpTo ? "IsVictory1" : r > kVictory2Above ? "IsVictory2" : "IsVictory3";
-  }
+  if (state == int(A::CELEBRATE)) trigger = CelebrationTrigger(world().Rng().Range(0, 100));
   if (auto* animator = _animator.Get()) animator->SetTrigger(trigger);
   _isOnIdle = rule.idle;
   if (rule.recorded) _curAnimation = static_cast<Animations>(state);
@@ -285,7 +284,12 @@ void SoldierBase::SetOrderState(int orderState) {
       break;
     }
     case int(OrderState::PATROL_CITY): {
-      if (_currentOrderState == OrderState::PATROL_CITY) break;
+      if (_currentOrderState == OrderState::PATROL_CITY) {
+        // The routines just stopped took a waiting idle pause with them; the
+        // unit would stand there for good, so its walk goes on after a new pause.
+        if (idlePauseWaiting_) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
+        break;
+      }
       auto* patrol = PatrolManager::I(w);
       if (!patrol || !record) {
         SetOrderState(int(OrderState::REST));
@@ -677,6 +681,8 @@ engine::Routine SoldierBase::TakeDamageFromGate(bool gateBroken) {
 }
 
 void SoldierBase::StartCelebrating() {
+  // Stopping a dead unit's routines would end its death routine and leave it in the world.
+  if (_isDead) return;
   StopAll();
   StartRoutine(Celebrate(), "Celebrate");
 }

@@ -126,6 +126,8 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   static engine::Vec3 RandomPointInBounds2(const engine::BoxCollider& coll, engine::Random& rng);
   /// The nearest enemy of a list; ties keep the earlier entry; null for none.
   war::EnemyUnit* GetClosestEnemy(const std::vector<engine::Handle<war::EnemyUnit>>& enemies) const;
+  /// The celebration's animator trigger for a draw r on 0..99.
+  static const char* CelebrationTrigger(int r);
   /// The next patrol area after `current` among `count`; in war it swings
   /// back and forth. backwards is the walk's direction, updated.
   static int NextPatrolArea(int current, int count, bool war, bool& backwards);
