@@ -95,8 +95,10 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
       << r.out;
   EXPECT_TRUE(Has(r, " war\n")) << r.out;
   EXPECT_TRUE(Has(r, " at the wall: Goblin1 (1 of 6)\n")) << r.out;
-  EXPECT_TRUE(Has(r, " at the wall: Goblin1 (6 of 6)\n")) << r.out;
-  // Without defenders and a gate nothing ends this war yet.
+  // The start army's two swordsmen before the gate engage some of the wave,
+  // so not every goblin gets to the wall.
+  EXPECT_FALSE(Has(r, " at the wall: Goblin1 (6 of 6)\n")) << r.out;
+  // Without a gate nothing ends this war yet.
   EXPECT_TRUE(Has(r, "stopped: the war went on for more than 01:30")) << r.out;
   EXPECT_TRUE(Has(r, " 0 error lines")) << r.out;
 }

@@ -124,30 +124,41 @@ TEST_F(BarracksScenario, FreePlacesFollowThePostAndTypeAndShowOnThePanel) {
   ASSERT_NE(guard, nullptr);
   Train(UnitType::Knight, UnitLocation::Castle);
   Train(UnitType::Archer, UnitLocation::Castle);
+  using B = defence::BarracksManager;
   struct Case {
-    void (defence::BarracksManager::*type)();
-    void (defence::BarracksManager::*post)();
+    B::SoldierTypes type;
+    B::Positions post;
     int all;
     int empty;
   };
   const int lineMelee = int(line->castleDefLineMeleePositions.size());
   const int lineArchers = int(line->castleDefLineArchersPositions.size());
+  const int wallMelee = int(wall->wallMeleePositions.size());
+  const int wallShoot = int(wall->wallShootPositions.size());
+  const int guards = int(guard->_soldiersPositions.size());
   const Case cases[] = {
-      {&defence::BarracksManager::SelectSoldier, &defence::BarracksManager::ToWallButton, int(wall->wallMeleePositions.size()),
-       int(wall->wallMeleePositions.size())},
-      {&defence::BarracksManager::SelectArcher, &defence::BarracksManager::ToWallButton, int(wall->wallShootPositions.size()),
-       int(wall->wallShootPositions.size())},
-      {&defence::BarracksManager::SelectSoldier, &defence::BarracksManager::ToCastleButton, lineMelee, lineMelee - 1},
-      {&defence::BarracksManager::SelectArcher, &defence::BarracksManager::ToCastleButton, lineArchers, lineArchers - 1},
-      {&defence::BarracksManager::SelectKnight, &defence::BarracksManager::ToGuardButton, int(guard->_soldiersPositions.size()),
-       int(guard->_soldiersPositions.size())},
-      {&defence::BarracksManager::SelectArcher, &defence::BarracksManager::ToGuardButton, 0, 0},
-      {&defence::BarracksManager::SelectKnight, &defence::BarracksManager::ToPatrolButton, 2, 2},
-      {&defence::BarracksManager::SelectArcher, &defence::BarracksManager::ToRestButton, 99, 99},
+      {B::SoldierTypes::SOLDIER, B::Positions::WALL, wallMelee, wallMelee},
+      {B::SoldierTypes::ARCHER, B::Positions::WALL, wallShoot, wallShoot},
+      {B::SoldierTypes::SOLDIER, B::Positions::CASTLE, lineMelee, lineMelee - 1},
+      {B::SoldierTypes::ARCHER, B::Positions::CASTLE, lineArchers, lineArchers - 1},
+      {B::SoldierTypes::KNIGHT, B::Positions::GUARD, guards, guards},
+      {B::SoldierTypes::ARCHER, B::Positions::GUARD, 0, 0},
+      {B::SoldierTypes::KNIGHT, B::Positions::PATROL, 2, 2},
+      {B::SoldierTypes::ARCHER, B::Positions::REST, 99, 99},
   };
   for (const auto& c : cases) {
-    (barracks->*c.type)();
-    (barracks->*c.post)();
+    switch (c.type) {
+      case B::SoldierTypes::SOLDIER: barracks->SelectSoldier(); break;
+      case B::SoldierTypes::ARCHER: barracks->SelectArcher(); break;
+      case B::SoldierTypes::KNIGHT: barracks->SelectKnight(); break;
+    }
+    switch (c.post) {
+      case B::Positions::WALL: barracks->ToWallButton(); break;
+      case B::Positions::CASTLE: barracks->ToCastleButton(); break;
+      case B::Positions::GUARD: barracks->ToGuardButton(); break;
+      case B::Positions::PATROL: barracks->ToPatrolButton(); break;
+      case B::Positions::REST: barracks->ToRestButton(); break;
+    }
     EXPECT_EQ(barracks->AllPlaces(), c.all);
     EXPECT_EQ(barracks->EmptyPlaces(), c.empty);
     EXPECT_EQ(label->Text(), std::to_string(c.empty) + " / " + std::to_string(c.all) + " empty");
