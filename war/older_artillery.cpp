@@ -25,6 +25,9 @@ using engine::Vec3;
 
 namespace {
 
+/// Metres behind the arrow that the mark's ray starts from.
+constexpr float kMarkRayBack = 1;
+
 bool KeyDown(engine::World& w, const char* key) {
   auto* input = w.FindSystem<engine::Input>();
   return input && input->GetKeyDown(key);
@@ -181,8 +184,11 @@ void EnemyBalistaArrow::OnTriggerEnter(engine::Collider& other) {
   const Vec3 pos = transform().Position();
   if (layer == WallLayer || layer == GroundLayer || layer == BuildingLayer) {
     Place(layer == WallLayer ? _wallHitEffect : _groundHitEffect, pos, engine::Quat(1, 0, 0, 0));
+    // The ray starts a step back: by the time the contact is told the tip may be inside the wall.
     engine::RaycastHit hit;
-    if (_arrowMark && world().System<engine::Physics>().Raycast(pos, transform().Forward(), &hit, _raycastLength))
+    const Vec3 from = pos - transform().Forward() * kMarkRayBack;
+    if (_arrowMark && world().System<engine::Physics>().Raycast(from, transform().Forward(), &hit, _raycastLength + kMarkRayBack,
+                                                                engine::kAllLayers, engine::QueryTriggers::Ignore))
       Place(_arrowMark, hit.point + hit.normal * _markHeightOffset, engine::LookRotation(hit.normal));
     world().Destroy(&gameObject());
   } else if (layer == HumanLayer) {
