@@ -15,6 +15,7 @@
 #include "war/castle_catapult_ai.h"
 #include "war/catapult_ai.h"
 #include "war/enemy_unit.h"
+#include "war/new_wave_spawner.h"
 #include "war/siege_projectile.h"
 #include "war_fixtures.h"
 
@@ -271,6 +272,83 @@ TEST_F(ArtilleryTest, ACastleStoneHurtsEnemiesAndSparesDefenders) {
   world.RunSeconds(0.2);
   EXPECT_LT(enemy->GetCurHP(), hp);
   EXPECT_EQ(Lost(d), 0);
+}
+
+}  // namespace
+
+// --- The wave's artillery through the spawner ---
+
+namespace {
+
+class ArtilleryWave : public ArtilleryTest {
+ protected:
+  void SetUp() override {
+    world.LoadScene("WarTest");
+    spawner = world.Instance<war::NewWaveSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    spawner->_Catapults = {engine::TemplateRef{"Catapult"}};
+    spawner->_Ballistas = {engine::TemplateRef{"Ballista"}};
+    engine::GameObject* line = world.CreateObject("DefenceLine");
+    line->transform.SetPosition(Vec3(0, 0, 4));
+    line->AddComponent<LinePost>();
+    castle = world.Instantiate("CastleCatapult", Vec3(12, 0, 6), engine::YawRotation(180))->GetComponent<CastleCatapultAI>();
+    Settle();
+  }
+  std::vector<CatapultAI*> Pieces() {
+    std::vector<CatapultAI*> out;
+    for (auto& h : spawner->CatapultsAndBallistas())
+      if (h) out.push_back(h.Get());
+    return out;
+  }
+  war::NewWaveSpawner* spawner = nullptr;
+  CastleCatapultAI* castle = nullptr;
+};
+
+TEST_F(ArtilleryWave, PiecesGatherWithTheirForceFireAtTheBossesCommandAndBreakAfterTheVictory) {
+  spawner->SpawnOrcsWave(3, 0, 0, 1, 0, 0, 1);
+  ASSERT_TRUE(RunUntil([&] {
+    auto p = Pieces();
+    return p.size() == 2 && p[0]->GetOrderState() == CatapultAI::OrderState::STAND_WAIT_GATHER_WAVE &&
+           p[1]->GetOrderState() == CatapultAI::OrderState::STAND_WAIT_GATHER_WAVE;
+  }, 90)) << "both pieces reach their places";
+  auto pieces = Pieces();
+  EXPECT_EQ(pieces[0]->_type, CatapultAI::TYPE::BALLISTA) << "ballistas first";
+  EXPECT_EQ(pieces[1]->_type, CatapultAI::TYPE::CATAPULT);
+  for (auto* p : pieces) {
+    EXPECT_GT(p->transform().Forward().z, 0.999f) << "facing the castle: " << p->transform().Forward().x;
+    EXPECT_NEAR(p->DistToAnkor(), std::fabs(p->transform().Position().z - 4), 0.5f) << "from where it arrived";
+    EXPECT_GT(p->DistToAnkor(), 10);
+    const float line = p->ForceForDistance(p->DistToAnkor());
+    EXPECT_NEAR(p->CurShootForce(), p->_type == CatapultAI::TYPE::BALLISTA ? line * 1.12f : line, 1e-4);
+    EXPECT_FALSE(p->AttackMode());
+  }
+
+  spawner->LaunchAttack();
+  ASSERT_EQ(spawner->CastleCatapults().size(), 1u);
+  world.RunSeconds(9.9);
+  EXPECT_FALSE(castle->AttackMode()) << "not before the boss's command";
+  EXPECT_FALSE(pieces[0]->AttackMode());
+  world.RunSeconds(0.15);
+  EXPECT_TRUE(castle->AttackMode());
+  EXPECT_TRUE(pieces[0]->AttackMode());
+  EXPECT_FALSE(pieces[1]->AttackMode()) << "the next piece a moment later";
+  world.RunSeconds(0.6);
+  EXPECT_TRUE(pieces[1]->AttackMode());
+  ASSERT_TRUE(RunUntil([&] { return pieces[0]->ShotsFired() >= 1 && pieces[1]->ShotsFired() >= 1 && castle->ShotsFired() >= 1; }, 15));
+
+  // The last foot unit falls: the castle's catapults stop, the pieces break one after another.
+  const engine::Handle<engine::GameObject> first(&pieces[0]->gameObject()), second(&pieces[1]->gameObject());
+  for (auto* u : wartest::Living(spawner->AllEnemiesAlive())) u->Record()->GetDamage(10000);
+  world.Step();
+  EXPECT_FALSE(castle->AttackMode());
+  EXPECT_TRUE(pieces[0]->IsBroken());
+  EXPECT_FALSE(pieces[0]->_meshRenderer->Enabled());
+  world.RunSeconds(0.55);
+  EXPECT_TRUE(pieces[1]->IsBroken());
+  ASSERT_TRUE(RunUntil([&] { return !first && !second; }, 3));
+  const int shots = castle->ShotsFired();
+  world.RunSeconds(20);
+  EXPECT_LE(castle->ShotsFired(), shots + 1) << "only the cycle under way";
 }
 
 }  // namespace
