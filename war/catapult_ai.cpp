@@ -144,7 +144,6 @@ void CatapultAI::OnFrame() {
     _currentOrderState = OrderState::STAND_WAIT_GATHER_WAVE;
     if (auto* s = _sounds.Get()) s->StopMoving();
     transform().SetRotation(engine::LookRotation(engine::kForward));
-    SetActionState(0);
     CountNeededForce();
   }
   if (_attackMode && !_loaded) {
