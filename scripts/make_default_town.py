@@ -324,7 +324,25 @@ def wave_spawner():
         "type": "NewWaveSpawner", "_EnemyGoblins": GOBLIN_TEMPLATES, "_EnemyOrcs": ORC_TEMPLATES,
         "_evilPortal": "Portal", "_orcsGatherArea": "Formation/GatherArea",
         "_armyFirstLinePoint": "Formation/ArmyFirstLine", "_underWallStopLine": "Formation/UnderWallStopLine",
+        **artillery_templates(),
         "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING}])
+
+
+# --- The artillery: the wave's pieces by type number, the castle's own catapults ---
+CATAPULT_TEMPLATES = ["Catapult"]
+BALLISTA_TEMPLATES = ["Ballista"]
+CASTLE_CATAPULT_X = (20.0,)   # on the front wall walk, clear of the gate and the stairs
+
+
+def artillery_templates():
+    return {"_Catapults": CATAPULT_TEMPLATES, "_Ballistas": BALLISTA_TEMPLATES}
+
+
+def castle_catapults():
+    # They stand on the walk behind the parapet and throw out over it, towards -z.
+    return obj("CastleCatapults", children=[
+        obj(f"CastleCatapult{k + 1}", (x, WALL_HEIGHT, 0.6), rot=(0, 180, 0), template="CastleCatapult")
+        for k, x in enumerate(CASTLE_CATAPULT_X)])
 
 
 def before_wall_zone():
@@ -504,6 +522,8 @@ def game_scene():
         mode_objects(), world_flow(),
         wave_spawner(), before_wall_zone(), hero(),
         heroes_rest(),
+
+        castle_catapults(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}

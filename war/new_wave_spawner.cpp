@@ -7,6 +7,8 @@
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
 #include "engine/world.h"
+#include "war/castle_catapult_ai.h"
+#include "war/catapult_ai.h"
 #include "war/enemy_unit.h"
 #include "war/new_orc_ai.h"
 #include "war/war_partners.h"
@@ -315,14 +317,78 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
     co_await engine::Wait(engineWait);
   }
 
-  // Ballistas, then catapults, with their own components.
-  for (int k = 0; k < _WaveBallistasNum + _WaveCatapultsNum; ++k) co_await engine::Wait(engineWait);
+  co_await SpawnArtillery(engineWait);
+}
+
+CatapultAI* NewWaveSpawner::MakePiece(const std::vector<engine::TemplateRef>& list, int typeNumber, const char* what,
+                                      std::size_t placeIndex) {
+  // A scene without artillery templates keeps only the pace.
+  if (list.empty() || placeIndex >= formation_.catapultsBallistasPlaces.size()) return nullptr;
+  const auto* ref = TemplateAt(list, typeNumber, what);
+  if (!ref) return nullptr;
+  engine::GameObject* o = world().Instantiate(ref->name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  auto* piece = o->GetComponent<CatapultAI>();
+  if (!piece) {
+    world().GetLog().Error("NewWaveSpawner: template \"" + ref->name + "\" has no CatapultAI");
+    world().Destroy(o);
+    return nullptr;
+  }
+  piece->InitValues(formation_.spawnInPortalPoint, formation_.enterWorldPoint, formation_.catapultsBallistasPlaces[placeIndex], this);
+  piece->GoToGatherPlace();
+  catapultsAndBallistas.emplace_back(piece);
+  return piece;
+}
+
+engine::Routine NewWaveSpawner::SpawnArtillery(double pace) {
+  catapultsAndBallistas.clear();
+  for (int k = 0; k < _WaveBallistasNum; ++k) {
+    MakePiece(_Ballistas, types_.ballista, "ballista", std::size_t(k));
+    co_await engine::Wait(pace);
+  }
+  for (int k = 0; k < _WaveCatapultsNum; ++k) {
+    MakePiece(_Catapults, types_.catapult, "catapult", std::size_t(_WaveBallistasNum + k));
+    co_await engine::Wait(pace);
+  }
+}
+
+engine::Routine NewWaveSpawner::ArtilleryFire() {
+  for (const auto& h : _castleCatapults)
+    if (auto* c = h.Get()) c->StartFiring();
+  const auto pieces = catapultsAndBallistas;
+  for (const auto& h : pieces) {
+    auto* p = h.Get();
+    if (!p) continue;
+    p->StartFiring();
+    co_await engine::Wait(world().Rng().Range(0.15f, 0.6f));
+  }
+}
+
+void NewWaveSpawner::StopCastleCatapults() {
+  for (const auto& h : _castleCatapults)
+    if (auto* c = h.Get()) c->StopFiring();
+}
+
+void NewWaveSpawner::BreakArtillery() {
+  StopRoutine(breakArtillery_);
+  breakArtillery_ = StartRoutine(BreakArtilleryRoutine(), "BreakArtillery");
+}
+
+engine::Routine NewWaveSpawner::BreakArtilleryRoutine() {
+  const auto pieces = catapultsAndBallistas;
+  for (const auto& h : pieces) {
+    auto* p = h.Get();
+    if (!p || p->IsBroken()) continue;
+    p->DestroySelf();
+    co_await engine::Wait(_timeBetweenDestroySiegeW);
+  }
 }
 
 // --- The attack ---
 
 void NewWaveSpawner::LaunchAttack() {
   _attackLaunched = true;
+  _castleCatapults.clear();
+  for (auto* c : world().FindObjectsOfType<CastleCatapultAI>()) _castleCatapults.emplace_back(c);
   StopRoutine(attack_);
   attack_ = StartRoutine(AttackRoutine(), "AttackRoutine");
 }
@@ -338,7 +404,8 @@ engine::Routine NewWaveSpawner::AttackRoutine() {
   // A first block wiped out before the war sends the second one at once.
   CheckFirstBlockStatus();
   co_await engine::Wait(double(_screamBeforeAttackTime));
-  // The boss's command, the artillery and the siege engines follow with their own components.
+  // The boss's command and the siege engines follow with their own components.
+  co_await ArtilleryFire();
 }
 
 // --- The dispatcher ---
@@ -487,6 +554,8 @@ void NewWaveSpawner::EndWave() {
   if (waveEnded_ || !CanWin(world())) return;
   waveEnded_ = true;
   StopWaveSpawning();
+  StopCastleCatapults();
+  BreakArtillery();
   world().GetLog().Info("wave " + std::to_string(_waveNumber) + " won");
   waveEnded.Invoke(_waveNumber);
 }

@@ -23,6 +23,8 @@
 namespace war {
 
 class NewOrcAI;
+class CatapultAI;
+class CastleCatapultAI;
 
 class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
  public:
@@ -143,6 +145,16 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   bool WaveEnded() const { return waveEnded_; }
   engine::GameObject* OrcBoss() const { return _orcBossSpawned.Get(); }
 
+  // --- Artillery ---
+  /// The wave's pieces in spawn order, ballistas first; kept until the next wave's own.
+  const std::vector<engine::Handle<CatapultAI>>& CatapultsAndBallistas() const { return catapultsAndBallistas; }
+  /// The castle's catapults, collected when the attack was launched.
+  const std::vector<engine::Handle<CastleCatapultAI>>& CastleCatapults() const { return _castleCatapults; }
+  /// Every collected castle catapult stops after its current cycle.
+  void StopCastleCatapults();
+  /// Breaks the remaining pieces one after another, `_timeBetweenDestroySiegeW` apart.
+  void BreakArtillery();
+
   // --- Notifications ---
   engine::Event<const Wave&> waveCalled;      ///< A wave was called out.
   engine::Event<NewOrcAI&> unitSpawned;       ///< A foot unit came out of the portal.
@@ -153,6 +165,12 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   engine::Routine SpawnWave(double spawnTime, int totalUnits);
   engine::Routine PortalRoutine();
   engine::Routine AttackRoutine();
+  /// Ballistas, then catapults, to their gather places, `pace` seconds apart.
+  engine::Routine SpawnArtillery(double pace);
+  /// The castle's catapults, then each piece in spawn order, a moment apart.
+  engine::Routine ArtilleryFire();
+  engine::Routine BreakArtilleryRoutine();
+  CatapultAI* MakePiece(const std::vector<engine::TemplateRef>& list, int typeNumber, const char* what, std::size_t placeIndex);
   /// Makes one foot unit at the portal and sends it to its gather place.
   NewOrcAI* MakeUnit(bool goblin, int typeNumber, const EnemyPlacePtr& place, const engine::Vec3& underWall,
                      const engine::Vec3& firstAttack, const engine::Vec3& enterPoint);
@@ -180,6 +198,9 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   UnitList gateBreakers;
 
   engine::Handle<engine::GameObject> _orcBossSpawned;
+  std::vector<engine::Handle<CatapultAI>> catapultsAndBallistas;
+  std::vector<engine::Handle<CastleCatapultAI>> _castleCatapults;
+  engine::RoutineHandle breakArtillery_;
   engine::RoutineHandle spawning_, portal_, attack_;
 };
 

@@ -9,10 +9,14 @@
 #include <functional>
 
 #include "core/flow/mode_changer.h"
+#include "core/flow/partners.h"
 #include "core/saves/saves_manager.h"
 #include "defence/defender.h"
 #include "engine/navigation/navigation.h"
 #include "war/battle_zones.h"
+#include "war/castle_catapult_ai.h"
+#include "war/catapult_ai.h"
+#include "war/siege_projectile.h"
 #include "war/enemy_unit.h"
 #include "war/new_orc_ai.h"
 #include "war/new_wave_spawner.h"
@@ -142,6 +146,63 @@ TEST_F(DefaultTownWar, TheHeroCarriesARecordTheEnemiesCanEngage) {
   goblin->FindClosestTarget();
   EXPECT_EQ(goblin->Record()->CurrentTarget(), hero);
   EXPECT_EQ(hero->CurFightingEnemies(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+/// The defence line's post as the pieces find it: its place is the target of their force.
+struct DefenceLinePost : engine::Component, core::IPostManager {
+  core::UnitLocation Post() const override { return core::UnitLocation::Castle; }
+  void SetArmyMode(int) override {}
+  void RefreshPositions() override {}
+};
+
+TEST_F(DefaultTownWar, TheArtilleryOfBothSidesShootsAcrossTheWall) {
+  engine::GameObject* line = world.Find("DefenceLine");
+  ASSERT_NE(line, nullptr);
+  if (!world.FindObjectOfType<core::IPostManager>()) line->AddComponent<DefenceLinePost>();
+  spawner->SpawnOrcsWave(3, 0, 0, 1, 0, 0, 1);
+  auto pieces = [&] {
+    std::vector<war::CatapultAI*> out;
+    for (auto& h : spawner->CatapultsAndBallistas())
+      if (h && h->GetOrderState() == war::CatapultAI::OrderState::STAND_WAIT_GATHER_WAVE) out.push_back(h.Get());
+    return out;
+  };
+  ASSERT_TRUE(RunUntil([&] { return pieces().size() == 2; }, 120)) << "a ballista and a catapult before the castle";
+  const auto castle = world.FindObjectsOfType<war::CastleCatapultAI>();
+  ASSERT_EQ(castle.size(), 1u);
+  spawner->LaunchAttack();
+  // Where each side's projectiles come down.
+  std::vector<Vec3> enemyHits, castleHits;
+  std::vector<war::BallistaArrowNew*> watched;
+  for (auto* p : pieces())
+    for (auto& e : p->_loadedStones) watched.push_back(e->GetComponent<war::BallistaArrowNew>());
+  for (auto* c : castle)
+    for (auto& e : c->_loadedStones) watched.push_back(e->GetComponent<war::BallistaArrowNew>());
+  std::vector<bool> wasFlying(watched.size(), false);
+  const std::size_t enemyCount = watched.size() - castle[0]->_loadedStones.size();
+  const double end = world.Clock().time + 40;
+  while (world.Clock().time < end) {
+    world.Step();
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      const bool flying = watched[i]->IsFlying();
+      if (wasFlying[i] && !flying) (i < enemyCount ? enemyHits : castleHits).push_back(watched[i]->transform().Position());
+      wasFlying[i] = flying;
+    }
+  }
+  ASSERT_GE(enemyHits.size(), 2u);
+  ASSERT_GE(castleHits.size(), 2u);
+  for (const Vec3& p : castleHits) EXPECT_LT(p.z, -4) << "out on the field, over the parapet";
+  // Aimed at the defence line before the gate; a shot's speed varies by a fifth either way.
+  double sum = 0;
+  for (const Vec3& p : enemyHits) {
+    EXPECT_GT(p.z, -32);
+    EXPECT_LT(p.z, 20) << "not deep into the town";
+    sum += p.z;
+  }
+  EXPECT_NEAR(sum / double(enemyHits.size()), -10, 12);
 }
 
 }  // namespace
