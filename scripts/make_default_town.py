@@ -522,7 +522,6 @@ def game_scene():
         mode_objects(), world_flow(),
         wave_spawner(), before_wall_zone(), hero(),
         heroes_rest(),
-
         castle_catapults(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
