@@ -172,6 +172,7 @@ engine::Routine NewGateController::CallBreakersRoutine() {
 }
 
 void NewGateController::CallInsideCastle() {
+  ++insideCalls_;
   if (auto* spawner = Spawner()) spawner->FindSomeoneInsideCastle();
 }
 

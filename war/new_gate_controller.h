@@ -105,6 +105,8 @@ class NewGateController : public engine::Component {
   /// The first free place, now taken; null when every place is held.
   EnemyPlacePtr TakeFreeBreakerPlace();
   engine::Animator* GateAnimator(int half) const;
+  /// Inside calls made since the scene began.
+  int InsideCalls() const { return insideCalls_; }
 
  private:
   engine::Routine GateSound();
@@ -122,7 +124,8 @@ class NewGateController : public engine::Component {
   bool _gateDestroyed = false;
   bool _justDestroyed = false;
   bool closed_ = false;
-  bool hit_ = false;  ///< A blow landed before the first frame's refill.
+  bool hit_ = false;
+  int insideCalls_ = 0;  ///< A blow landed before the first frame's refill.
   core::PartnerRef<core::IGateGuards> _guardManager;
   engine::RoutineHandle breakersRoutine_;
 };

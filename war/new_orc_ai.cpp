@@ -11,6 +11,7 @@
 #include "war/battle_zones.h"
 #include "war/enemy_unit.h"
 #include "war/goblin_sounds.h"
+#include "war/loot_spawner.h"
 #include "war/new_wave_spawner.h"
 
 namespace war {
@@ -725,6 +726,7 @@ void NewOrcAI::Die() {
 }
 
 engine::Routine NewOrcAI::DeathRoutine() {
+  if (auto* loot = GetComponent<LootSpawner>()) loot->SpawnLoot();
   StopRandomRoars();
   if (auto* sounds = _sounds.Get()) sounds->DeathSound();
   CancelTimer(kScanTimer);

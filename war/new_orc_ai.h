@@ -148,6 +148,7 @@ class NewOrcAI : public engine::Component {
   bool HasTarget() const { return _hasCurrentTarget; }
   bool IsOnIdle() const { return _isOnIdle; }
   EnemyUnit* Record() const { return _enemyUnit.Get(); }
+  NewWaveSpawner* Spawner() const;
   engine::NavAgent* Agent() const { return _navMeshAgent.Get(); }
   EnemyPlacePtr GatherPlace() const { return _gatherPlace; }
   engine::Vec3 UnderWallPos() const { return _underWallPos; }

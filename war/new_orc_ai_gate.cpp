@@ -20,6 +20,8 @@ constexpr double kLastBlowFraction = 0.4;
 constexpr double kAfterStrikeIdle = 1.2;
 }  // namespace
 
+NewWaveSpawner* NewOrcAI::Spawner() const { return _newWaveSpawner.Get(); }
+
 NewGateController* NewOrcAI::Gate() const { return world().FindObjectOfType<NewGateController>(); }
 
 bool NewOrcAI::GateDestroyed() const {

@@ -10,6 +10,7 @@
 #include "war/enemy_unit.h"
 #include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
+#include "war/orc_boss_ai.h"
 #include "war/war_partners.h"
 
 namespace war {
@@ -113,7 +114,9 @@ void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catap
   _firstBlockGone = _secondBlockGone = false;
   _attackLaunched = false;
   waveEnded_ = false;
+  enemiesKilled_ = 0;
   StopWaveSpawning();
+  StopRoutine(cleanup_);
   StopRoutine(attack_);
   if (auto* gate = world().FindObjectOfType<NewGateController>()) gate->CloseGate();
 
@@ -189,9 +192,14 @@ void NewWaveSpawner::OpenPortal() {
 }
 
 void NewWaveSpawner::SpawnOrcBoss() {
-  // The boss's own component takes his points and behaviour when it stands in the scene.
   if (!_orcBoss) return;
-  _orcBossSpawned = engine::Handle<engine::GameObject>(world().Instantiate(_orcBoss.name, FindPointOnTerrain(formation_.spawnInPortalPoint)));
+  if (auto* old = _orcBossSpawned.Get()) world().Destroy(old);  // one boss per wave
+  engine::GameObject* o = world().Instantiate(_orcBoss.name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  _orcBossSpawned = engine::Handle<engine::GameObject>(o);
+  if (auto* boss = o->GetComponent<OrcBossAI>()) {
+    boss->InitValues(formation_.spawnInPortalPoint, formation_.enterWorldPoint, formation_.bossStandAsidePoint, this);
+    boss->SetBehaviourType(OrcBossAI::BehaviourType::WAVE_TYPICAL);
+  }
 }
 
 const engine::TemplateRef* NewWaveSpawner::TemplateAt(const std::vector<engine::TemplateRef>& list, int typeNumber,
@@ -318,6 +326,9 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
 
   // Ballistas, then catapults, with their own components.
   for (int k = 0; k < _WaveBallistasNum + _WaveCatapultsNum; ++k) co_await engine::Wait(engineWait);
+  spawning_ = {};
+  // The last foot unit may have fallen while the engines still came out.
+  if (_attackLaunched) EndWaveIfNoneLeft();
 }
 
 // --- The attack ---
@@ -326,6 +337,8 @@ void NewWaveSpawner::LaunchAttack() {
   _attackLaunched = true;
   StopRoutine(attack_);
   attack_ = StartRoutine(AttackRoutine(), "AttackRoutine");
+  // A wave wiped out before the war, or one without foot soldiers, is won at once.
+  EndWaveIfNoneLeft();
 }
 
 engine::Routine NewWaveSpawner::AttackRoutine() {
@@ -339,7 +352,10 @@ engine::Routine NewWaveSpawner::AttackRoutine() {
   // A first block wiped out before the war sends the second one at once.
   CheckFirstBlockStatus();
   co_await engine::Wait(double(_screamBeforeAttackTime));
-  // The boss's command, the artillery and the siege engines follow with their own components.
+  if (auto* o = _orcBossSpawned.Get())
+    if (auto* boss = o->GetComponent<OrcBossAI>(); boss && boss->Sounds()) boss->Sounds()->CommandAttackPhrase();
+  for (auto* c : world().FindObjectsOfType<ICastleCatapult>()) c->StartFiring();
+  // The artillery and the siege engines follow with their own components.
 }
 
 // --- The dispatcher ---
@@ -481,6 +497,7 @@ void NewWaveSpawner::CallSecondRowLadderToWall(int num) {
 
 void NewWaveSpawner::RemoveDeadEnemy(engine::GameObject* enemy) {
   const bool removed = RemoveUnit(allEnemiesAlive, enemy);
+  if (removed) ++enemiesKilled_;
   if (removed && allEnemiesAlive.empty()) EndWave();
 }
 
@@ -499,12 +516,5 @@ void NewWaveSpawner::RemoveGateBreaker(engine::GameObject* enemy) { RemoveUnit(g
 
 void NewWaveSpawner::NotifyReachedWall(NewOrcAI& unit) { enemyReachedWall.Invoke(unit); }
 
-void NewWaveSpawner::EndWave() {
-  if (waveEnded_ || !CanWin(world())) return;
-  waveEnded_ = true;
-  StopWaveSpawning();
-  world().GetLog().Info("wave " + std::to_string(_waveNumber) + " won");
-  waveEnded.Invoke(_waveNumber);
-}
 
 }  // namespace war

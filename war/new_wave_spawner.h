@@ -120,8 +120,36 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   void RemoveGateBreaker(engine::GameObject* enemy);
   /// A unit reached its place under the wall.
   void NotifyReachedWall(NewOrcAI& unit);
-  /// The wave is won: once per wave, while the war can still be won.
+  /// The wave is won: once per wave, only in war, while the war can still be won.
   void EndWave();
+
+  // --- The end of a war (new_wave_spawner_end.cpp) ---
+  /// The next day, the defenders' cheer, the boss sent home.
+  void StartVictoryScene();
+  /// The day and the saves of a won war: the wave number rises by 1, the mode stored as peace at 0 s.
+  void SetNextDay();
+  /// Starts the clean-up of the field: the marking fades, the engines go one by one.
+  void DestroyRemainingSiegeWeapons();
+  /// Every live and place list new and empty, both block flags down.
+  void RefreshWave() { InitAllStartValues(); }
+  void ClosePortal();
+  void RestoreGateAfterVictory();
+  /// The reward when the boss is home: experience and a second cheer.
+  void SecondVictoryCelebrating();
+  /// The defeat window's replay: the same wave again from preparation, behind
+  /// a loading overlay that clears the field, the army and the posts.
+  void RestartFromPrepareMode();
+  void ChangeModeToPrepare();
+  /// Removes the boss, the wave and its engines at once.
+  void DestroyAllArmy();
+  void RessurectMainChar();
+  /// The replay's loading overlay is up.
+  bool Replaying() const { return IsRoutineRunning(loading_); }
+  /// The overlay's progress, 0 to 1.
+  float LoadingProgress() const { return loadingProgress_; }
+  bool CleaningUp() const { return IsRoutineRunning(cleanup_); }
+  /// Foot units killed and defenders lost since the wave was called.
+  int EnemiesKilled() const { return enemiesKilled_; }
 
   // --- Terrain ---
   engine::Vec3 FindPointOnTerrain(const engine::Vec3& pos) const;
@@ -153,11 +181,19 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   engine::Event<NewOrcAI&> unitSpawned;       ///< A foot unit came out of the portal.
   engine::Event<NewOrcAI&> enemyReachedWall;  ///< A unit stands under the wall.
   engine::Event<int> waveEnded;               ///< The last foot unit of the wave fell (its number).
+  engine::Event<int> replayStarted;           ///< A lost wave is replayed (its number).
 
  private:
   engine::Routine SpawnWave(double spawnTime, int totalUnits);
   engine::Routine PortalRoutine();
   engine::Routine AttackRoutine();
+  engine::Routine CleanUpRoutine();
+  engine::Routine SimpleLoadScreen(double seconds);
+  /// The boss's return without a boss to walk it: peace, the gate and the reward at once.
+  void PeaceWithoutBoss();
+  /// A war with no foot unit left and none to come is won.
+  void EndWaveIfNoneLeft();
+  void StopCastleCatapults();
   /// Makes one foot unit at the portal and sends it to its gather place.
   NewOrcAI* MakeUnit(bool goblin, int typeNumber, const EnemyPlacePtr& place, const engine::Vec3& underWall,
                      const engine::Vec3& firstAttack, const engine::Vec3& enterPoint);
@@ -185,7 +221,9 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   UnitList gateBreakers;
 
   engine::Handle<engine::GameObject> _orcBossSpawned;
-  engine::RoutineHandle spawning_, portal_, attack_;
+  engine::RoutineHandle spawning_, portal_, attack_, cleanup_, loading_;
+  float loadingProgress_ = 0;
+  int enemiesKilled_ = 0;
 };
 
 }  // namespace war
