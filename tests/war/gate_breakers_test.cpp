@@ -14,6 +14,7 @@
 #include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
 #include "war/new_wave_spawner.h"
+#include "war/war_partners.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -173,6 +174,62 @@ TEST_F(GateBreakers, TheGateCallsBreakersOnceNotWhileRamsStandAndReplacesTheFall
   EXPECT_NE(replacement, fallen);
   EXPECT_EQ(replacement->GateBreakPos(), place);
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+/// One of the castle's own catapults: how often it was told to fire and to stop.
+class Catapult : public engine::Component, public war::ICastleCatapult {
+ public:
+  int started = 0, stopped = 0;
+  void StartFiring() override { ++started; }
+  void StopFiring() override { ++stopped; }
+};
+
+class LostWave : public wartest::WarWorld {
+ protected:
+  void SetUp() override {
+    world.LoadScene("WarTest");
+    spawner = world.Instance<war::NewWaveSpawner>();
+    catapult = world.CreateObject("Catapult")->AddComponent<Catapult>();
+    sub_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) { units.emplace_back(&u); });
+    Settle();
+  }
+  war::NewWaveSpawner* spawner = nullptr;
+  Catapult* catapult = nullptr;
+  std::vector<engine::Handle<NewOrcAI>> units;
+
+ private:
+  engine::Subscription sub_;
+};
+
+TEST_F(LostWave, AReplayStopsTheWavesSpawningAndItsAttackOrder) {
+  spawner->MainCallWave();
+  ASSERT_TRUE(RunUntil([&] { return units.size() == 2; }, 20));
+  spawner->LaunchAttack();  // a war begun early: the command comes 10 s later
+  world.RunSeconds(2);
+  const auto out = units.size();
+  spawner->RestartFromPrepareMode();
+  EXPECT_FALSE(spawner->IsSpawning());
+  EXPECT_EQ(catapult->stopped, 1);
+  world.RunSeconds(15);
+  EXPECT_EQ(units.size(), out) << "no more units of the lost wave";
+  for (auto& h : units) EXPECT_FALSE(h);
+  EXPECT_EQ(catapult->started, 0) << "the lost wave's attack order never comes";
+}
+
+TEST_F(LostWave, AVictoryStopsTheAttackOrderToo) {
+  spawner->MainCallWave();
+  ASSERT_TRUE(RunUntil([&] { return units.size() == 6 && !spawner->IsSpawning(); }, 60));
+  spawner->LaunchAttack();
+  world.RunSeconds(2);
+  for (auto& h : units) h->Record()->GetDamage(1000);
+  ASSERT_TRUE(spawner->WaveEnded());
+  world.RunSeconds(15);
+  EXPECT_EQ(catapult->started, 0);
+  EXPECT_EQ(catapult->stopped, 1);
 }
 
 }  // namespace
