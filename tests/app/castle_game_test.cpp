@@ -110,7 +110,11 @@ TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
   auto first = Castle("--days 3 --data-dir " + dir / "data");
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   ASSERT_EQ(first.exitCode, 0) << first.out;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizers' own slowness is not the game's
   EXPECT_LT(wall, 40) << "three days in well under a minute";
+#else
+  (void)wall;
+#endif
   const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed, (\d+) defenders lost\n)");
   struct Day {
     int day, wave;

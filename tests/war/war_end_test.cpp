@@ -125,8 +125,9 @@ TEST_F(WarEnd, AWonWaveBringsTheNextDayAndTheBossWalksHomeIntoPeace) {
 
   // The boss rages, walks back into his portal and fades; peace follows.
   const double won = world.Clock().time;
+  const double wrath = boss->WrathAnimTime();
   ASSERT_TRUE(RunUntil([&] { return Mode() == Modes::PIECE; }, 90)) << "peace comes with the boss's return";
-  EXPECT_GT(world.Clock().time - won, 3 + boss->WrathAnimTime());
+  EXPECT_GT(world.Clock().time - won, 3 + wrath);
   EXPECT_FALSE(bossHandle) << "the boss is gone";
   EXPECT_EQ(core::MainGameController::Of(world).GameMode.Get(), core::GameMode::Peace);
   EXPECT_EQ(spawner->_evilPortal->TriggerCount("PortalClose"), 1);
