@@ -62,7 +62,7 @@ void NewGateController::AllGuardsReact(bool gateBroken) {
 bool NewGateController::IsLastHit(float damage) const { return _curHP - damage <= 0; }
 
 float NewGateController::SoftenedDamage(float damage) const {
-  auto* guards = const_cast<NewGateController*>(this)->_guardManager.Get(world());
+  auto* guards = _guardManager.Get(world());
   const int g = guards ? guards->GuardCount() : 0;
   return std::max(0.0f, 1.0f - kGuardSoftening * float(g)) * damage;
 }

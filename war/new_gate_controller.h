@@ -126,7 +126,7 @@ class NewGateController : public engine::Component {
   bool closed_ = false;
   bool hit_ = false;
   int insideCalls_ = 0;  ///< A blow landed before the first frame's refill.
-  core::PartnerRef<core::IGateGuards> _guardManager;
+  mutable core::PartnerRef<core::IGateGuards> _guardManager;  ///< Found by type, again once gone.
   engine::RoutineHandle breakersRoutine_;
 };
 
