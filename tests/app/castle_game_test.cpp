@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -35,6 +35,13 @@ Run Castle(const std::string& args) {
   while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
   const int status = p ? pclose(p) : -1;
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+/// Processor seconds used by the finished runs so far.
+double ChildSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 bool Has(const Run& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
@@ -106,14 +113,15 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
 
 TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
   TempDir dir;
-  const auto began = std::chrono::steady_clock::now();
+  // Processor time, not wall time, so that a busy machine does not fail the run.
+  const double before = ChildSeconds();
   auto first = Castle("--days 3 --data-dir " + dir / "data");
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double took = ChildSeconds() - before;
   ASSERT_EQ(first.exitCode, 0) << first.out;
 #ifndef __SANITIZE_ADDRESS__  // the sanitizers' own slowness is not the game's
-  EXPECT_LT(wall, 40) << "three days in well under a minute";
+  EXPECT_LT(took, 40) << "three days in well under a minute";
 #else
-  (void)wall;
+  (void)took;
 #endif
   const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed, (\d+) defenders lost\n)");
   struct Day {
