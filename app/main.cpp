@@ -78,6 +78,38 @@ struct PlayOptions {
   double warLimit = 900;
 };
 
+/// Until the defeat window exists: the player reads the defeat and presses replay a second later.
+struct DefeatSeen final : defence::IDefeatScreen {
+  int reason = 0;  ///< 0 none yet; 1 the hero fell, 2 the princess fell.
+  double at = 0;
+  engine::World* world = nullptr;
+  void OpenDefeat(int r) override {
+    reason = r;
+    at = world->Clock().time;
+  }
+};
+
+/// One war's end for its day line: who fell on either side.
+struct WarTally {
+  int day = 1;
+  int wave = 0;
+  std::vector<engine::Handle<defence::Defender>> defenders;  ///< Alive when the war began.
+
+  void Begin(engine::World& world, const war::NewWaveSpawner* spawner) {
+    day = world.Prefs().GetInt("CurrentDay", 1);
+    wave = spawner ? spawner->GetWaveNumber() : 0;
+    defenders.clear();
+    for (auto* d : world.FindObjectsOfType<defence::Defender>())
+      if (!d->IsDead() && d->GetKind() != defence::Defender::Kind::MAIN_HERO) defenders.emplace_back(d);
+  }
+  int Lost() const {
+    int n = 0;
+    for (const auto& h : defenders)
+      if (!h || h->IsDead()) ++n;
+    return n;
+  }
+};
+
 struct PlayResult {
   int code = 0;
   std::string stopped;  ///< Why the run ended.
@@ -145,6 +177,14 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   const double cap = opt.days * 2 * (dayLength + opt.warLimit) + 60;
   int day = world.Prefs().GetInt("CurrentDay", 1);
   int daysDone = 0;
+  // Each war's end is a day played; a lost one is replayed from preparation.
+  DefeatSeen defeat;
+  defeat.world = &world;
+  const bool ownDefeat = !world.Instance<defence::IDefeatScreen>();
+  if (ownDefeat) world.SetInstance<defence::IDefeatScreen>(&defeat);
+  WarTally tally;
+  bool victory = false;
+  double replayAt = -1;
   auto last = core::WorldModes::NONE;
   double warStart = -1;
   bool firstLine = true;
@@ -164,7 +204,14 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   };
 
   // The wave: what each preparation calls, and in war who reaches the wall.
-  engine::Subscription waveCalled, reachedWall;
+  engine::Subscription waveCalled, reachedWall, waveWon;
+  auto* theSpawner = world.FindObjectOfType<war::NewWaveSpawner>();
+  auto dayLine = [&](const char* result) {
+    std::printf("day %d  %s wave %d: %s, %d enemies killed, %d defenders lost\n", tally.day,
+                Clock(world.Clock().time - start).c_str(), tally.wave, result, theSpawner ? theSpawner->EnemiesKilled() : 0,
+                tally.Lost());
+    std::fflush(stdout);
+  };
   int atWall = 0, waveSize = 0;
   std::string waveLine;  // printed after the preparation line that called it
   if (auto* spawner = world.FindObjectOfType<war::NewWaveSpawner>()) {
@@ -178,6 +225,10 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
                     c.siegeTowers, c.ballistas);
       waveLine = text;
     });
+    waveWon = spawner->waveEnded.Subscribe([&](int) {
+      dayLine("victory");
+      victory = true;
+    });
     reachedWall = spawner->enemyReachedWall.Subscribe([&](war::NewOrcAI& unit) {
       ++atWall;
       std::printf("       %s at the wall: %s (%d of %d)\n", Clock(world.Clock().time - start).c_str(), unit.gameObject().Name().c_str(),
@@ -190,10 +241,12 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
     const double played = world.Clock().time - start;
     const auto mode = core::ModeChanger::CurrentMode(world);
     if (mode != last) {
-      if (last == core::WorldModes::WAR && mode == core::WorldModes::PIECE) {
+      if (last == core::WorldModes::WAR && mode == core::WorldModes::PIECE && victory) {
         ++daysDone;
-        ++day;
+        day = world.Prefs().GetInt("CurrentDay", day + 1);
+        victory = false;
       }
+      if (mode == core::WorldModes::WAR) tally.Begin(world, theSpawner);
       if (last != core::WorldModes::NONE) ++result.modeChanges;
       report(mode);
       last = mode;
@@ -208,6 +261,21 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
       std::printf("%s", waveLine.c_str());
       std::fflush(stdout);
       waveLine.clear();
+    }
+    if (defeat.reason != 0) {
+      dayLine("defeat");
+      defeat.reason = 0;
+      ++daysDone;
+      // The defeat window's replay, a second after it opened, unless the run ends here.
+      if (daysDone < opt.days || opt.seconds > 0 || opt.frames > 0) replayAt = world.Clock().time + 1;
+    }
+    if (replayAt >= 0 && world.Clock().time >= replayAt) {
+      replayAt = -1;
+      auto& registry = world.System<engine::BindingRegistry>();
+      if (auto* window = registry.Find("DefeatUIContext"); window && window->HasCommand("ReplayBattleCommand"))
+        window->Invoke("ReplayBattleCommand");
+      else if (theSpawner)
+        theSpawner->RestartFromPrepareMode();
     }
     if (opt.frames > 0) {
       if (world.Clock().frame - startFrame >= opt.frames) break;
@@ -228,6 +296,7 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
     world.Step();
   }
   result.playSeconds = world.Clock().time - start;
+  if (ownDefeat) world.ClearInstance<defence::IDefeatScreen>(&defeat);
   return result;
 }
 

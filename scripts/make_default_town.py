@@ -142,6 +142,7 @@ def templates():
         [obj("Glow", (0, 0.5, 0))]))
     # A bench for three, facing local -z; the seats are where sitters stand.
     t["TownBench"] = obj("Bench", children=[obj(f"Seat{k + 1}", (x, 0, -0.6)) for k, x in enumerate((-0.8, 0, 0.8))])
+    war_end_templates(t)
     return t
 
 
@@ -220,18 +221,8 @@ def stairs():
 
 def gate():
     z = (WALL_FRONT_Z + BRIDGE_FRONT_Z) / 2
-    breakers = []
-    k = 0
-    for row, dz in ((0, -1.2), (1, -2.4)):
-        for x in (-1.8, -0.6, 0.6, 1.8):
-            k += 1
-            breakers.append(marker(f"Place{k}", (x, 0, dz)))
-    # Children 0 and 1 are the two halves; the breakers' places follow.
-    return obj("Gate", (0, 0, z), children=[
-        marker("LeftDoor", (-GATE_HALF / 2, 0, 0)),
-        marker("RightDoor", (GATE_HALF / 2, 0, 0)),
-        marker("BreakerPlaces", (0, 0, 0), children=breakers),
-    ])
+    # The halves, the breakers' places, effects and health: the CastleGate template.
+    return obj("Gate", (0, 0, z), template="CastleGate")
 
 
 # Houses west of the square and the keep, mirrored to the east; the streets
@@ -312,11 +303,7 @@ ORC_TEMPLATES = [f"Orc{k}" for k in range(1, 5)]
 
 def portal():
     # Shown (its renderer) when a wave is called; the spawner moves it behind the army.
-    return obj("Portal", (0, 0, -66), components=[
-        {"type": "Renderer", "enabled": False, "material": "EvilPortal"},
-        {"type": "Animator", "controller": {"entry": "Open", "clips": [{"name": "Open", "length": 1.0, "loop": True},
-                                                                    {"name": "Close", "length": 1.0}],
-                                            "triggers": [{"trigger": "PortalClose", "clip": "Close"}]}}])
+    return obj("Portal", (0, 0, -66), template="EvilPortal")
 
 
 def wave_spawner():
@@ -325,7 +312,8 @@ def wave_spawner():
         "_evilPortal": "Portal", "_orcsGatherArea": "Formation/GatherArea",
         "_armyFirstLinePoint": "Formation/ArmyFirstLine", "_underWallStopLine": "Formation/UnderWallStopLine",
         **artillery_templates(),
-        "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING}])
+        "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING,
+        "_orcBoss": "OrcBoss"}])
 
 
 # --- The artillery: the wave's pieces by type number, the castle's own catapults ---
@@ -359,6 +347,110 @@ def hero():
     return obj("Hero", (6, 0, 38), rot=(0, 180, 0), layer="Hero", components=[
         {"type": "Defender", "_type": 0, "_kind": 4, "_maxHP": 100, "_minDamage": 10, "_maxDamage": 16},
         {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER}], children=[body])
+
+
+# --- The end of a war: the gate, the boss and his portal, loot, the princess --
+GATE_HP = 150
+GROUND_LAYERS = (1 << 8) | (1 << 16) | (1 << 17)
+GATE_BREAKER_PLACES = [(x, 0, dz) for dz in (-1.2, -2.4) for x in (-1.8, -0.6, 0.6, 1.8)]
+LOOT_PICKUPS = {"LootBigCoin": 0, "LootGem": 1, "LootItem": 2, "LootCard": 3}
+
+
+def sound(name, clip, length=1.0):
+    return obj(name, components=[{"type": "AudioSource", "clip": clip, "length": length, "volume": 1.0}])
+
+
+def sound_group(name, clip, n, length=1.5):
+    return obj(name, children=[sound(f"{name}{k + 1}", f"{clip}{k + 1}", length) for k in range(n)])
+
+
+def clips(*specs):
+    return [dict(name=n, length=l, loop=loop, **({"next": nxt} if nxt else {})) for n, l, loop, nxt in specs]
+
+
+def war_end_templates(t):
+    # The gate: children 0 and 1 are the halves (their animators), then the
+    # breakers' places (taken in this order), the effects, the health bar.
+    door = {"type": "Animator", "controller": {
+        "entry": "Opened",
+        "clips": clips(("Opened", 1.0, True, None), ("Closed", 1.0, True, None), ("Open", 1.5, False, "Opened"),
+                       ("Close", 1.5, False, "Closed"), ("ShakeSmall", 0.3, False, "Closed"),
+                       ("ShakeBig", 0.6, False, "Closed"), ("Broken", 1.0, False, None)),
+        "triggers": [{"trigger": "IsOpen", "clip": "Open"}, {"trigger": "IsClose", "clip": "Close"},
+                     {"trigger": "IsTakeDamageSm", "clip": "ShakeSmall"}, {"trigger": "IsTakeDamageBig", "clip": "ShakeBig"},
+                     {"trigger": "IsBroken", "clip": "Broken"}]}}
+    effects = ["RamHit", "RamHitOutside", "SmallHit", "SmallHitOutside", "Break", "BreakOutside"]
+    t["CastleGate"] = obj("Gate", layer="Walls", components=[{
+        "type": "NewGateController", "_startGateHP": GATE_HP, "_healthFillBar": "HpBar/Fill",
+        "_particleRamHit": "Effects/RamHit", "_particleRamHit_outside": "Effects/RamHitOutside",
+        "_particleSmallHit": "Effects/SmallHit", "_particleSmallHit_outside": "Effects/SmallHitOutside",
+        "_particleGateBreak": "Effects/Break", "_particleGateBreak_outside": "Effects/BreakOutside",
+        "_gateBreakersPositions": [f"BreakerPlaces/Place{k + 1}" for k in range(len(GATE_BREAKER_PLACES))]}],
+        children=[
+            obj("LeftDoor", (-GATE_HALF / 2, 0, 0), components=[door]),
+            obj("RightDoor", (GATE_HALF / 2, 0, 0), components=[door]),
+            marker("BreakerPlaces", (0, 0, 0),
+                   children=[marker(f"Place{k + 1}", p) for k, p in enumerate(GATE_BREAKER_PLACES)]),
+            # On the ground either side of the doors, like the places, so nothing marks a spot off the mesh.
+            obj("Effects", children=[dict(obj(name, (0, 0, 0.6 if "Outside" not in name else -0.6)), active=False)
+                                     for name in effects]),
+            obj("HpBar", (0, 0, -0.6), children=[obj("Fill")]),
+        ])
+    # The portal: shown when a wave is called, closed by the trigger; its
+    # closing clip switches it off at the end.
+    t["EvilPortal"] = obj("Portal", components=[
+        {"type": "Renderer", "enabled": False, "material": "EvilPortal"},
+        {"type": "Animator", "controller": {
+            "entry": "Open", "clips": clips(("Open", 1.0, True, None), ("Close", 1.0, False, None)),
+            "triggers": [{"trigger": "PortalClose", "clip": "Close"}],
+            "events": [{"clip": "Close", "time": 0.95, "method": "TurnOff"}]}},
+        {"type": "PortalAI"}])
+    # The boss: child 2 holds his sounds in the order his sound set reads them.
+    t["OrcBoss"] = obj("OrcBoss", layer="Enemies", components=[
+        {"type": "NavAgent", "speed": 2.2, "angularSpeed": 240, "acceleration": 8, "radius": 0.6, "height": 2.6,
+         "stoppingDistance": 0.3, "avoidance": False},
+        {"type": "Animator", "controller": {
+            "entry": "OrcBoss_Idle",
+            "clips": clips(("OrcBoss_Idle", 2.0, True, None), ("OrcBoss_Walk", 1.2, True, None),
+                           ("OrcBoss_Wrath", 2.5, False, "OrcBoss_Idle"), ("OrcBoss_BattleCry", 2.0, False, "OrcBoss_Idle"),
+                           ("OrcsBoss_Idle_2", 4.0, False, "OrcBoss_Idle")),
+            "triggers": [{"trigger": "IsIdle", "clip": "OrcBoss_Idle"}, {"trigger": "IsWalk", "clip": "OrcBoss_Walk"},
+                         {"trigger": "IsWrath", "clip": "OrcBoss_Wrath"}, {"trigger": "IsBattleCry", "clip": "OrcBoss_BattleCry"},
+                         {"trigger": "IsIdleLong", "clip": "OrcsBoss_Idle_2"}],
+            "events": [{"clip": "OrcBoss_Walk", "time": 0.5, "method": "PlayStepSound"},
+                       {"clip": "OrcBoss_BattleCry", "time": 0.3, "method": "LongRoarSound1"},
+                       {"clip": "OrcBoss_Wrath", "time": 0.2, "method": "ShootFire"},
+                       {"clip": "OrcBoss_Wrath", "time": 0.5, "method": "LongRoarSound2"},
+                       {"clip": "OrcBoss_Wrath", "time": 0.8, "method": "StopShootingFire"}]}},
+        {"type": "OrcBossSounds"},
+        {"type": "OrcBossAI", "_meshRenderer": "Mesh", "_mouthFire": "MouthFire", "_groundLayer": GROUND_LAYERS}],
+        children=[
+            obj("Mesh", components=[{"type": "Renderer", "material": "OrcBoss"}]),
+            dict(obj("MouthFire", (0, 2.4, 0.4)), active=False),
+            obj("Sounds", children=[
+                sound("Step", "OrcBossStep", 0.4),
+                sound_group("ShortRoars", "OrcBossShortRoar", 2),
+                sound_group("LongRoars", "OrcBossLongRoar", 2, 3.0),
+                sound_group("AppearPhrases", "OrcBossAppear", 2, 2.5),
+                sound_group("InBetweenPhrases", "OrcBossInBetween", 3, 2.5),
+                sound_group("CommandAttackPhrases", "OrcBossCommandAttack", 2, 2.0),
+                sound_group("BeforeLeavePhrases", "OrcBossBeforeLeave", 2, 2.5)]),
+            obj("Body", layer="Enemies", components=[
+                {"type": "CapsuleCollider", "radius": 0.6, "height": 2.6, "center": v(0, 1.3, 0)}]),
+        ])
+    # What enemies drop; picking them up comes with the town's economy.
+    for name, kind in LOOT_PICKUPS.items():
+        t[name] = obj(name, components=[{"type": "LootPickup", "_kind": kind}])
+
+
+def princess():
+    # Stands in for the princess until her own AI comes: her record in front
+    # of the keep, where the enemies that get in march to.
+    body = dict(obj("Body", layer="Units", components=[
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7, "center": v(0, 0.85, 0)}]), tag="Defender")
+    return obj("Princess", (0, 0, 63), rot=(0, 180, 0), layer="Units", components=[
+        {"type": "Defender", "_type": 0, "_kind": 6, "_maxHP": 150, "_minDamage": 8, "_maxDamage": 14},
+        {"type": "PrincessStandIn", "_bodyCollider": "Princess/Body"}], children=[body])
 
 
 def posts():
@@ -523,6 +615,7 @@ def game_scene():
         wave_spawner(), before_wall_zone(), hero(),
         heroes_rest(),
         castle_catapults(),
+        princess(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}

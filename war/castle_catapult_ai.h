@@ -14,13 +14,14 @@
 #include "engine/presentation/render.h"
 #include "engine/reflect.h"
 #include "war/catapult_ai.h"
+#include "war/war_partners.h"
 #include "war/wave_formation.h"
 
 namespace war {
 
 class NewWaveSpawner;
 
-class CastleCatapultAI : public engine::Component {
+class CastleCatapultAI : public engine::Component, public ICastleCatapult {
  public:
   enum class TYPE { CATAPULT = 0, BALLISTA = 1 };
   enum class OrderState { PIECE_MODE = 0, AUTO_ATTACK_MODE = 1 };
@@ -58,9 +59,9 @@ class CastleCatapultAI : public engine::Component {
   void OnFirstFrame() override;
   void OnFrame() override;
 
-  void StartFiring() { _attackMode = true; }
+  void StartFiring() override { _attackMode = true; }
   /// A cycle under way still fires its shot; no new one starts.
-  void StopFiring() { _attackMode = false; }
+  void StopFiring() override { _attackMode = false; }
   void InitValues(const engine::Vec3& spawnPoint, const engine::Vec3& enterWorldPoint, EnemyPlacePtr gatherPlace,
                   NewWaveSpawner* newWaveSpawner);
   void DestroySelf();

@@ -217,6 +217,7 @@ engine::Routine CatapultAI::Fire() {
 }
 
 void CatapultAI::DestroySelf() {
+  if (_broken) return;  // the victory's clean-up and the breaking may both ask
   StopAllRoutines();
   StartRoutine(Break(), "Break");
 }

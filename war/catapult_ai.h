@@ -19,6 +19,7 @@
 #include "engine/presentation/audio.h"
 #include "engine/presentation/render.h"
 #include "engine/reflect.h"
+#include "war/siege_engine.h"
 #include "war/wave_formation.h"
 
 namespace war {
@@ -67,7 +68,7 @@ struct Magazine {
   void Launch(float force, const engine::Quat& rotation);
 };
 
-class CatapultAI : public engine::Component {
+class CatapultAI : public engine::Component, public ISiegeEngine {
  public:
   enum class TYPE { CATAPULT = 0, BALLISTA = 1 };
   enum class OrderState { WALK_OUT_OF_PORTAL = 0, STAND_WAIT_GATHER_WAVE = 1, ATTACK_CASTLE = 2 };
@@ -114,7 +115,8 @@ class CatapultAI : public engine::Component {
   /// A cycle under way still fires its shot.
   void StopFiring() { _attackMode = false; }
   /// Stops everything and breaks the piece; its object goes 2 s later.
-  void DestroySelf();
+  void DestroySelf() override;
+  SiegeEngineKind EngineKind() const override { return SiegeEngineKind::Artillery; }
   /// The force for the piece's z distance to the defence line, on one straight line through both ends.
   void CountNeededForce();
   /// The line itself, for a distance.

@@ -11,6 +11,7 @@
 #include "war/battle_zones.h"
 #include "war/enemy_unit.h"
 #include "war/goblin_sounds.h"
+#include "war/loot_spawner.h"
 #include "war/new_wave_spawner.h"
 
 namespace war {
@@ -504,6 +505,9 @@ void NewOrcAI::ArrivalStep() {
     case AS::kThroughGate:
       NextWalkLineStep();
       break;
+    case AS::kToGateBreakPlace:
+      ReachedGateBreakPlace();
+      break;
     default:
       break;
   }
@@ -722,6 +726,7 @@ void NewOrcAI::Die() {
 }
 
 engine::Routine NewOrcAI::DeathRoutine() {
+  if (auto* loot = GetComponent<LootSpawner>()) loot->SpawnLoot();
   StopRandomRoars();
   if (auto* sounds = _sounds.Get()) sounds->DeathSound();
   CancelTimer(kScanTimer);
@@ -742,6 +747,7 @@ engine::Routine NewOrcAI::DeathRoutine() {
     if (agent->IsActiveAndEnabled() && agent->HasPath()) agent->ResetPath();
     agent->SetEnabled(false);
   }
+  if (_isGateBreaker) RemoveGateBreaker();
   SetActionState(Animations::DEATH);
   co_await engine::Wait(_deathAnimTime);
   Fade(1, 0, _fadeOutTime);

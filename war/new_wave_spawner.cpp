@@ -10,7 +10,9 @@
 #include "war/castle_catapult_ai.h"
 #include "war/catapult_ai.h"
 #include "war/enemy_unit.h"
+#include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
+#include "war/orc_boss_ai.h"
 #include "war/war_partners.h"
 
 namespace war {
@@ -114,9 +116,11 @@ void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catap
   _firstBlockGone = _secondBlockGone = false;
   _attackLaunched = false;
   waveEnded_ = false;
+  enemiesKilled_ = 0;
   StopWaveSpawning();
+  StopRoutine(cleanup_);
   StopRoutine(attack_);
-  // The gate closes here once it stands in the scene.
+  if (auto* gate = world().FindObjectOfType<NewGateController>()) gate->CloseGate();
 
   _WaveLaddersNum = std::clamp(ladders, 0, kMaxLadders);
   _WaveCatapultsNum = std::max(catapults, 0);
@@ -190,9 +194,14 @@ void NewWaveSpawner::OpenPortal() {
 }
 
 void NewWaveSpawner::SpawnOrcBoss() {
-  // The boss's own component takes his points and behaviour when it stands in the scene.
   if (!_orcBoss) return;
-  _orcBossSpawned = engine::Handle<engine::GameObject>(world().Instantiate(_orcBoss.name, FindPointOnTerrain(formation_.spawnInPortalPoint)));
+  if (auto* old = _orcBossSpawned.Get()) world().Destroy(old);  // one boss per wave
+  engine::GameObject* o = world().Instantiate(_orcBoss.name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  _orcBossSpawned = engine::Handle<engine::GameObject>(o);
+  if (auto* boss = o->GetComponent<OrcBossAI>()) {
+    boss->InitValues(formation_.spawnInPortalPoint, formation_.enterWorldPoint, formation_.bossStandAsidePoint, this);
+    boss->SetBehaviourType(OrcBossAI::BehaviourType::WAVE_TYPICAL);
+  }
 }
 
 const engine::TemplateRef* NewWaveSpawner::TemplateAt(const std::vector<engine::TemplateRef>& list, int typeNumber,
@@ -318,6 +327,9 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
   }
 
   co_await SpawnArtillery(engineWait);
+  spawning_ = {};
+  // The last foot unit may have fallen while the engines still came out.
+  if (_attackLaunched) EndWaveIfNoneLeft();
 }
 
 CatapultAI* NewWaveSpawner::MakePiece(const std::vector<engine::TemplateRef>& list, int typeNumber, const char* what,
@@ -363,11 +375,6 @@ engine::Routine NewWaveSpawner::ArtilleryFire() {
   }
 }
 
-void NewWaveSpawner::StopCastleCatapults() {
-  for (const auto& h : _castleCatapults)
-    if (auto* c = h.Get()) c->StopFiring();
-}
-
 void NewWaveSpawner::BreakArtillery() {
   StopRoutine(breakArtillery_);
   breakArtillery_ = StartRoutine(BreakArtilleryRoutine(), "BreakArtillery");
@@ -391,6 +398,8 @@ void NewWaveSpawner::LaunchAttack() {
   for (auto* c : world().FindObjectsOfType<CastleCatapultAI>()) _castleCatapults.emplace_back(c);
   StopRoutine(attack_);
   attack_ = StartRoutine(AttackRoutine(), "AttackRoutine");
+  // A wave wiped out before the war, or one without foot soldiers, is won at once.
+  EndWaveIfNoneLeft();
 }
 
 engine::Routine NewWaveSpawner::AttackRoutine() {
@@ -404,7 +413,9 @@ engine::Routine NewWaveSpawner::AttackRoutine() {
   // A first block wiped out before the war sends the second one at once.
   CheckFirstBlockStatus();
   co_await engine::Wait(double(_screamBeforeAttackTime));
-  // The boss's command and the siege engines follow with their own components.
+  if (auto* o = _orcBossSpawned.Get())
+    if (auto* boss = o->GetComponent<OrcBossAI>(); boss && boss->Sounds()) boss->Sounds()->CommandAttackPhrase();
+  // The castle's catapults and the wave's artillery; the siege engines follow with their own components.
   co_await ArtilleryFire();
 }
 
@@ -484,6 +495,19 @@ NewOrcAI* NewWaveSpawner::TakeAttacker(Job job, const Vec3* near) {
   return chosen;
 }
 
+void NewWaveSpawner::FindSomeoneBreakGate() {
+  // No more breakers than places: an attacker taken with nowhere to stand would be lost to its block.
+  auto* gate = world().FindObjectOfType<NewGateController>();
+  if (!gate || gate->GateDestroyed()) return;
+  const auto& places = gate->GateBreakersPlaces();
+  if (std::none_of(places.begin(), places.end(), [](const EnemyPlacePtr& p) { return p->empty; })) return;
+  if (NewOrcAI* u = TakeAttacker(Job::Gate)) {
+    u->GoBreakGate();
+    gateBreakers.emplace_back(u);
+  }
+  FinishJob();
+}
+
 void NewWaveSpawner::FindSomeoneInsideCastle() {
   if (NewOrcAI* u = TakeAttacker(Job::Inside)) {
     u->GoInsideCastle();
@@ -534,6 +558,7 @@ void NewWaveSpawner::CallSecondRowLadderToWall(int num) {
 
 void NewWaveSpawner::RemoveDeadEnemy(engine::GameObject* enemy) {
   const bool removed = RemoveUnit(allEnemiesAlive, enemy);
+  if (removed) ++enemiesKilled_;
   if (removed && allEnemiesAlive.empty()) EndWave();
 }
 
@@ -548,16 +573,9 @@ void NewWaveSpawner::RemoveEnemyFromGointToLadders(engine::GameObject* enemy) { 
 
 void NewWaveSpawner::RemoveLadderCarrier(engine::GameObject* enemy) { RemoveUnit(laddersCarriers, enemy); }
 
+void NewWaveSpawner::RemoveGateBreaker(engine::GameObject* enemy) { RemoveUnit(gateBreakers, enemy); }
+
 void NewWaveSpawner::NotifyReachedWall(NewOrcAI& unit) { enemyReachedWall.Invoke(unit); }
 
-void NewWaveSpawner::EndWave() {
-  if (waveEnded_ || !CanWin(world())) return;
-  waveEnded_ = true;
-  StopWaveSpawning();
-  StopCastleCatapults();
-  BreakArtillery();
-  world().GetLog().Info("wave " + std::to_string(_waveNumber) + " won");
-  waveEnded.Invoke(_waveNumber);
-}
 
 }  // namespace war

@@ -98,8 +98,12 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   /// Takes the next attacker for a job out of where it waited, or null.
   /// `near` is the asking ladder's or tower's position (ladder and tower jobs).
   NewOrcAI* TakeAttacker(Job job, const engine::Vec3* near = nullptr);
+  /// The gate's call for breakers: one more attacker goes to a gate-break place.
+  void FindSomeoneBreakGate();
   /// The broken gate's call: one more attacker goes in through it.
   void FindSomeoneInsideCastle();
+  /// Rams of the wave still standing.
+  int GetCurRamsNumber() const { return _WaveGateRamsNum; }
   void CheckFirstBlockStatus();
   void CheckSecondBlockStatus();
   void FirstBlockGone();
@@ -115,10 +119,39 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   void RemoveEnemyFromBlock(engine::GameObject* enemy, Block block);
   void RemoveEnemyFromGointToLadders(engine::GameObject* enemy);
   void RemoveLadderCarrier(engine::GameObject* enemy);
+  void RemoveGateBreaker(engine::GameObject* enemy);
   /// A unit reached its place under the wall.
   void NotifyReachedWall(NewOrcAI& unit);
-  /// The wave is won: once per wave, while the war can still be won.
+  /// The wave is won: once per wave, only in war, while the war can still be won.
   void EndWave();
+
+  // --- The end of a war (new_wave_spawner_end.cpp) ---
+  /// The next day, the defenders' cheer, the boss sent home.
+  void StartVictoryScene();
+  /// The day and the saves of a won war: the wave number rises by 1, the mode stored as peace at 0 s.
+  void SetNextDay();
+  /// Starts the clean-up of the field: the marking fades, the engines go one by one.
+  void DestroyRemainingSiegeWeapons();
+  /// Every live and place list new and empty, both block flags down.
+  void RefreshWave() { InitAllStartValues(); }
+  void ClosePortal();
+  void RestoreGateAfterVictory();
+  /// The reward when the boss is home: experience and a second cheer.
+  void SecondVictoryCelebrating();
+  /// The defeat window's replay: the same wave again from preparation, behind
+  /// a loading overlay that clears the field, the army and the posts.
+  void RestartFromPrepareMode();
+  void ChangeModeToPrepare();
+  /// Removes the boss, the wave and its engines at once.
+  void DestroyAllArmy();
+  void RessurectMainChar();
+  /// The replay's loading overlay is up.
+  bool Replaying() const { return IsRoutineRunning(loading_); }
+  /// The overlay's progress, 0 to 1.
+  float LoadingProgress() const { return loadingProgress_; }
+  bool CleaningUp() const { return IsRoutineRunning(cleanup_); }
+  /// Foot units killed and defenders lost since the wave was called.
+  int EnemiesKilled() const { return enemiesKilled_; }
 
   // --- Terrain ---
   engine::Vec3 FindPointOnTerrain(const engine::Vec3& pos) const;
@@ -150,7 +183,7 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   const std::vector<engine::Handle<CatapultAI>>& CatapultsAndBallistas() const { return catapultsAndBallistas; }
   /// The castle's catapults, collected when the attack was launched.
   const std::vector<engine::Handle<CastleCatapultAI>>& CastleCatapults() const { return _castleCatapults; }
-  /// Every collected castle catapult stops after its current cycle.
+  /// Every castle catapult stops after its current cycle.
   void StopCastleCatapults();
   /// Breaks the remaining pieces one after another, `_timeBetweenDestroySiegeW` apart.
   void BreakArtillery();
@@ -160,6 +193,7 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   engine::Event<NewOrcAI&> unitSpawned;       ///< A foot unit came out of the portal.
   engine::Event<NewOrcAI&> enemyReachedWall;  ///< A unit stands under the wall.
   engine::Event<int> waveEnded;               ///< The last foot unit of the wave fell (its number).
+  engine::Event<int> replayStarted;           ///< A lost wave is replayed (its number).
 
  private:
   engine::Routine SpawnWave(double spawnTime, int totalUnits);
@@ -171,6 +205,12 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   engine::Routine ArtilleryFire();
   engine::Routine BreakArtilleryRoutine();
   CatapultAI* MakePiece(const std::vector<engine::TemplateRef>& list, int typeNumber, const char* what, std::size_t placeIndex);
+  engine::Routine CleanUpRoutine();
+  engine::Routine SimpleLoadScreen(double seconds);
+  /// The boss's return without a boss to walk it: peace, the gate and the reward at once.
+  void PeaceWithoutBoss();
+  /// A war with no foot unit left and none to come is won.
+  void EndWaveIfNoneLeft();
   /// Makes one foot unit at the portal and sends it to its gather place.
   NewOrcAI* MakeUnit(bool goblin, int typeNumber, const EnemyPlacePtr& place, const engine::Vec3& underWall,
                      const engine::Vec3& firstAttack, const engine::Vec3& enterPoint);
@@ -201,7 +241,9 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   std::vector<engine::Handle<CatapultAI>> catapultsAndBallistas;
   std::vector<engine::Handle<CastleCatapultAI>> _castleCatapults;
   engine::RoutineHandle breakArtillery_;
-  engine::RoutineHandle spawning_, portal_, attack_;
+  engine::RoutineHandle spawning_, portal_, attack_, cleanup_, loading_;
+  float loadingProgress_ = 0;
+  int enemiesKilled_ = 0;
 };
 
 }  // namespace war

@@ -35,4 +35,14 @@ inline void AddExperience(engine::World& w, float xp) {
 }
 inline core::AudioManager* SoundHub(const engine::World& w) { return core::AudioManager::I(w); }
 
+/// CastleCatapultAI, the castle's own catapults; every one found by type.
+class ICastleCatapult {
+ public:
+  virtual void StartFiring() = 0;
+  virtual void StopFiring() = 0;
+
+ protected:
+  ~ICastleCatapult() = default;
+};
+
 }  // namespace war

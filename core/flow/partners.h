@@ -78,6 +78,8 @@ class IHeroesController {
   virtual void HeroDie(int heroNumber) = 0;
   /// The captain-alive flag (cleared by his death, set by a spawn or purchase).
   virtual void SetCaptainAlive(bool alive) = 0;
+  /// Stores the captain-alive flag (the victory's next day).
+  virtual void SaveHeroesStatus() {}
 };
 
 /// ArmyStartSpawner; single instance.
@@ -129,6 +131,8 @@ class INPCsManager {
   virtual void SetPieceMode() = 0;
   virtual void SetPrepareMode() = 0;
   virtual void SetWarMode() = 0;
+  /// Every townsperson back at once (a lost wave's replay).
+  virtual void QuickNPCsRespawn() {}
 };
 
 /// AnimalsController; found by type.
@@ -196,6 +200,16 @@ class IBarracksBuilding {
   virtual void CloseUpgradeWindow() = 0;
 };
 
+/// NewspaperController, the daily paper's stand; found by type.
+class INewspaperController {
+ public:
+  virtual ~INewspaperController() = default;
+  /// The paper has an issue of that number.
+  virtual bool IsThereThisDaysPaper(int issue) const = 0;
+  /// The stand shows the day and stores it ("CurrentDay"), read or not.
+  virtual void SetDailyPaper(int day, bool read) = 0;
+};
+
 // --- The hero ---
 
 /// The hero's controller (CharacterController); found by type. Its object's
@@ -209,6 +223,8 @@ class IHeroController {
   virtual bool OnHorse() const = 0;
   virtual void StartLookingForEnemies() = 0;
   virtual void StopLookingForEnemies() = 0;
+  /// A lost wave's replay: the controller on again, full health and energy at the spawn point.
+  virtual void RespawnAfterDeath() {}
 };
 
 /// HorsieController.
@@ -257,6 +273,8 @@ class ITutorialController {
   virtual void TutorialStep11() = 0;
   virtual void TutorialStep13() = 0;
   virtual void TutorialStep14() = 0;
+  /// The first victory's step.
+  virtual void TutorialStep12() {}
 };
 
 // --- Screens: operations that are not bound values or commands ---

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +35,13 @@ Run Castle(const std::string& args) {
   while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
   const int status = p ? pclose(p) : -1;
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+/// Processor seconds used by the finished runs so far.
+double ChildSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 bool Has(const Run& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
@@ -98,9 +108,54 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
   // The start army's two swordsmen before the gate engage some of the wave,
   // so not every goblin gets to the wall.
   EXPECT_FALSE(Has(r, " at the wall: Goblin1 (6 of 6)\n")) << r.out;
-  // Without a gate nothing ends this war yet.
+  // The gate holds the wave a while yet: the war has not ended 90 s in.
   EXPECT_TRUE(Has(r, "stopped: the war went on for more than 01:30")) << r.out;
   EXPECT_TRUE(Has(r, " 0 error lines")) << r.out;
+}
+
+TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
+  TempDir dir;
+  // Processor time, not wall time, so that a busy machine does not fail the run.
+  const double before = ChildSeconds();
+  auto first = Castle("--days 3 --data-dir " + dir / "data");
+  const double took = ChildSeconds() - before;
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizers' own slowness is not the game's
+  EXPECT_LT(took, 40) << "three days in well under a minute";
+#else
+  (void)took;
+#endif
+  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed, (\d+) defenders lost\n)");
+  struct Day {
+    int day, wave;
+    bool won;
+  };
+  auto days = [&](const std::string& out) {
+    std::vector<Day> d;
+    for (std::sregex_iterator it(out.begin(), out.end(), dayLine), end; it != end; ++it)
+      d.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[3] == "victory"});
+    return d;
+  };
+  const auto played = days(first.out);
+  ASSERT_EQ(played.size(), 3u) << first.out;
+  EXPECT_EQ(played[0].day, 1);
+  EXPECT_EQ(played[0].wave, 1);
+  for (std::size_t i = 1; i < played.size(); ++i) {
+    // A won day brings the next day and wave; a lost one is replayed.
+    EXPECT_EQ(played[i].day, played[i - 1].day + (played[i - 1].won ? 1 : 0)) << first.out;
+    EXPECT_EQ(played[i].wave, played[i - 1].wave + (played[i - 1].won ? 1 : 0)) << first.out;
+  }
+  if (!played.back().won) {
+    EXPECT_TRUE(Has(first, "now war")) << "a lost day ends the run at its defeat";
+  }
+  EXPECT_TRUE(Has(first, " 0 error lines")) << first.out;
+
+  auto second = Castle("--days 1 --data-dir " + dir / "data");
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  const auto next = days(second.out);
+  ASSERT_EQ(next.size(), 1u) << second.out;
+  EXPECT_EQ(next[0].day, played.back().day + (played.back().won ? 1 : 0)) << second.out;
+  EXPECT_EQ(next[0].wave, played.back().wave + (played.back().won ? 1 : 0)) << second.out;
 }
 
 TEST(CastleGame, AGameWithoutItsLoadingSceneFailsWithOneLine) {

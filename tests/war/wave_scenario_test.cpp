@@ -267,7 +267,8 @@ TEST_F(WaveScenario, EveryDeathLeavesEveryListAndTheLastEndsTheWaveOnce) {
     world.RunSeconds(0.5);
   }
   EXPECT_EQ(endings, std::vector<int>{1});
-  EXPECT_EQ(xp.grants.size(), 6u);
+  // Six kills, and the victory's reward once the boss is home (at once without a boss to walk).
+  EXPECT_EQ(xp.grants, (std::vector<float>{50, 50, 50, 50, 50, 50, 600}));
   EXPECT_EQ(world.Prefs().GetInt("GoblinsKilledNum", 0), 6);
   // The death clip, the fade and a tenth: the bodies are gone.
   world.RunSeconds(1.5 + 2 + 0.2);
@@ -289,11 +290,17 @@ TEST_F(WaveScenario, NoVictoryWhileTheWarCannotBeWon) {
 TEST_F(WaveScenario, AWaveWonEarlyStopsCallingUnitsOutOfThePortal) {
   spawner->MainCallWave();
   ASSERT_TRUE(RunUntil([&] { return units.size() == 1; }, 15));
+  // Before the war a fall wins nothing, and the wave goes on coming out.
   units[0]->Record()->GetDamage(1000);
+  EXPECT_TRUE(endings.empty());
+  ASSERT_TRUE(RunUntil([&] { return units.size() == 2; }, 15));
+  // A war that begins early and kills all that came out is won.
+  spawner->LaunchAttack();
+  units[1]->Record()->GetDamage(1000);
   EXPECT_EQ(endings, std::vector<int>{1});
   EXPECT_FALSE(spawner->IsSpawning());
   world.RunSeconds(30);
-  EXPECT_EQ(units.size(), 1u);
+  EXPECT_EQ(units.size(), 2u);
 }
 
 TEST_F(WaveScenario, TheSecondBlockMarchesWhenTheFirstIsWipedOutWithoutAnyJob) {
