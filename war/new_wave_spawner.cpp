@@ -9,6 +9,8 @@
 #include "engine/world.h"
 #include "war/enemy_unit.h"
 #include "war/new_orc_ai.h"
+#include "war/new_siege_tower_ai.h"
+#include "war/orc_laddar_ai.h"
 #include "war/war_partners.h"
 
 namespace war {
@@ -28,6 +30,10 @@ constexpr double kEnginePaces = 3;
 constexpr double kBossAfterPortal = 0.5;
 /// Ladder carriers stand this far out from the wall's stop line. Metres.
 constexpr float kCarrierWallOffset = 0.6f;
+/// Seconds between the orders to the rams and towers at the attack.
+constexpr float kEngineOrderGapMin = 0.5f, kEngineOrderGapMax = 1.2f;
+/// Towers stand this far out from the wall's stop line. Metres.
+constexpr float kTowerWallOffset = 0.3f;
 /// Only attackers nearer than this to an asking ladder or tower count. Metres.
 constexpr float kJobReach = 1000;
 
@@ -254,9 +260,18 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
     }
   }
 
-  // The rams and towers of the first row roll out with their own components.
+  // The ram of the first row rolls out with its own component.
   if (_WaveGateRamsNum >= 1) co_await engine::Wait(engineWait);
-  for (int k = 0; k < formation_.siegeTowersInFirstRow; ++k) co_await engine::Wait(engineWait);
+
+  // First-row towers.
+  for (int k = 0; k < formation_.siegeTowersInFirstRow && std::size_t(k) < formation_.siegeTowersPlaces.size(); ++k) {
+    const auto& place = formation_.siegeTowersPlaces[std::size_t(k)];
+    const Vec3 p = place->position;
+    const Vec3 under(p.x, p.y, wallZ + kTowerWallOffset);
+    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
+    MakeSiegeTower(place, under, transfer, under, enter, true);
+    co_await engine::Wait(engineWait);
+  }
 
   // First-row ladder carriers.
   for (int k = 0; k < formation_.laddersInFirstRow && std::size_t(k) < formation_.laddersPlaces.size(); ++k) {
@@ -295,7 +310,21 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
   }
 
   if (_WaveGateRamsNum >= 2) co_await engine::Wait(engineWait);
-  for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) co_await engine::Wait(engineWait);
+
+  // Second-row towers come straight out of the portal's spawn point and wait behind the first line.
+  for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) {
+    const std::size_t at = std::size_t(formation_.siegeTowersInFirstRow + k);
+    if (at >= formation_.siegeTowersPlaces.size()) break;
+    const auto& place = formation_.siegeTowersPlaces[at];
+    const Vec3 p = place->position;
+    const Vec3 under(p.x, p.y, wallZ);
+    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
+    const Vec3 front = _armyFirstLinePoint ? _armyFirstLinePoint->transform.Position() : Vec3(0);
+    const float firstRowZ = formation_.siegeTowersPlaces.front()->position.z;
+    const Vec3 g = FindPointOnTerrain(Vec3(front.x, front.y, firstRowZ));
+    MakeSiegeTower(place, under, transfer, Vec3(p.x, g.y, g.z), formation_.spawnInPortalPoint, false);
+    co_await engine::Wait(engineWait);
+  }
 
   // Second-row ladder carriers come straight out of the portal's spawn point.
   for (int k = 0; k < formation_.laddersInSecondRow; ++k) {
@@ -338,7 +367,8 @@ engine::Routine NewWaveSpawner::AttackRoutine() {
   // A first block wiped out before the war sends the second one at once.
   CheckFirstBlockStatus();
   co_await engine::Wait(double(_screamBeforeAttackTime));
-  // The boss's command, the artillery and the siege engines follow with their own components.
+  // The boss's command and the artillery follow with their own components.
+  co_await SendTowersToWallRoutine();
 }
 
 // --- The dispatcher ---
@@ -456,8 +486,10 @@ void NewWaveSpawner::CallSecondBlockToGate() {
 }
 
 void NewWaveSpawner::CallSecondRowLadderToWall(int num) {
+  // Only a carrier that still carries its ladder: one sent inside or elsewhere keeps its job.
   for (const auto& h : laddersCarriers)
-    if (NewOrcAI* u = h.Get(); IsAlive(u) && u->IsInSecondBlock() && u->GetLadderCarrierNumber() == num) {
+    if (NewOrcAI* u = h.Get();
+        IsAlive(u) && u->IsInSecondBlock() && u->IsLadderCarrier() && u->GetLadderCarrierNumber() == num) {
       u->GoToWallPlaceLadder();
       return;
     }
@@ -489,6 +521,86 @@ void NewWaveSpawner::EndWave() {
   StopWaveSpawning();
   world().GetLog().Info("wave " + std::to_string(_waveNumber) + " won");
   waveEnded.Invoke(_waveNumber);
+}
+
+}  // namespace war
+
+namespace war {
+
+// --- Ladders and siege towers ---
+
+void NewWaveSpawner::FindSomeoneToLadder(OrcLaddarAI* ladder) {
+  if (!ladder) return;
+  const Vec3 at = ladder->transform().Position();
+  if (NewOrcAI* u = TakeAttacker(Job::Ladder, &at)) {
+    u->GoToLadder(ladder);
+    _enemiesWalkingToLadders.emplace_back(u);
+  }
+  FinishJob();
+}
+
+void NewWaveSpawner::FindSomeoneToSiegeTower(NewSiegeTowerAI* tower) {
+  if (!tower) return;
+  const Vec3 at = tower->transform().Position();
+  if (NewOrcAI* u = TakeAttacker(Job::Tower, &at)) {
+    u->GoToSiegeTower(tower);
+    _enemiesWalkingToLadders.emplace_back(u);
+  }
+  FinishJob();
+}
+
+void NewWaveSpawner::CallSecondRowSiegeTowerToWall(int side) {
+  for (const auto& h : siegeTowers)
+    if (NewSiegeTowerAI* t = h.Get(); t && !t->IsBroken() && !t->IsFirstRow() && int(t->GetTowerSide()) == side) t->GoToWall();
+}
+
+void NewWaveSpawner::AddPlacedLadder(OrcLaddarAI* ladder) {
+  std::erase_if(placedLadders, [](const auto& h) { return !h; });
+  if (ladder && std::none_of(placedLadders.begin(), placedLadders.end(), [ladder](const auto& h) { return h.Get() == ladder; }))
+    placedLadders.emplace_back(ladder);
+}
+
+void NewWaveSpawner::RemovePlacedLadder(const OrcLaddarAI* ladder) {
+  std::erase_if(placedLadders, [ladder](const auto& h) { return !h || h.Get() == ladder; });
+}
+
+NewSiegeTowerAI* NewWaveSpawner::MakeSiegeTower(const EnemyPlacePtr& place, const Vec3& underWall, const Vec3& transfer,
+                                                const Vec3& firstPos, const Vec3& enterPoint, bool firstRow) {
+  // Without tower templates the schedule keeps its slot and nothing rolls out.
+  if (_SiegeTowers.empty()) return nullptr;
+  const auto* ref = TemplateAt(_SiegeTowers, types_.siegeWeapon, "siege tower");
+  if (!ref) return nullptr;
+  engine::GameObject* o = world().Instantiate(ref->name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  auto* tower = o->GetComponent<NewSiegeTowerAI>();
+  if (!tower) {
+    world().GetLog().Error("NewWaveSpawner: template \"" + ref->name + "\" has no NewSiegeTowerAI");
+    world().Destroy(o);
+    return nullptr;
+  }
+  tower->InitValues(formation_.spawnInPortalPoint, enterPoint, place, underWall, transfer, firstPos, this);
+  tower->SetFirstRow(firstRow);
+  tower->SetTowerSide(place && place->positionNumber == 2 ? NewSiegeTowerAI::Side::LEFT : NewSiegeTowerAI::Side::RIGHT);
+  if (place) place->empty = false;
+  siegeTowers.emplace_back(tower);
+  tower->GoToGatherPlace();
+  siegeTowerSpawned.Invoke(*tower);
+  return tower;
+}
+
+engine::Routine NewWaveSpawner::SendTowersToWallRoutine() {
+  std::vector<engine::Handle<NewSiegeTowerAI>> towers;
+  for (const auto& h : siegeTowers)
+    if (NewSiegeTowerAI* t = h.Get(); t && !t->IsBroken()) towers.push_back(h);
+  // With more than two, the first row goes to the wall and the second waits at its first positions.
+  for (std::size_t i = 0; i < towers.size(); ++i) {
+    NewSiegeTowerAI* t = towers[i].Get();
+    if (!t) continue;
+    if (towers.size() <= 2 || i < 2)
+      t->GoToWall();
+    else
+      t->GoToFirstPosition();
+    co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
+  }
 }
 
 }  // namespace war

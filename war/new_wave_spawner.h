@@ -23,6 +23,8 @@
 namespace war {
 
 class NewOrcAI;
+class NewSiegeTowerAI;
+class OrcLaddarAI;
 
 class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
  public:
@@ -181,6 +183,28 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
 
   engine::Handle<engine::GameObject> _orcBossSpawned;
   engine::RoutineHandle spawning_, portal_, attack_;
+  // --- Ladders and siege towers ---
+ public:
+  /// A placed ladder's call: the next attacker walks to it and climbs.
+  void FindSomeoneToLadder(OrcLaddarAI* ladder);
+  /// An open tower's call: the next attacker climbs through it.
+  void FindSomeoneToSiegeTower(NewSiegeTowerAI* tower);
+  /// A first-row tower fell: the standing second-row towers of its side (0 right, 1 left) go to the wall.
+  void CallSecondRowSiegeTowerToWall(int side);
+  void AddPlacedLadder(OrcLaddarAI* ladder);
+  void RemovePlacedLadder(const OrcLaddarAI* ladder);
+  const std::vector<engine::Handle<OrcLaddarAI>>& PlacedLadders() const { return placedLadders; }
+  /// In spawn order, the first row first; entries of broken towers test false.
+  const std::vector<engine::Handle<NewSiegeTowerAI>>& SiegeTowers() const { return siegeTowers; }
+  engine::Event<NewSiegeTowerAI&> siegeTowerSpawned;
+
+ private:
+  NewSiegeTowerAI* MakeSiegeTower(const EnemyPlacePtr& place, const engine::Vec3& underWall, const engine::Vec3& transfer,
+                                  const engine::Vec3& firstPos, const engine::Vec3& enterPoint, bool firstRow);
+  engine::Routine SendTowersToWallRoutine();
+
+  std::vector<engine::Handle<OrcLaddarAI>> placedLadders;
+  std::vector<engine::Handle<NewSiegeTowerAI>> siegeTowers;
 };
 
 }  // namespace war
