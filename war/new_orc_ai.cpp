@@ -497,6 +497,9 @@ void NewOrcAI::ArrivalStep() {
     case AS::kThroughGate:
       NextWalkLineStep();
       break;
+    case AS::kToGateBreakPlace:
+      ReachedGateBreakPlace();
+      break;
     default:
       break;
   }
@@ -736,6 +739,7 @@ engine::Routine NewOrcAI::DeathRoutine() {
     if (agent->IsActiveAndEnabled() && agent->HasPath()) agent->ResetPath();
     agent->SetEnabled(false);
   }
+  if (_isGateBreaker) RemoveGateBreaker();
   SetActionState(Animations::DEATH);
   co_await engine::Wait(_deathAnimTime);
   Fade(1, 0, _fadeOutTime);

@@ -34,6 +34,7 @@ class Defender;
 namespace war {
 
 class GoblinSounds;
+class NewGateController;
 class NewSiegeTowerAI;
 class NewWaveSpawner;
 class OrcLaddarAI;
@@ -119,6 +120,8 @@ class NewOrcAI : public engine::Component {
   void GoToWallPlaceLadder();
   /// A carrier given another job: its ladder is destroyed.
   void DropLadder();
+  /// To the first free gate-break place, then strikes at the gate until it falls.
+  void GoBreakGate();
   /// In through the broken gate along the walk lines, scanning for defenders.
   void GoInsideCastle();
   /// The record's dying process hands over here.
@@ -135,6 +138,8 @@ class NewOrcAI : public engine::Component {
   // --- Readers ---
   bool IsLadderCarrier() const { return _ladderCarrier; }
   bool IsGateBreaker() const { return _isGateBreaker; }
+  /// The gate-break place held; null when none.
+  EnemyPlacePtr GateBreakPos() const { return _gateBreakPos; }
   void SetGateBreaker(bool b) { _isGateBreaker = b; }
   bool IsInSecondBlock() const { return _isSecondBlock; }
   int GetAttackState() const { return _attackState; }
@@ -193,9 +198,15 @@ class NewOrcAI : public engine::Component {
   engine::Vec3 RandomPointOnWalkLine(const engine::BoxCollider* box);
   void Fade(float from, float to, double seconds);
   void SetAlpha(float alpha);
-  // The gate comes with its own component; until then it stands and needs no breakers.
-  bool GateDestroyed() const { return false; }
-  void AskGateForBreakers() {}
+  // The gate (new_orc_ai_gate.cpp).
+  NewGateController* Gate() const;
+  bool GateDestroyed() const;
+  void AskGateForBreakers();
+  /// At the gate-break place: face the gate and start striking.
+  void ReachedGateBreakPlace();
+  /// A dying breaker frees its place and, while the gate stands, is replaced.
+  void RemoveGateBreaker();
+  engine::Routine HitGate();
 
   engine::Routine WaitIdle();
   engine::Routine WarStart(int screamTime);
@@ -240,6 +251,7 @@ class NewOrcAI : public engine::Component {
   bool _walkTargetSet = false;
   engine::Vec3 _walkTargetPoint{0};
   bool _isGateBreaker = false;
+  EnemyPlacePtr _gateBreakPos;
   int _ladderPosNumber = 0;
   bool _ladderCarrier = false;
   std::vector<engine::Handle<defence::Defender>> _nearbyEnemies;

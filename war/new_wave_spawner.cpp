@@ -8,6 +8,7 @@
 #include "engine/presentation/render.h"
 #include "engine/world.h"
 #include "war/enemy_unit.h"
+#include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
 #include "war/new_siege_tower_ai.h"
 #include "war/orc_laddar_ai.h"
@@ -120,7 +121,7 @@ void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catap
   waveEnded_ = false;
   StopWaveSpawning();
   StopRoutine(attack_);
-  // The gate closes here once it stands in the scene.
+  if (auto* gate = world().FindObjectOfType<NewGateController>()) gate->CloseGate();
 
   _WaveLaddersNum = std::clamp(ladders, 0, kMaxLadders);
   _WaveCatapultsNum = std::max(catapults, 0);
@@ -447,6 +448,19 @@ NewOrcAI* NewWaveSpawner::TakeAttacker(Job job, const Vec3* near) {
   return chosen;
 }
 
+void NewWaveSpawner::FindSomeoneBreakGate() {
+  // No more breakers than places: an attacker taken with nowhere to stand would be lost to its block.
+  auto* gate = world().FindObjectOfType<NewGateController>();
+  if (!gate || gate->GateDestroyed()) return;
+  const auto& places = gate->GateBreakersPlaces();
+  if (std::none_of(places.begin(), places.end(), [](const EnemyPlacePtr& p) { return p->empty; })) return;
+  if (NewOrcAI* u = TakeAttacker(Job::Gate)) {
+    u->GoBreakGate();
+    gateBreakers.emplace_back(u);
+  }
+  FinishJob();
+}
+
 void NewWaveSpawner::FindSomeoneInsideCastle() {
   if (NewOrcAI* u = TakeAttacker(Job::Inside)) {
     u->GoInsideCastle();
@@ -512,6 +526,8 @@ void NewWaveSpawner::RemoveEnemyFromBlock(engine::GameObject* enemy, Block block
 void NewWaveSpawner::RemoveEnemyFromGointToLadders(engine::GameObject* enemy) { RemoveUnit(_enemiesWalkingToLadders, enemy); }
 
 void NewWaveSpawner::RemoveLadderCarrier(engine::GameObject* enemy) { RemoveUnit(laddersCarriers, enemy); }
+
+void NewWaveSpawner::RemoveGateBreaker(engine::GameObject* enemy) { RemoveUnit(gateBreakers, enemy); }
 
 void NewWaveSpawner::NotifyReachedWall(NewOrcAI& unit) { enemyReachedWall.Invoke(unit); }
 

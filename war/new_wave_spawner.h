@@ -98,8 +98,12 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   /// Takes the next attacker for a job out of where it waited, or null.
   /// `near` is the asking ladder's or tower's position (ladder and tower jobs).
   NewOrcAI* TakeAttacker(Job job, const engine::Vec3* near = nullptr);
+  /// The gate's call for breakers: one more attacker goes to a gate-break place.
+  void FindSomeoneBreakGate();
   /// The broken gate's call: one more attacker goes in through it.
   void FindSomeoneInsideCastle();
+  /// Rams of the wave still standing.
+  int GetCurRamsNumber() const { return _WaveGateRamsNum; }
   void CheckFirstBlockStatus();
   void CheckSecondBlockStatus();
   void FirstBlockGone();
@@ -115,6 +119,7 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   void RemoveEnemyFromBlock(engine::GameObject* enemy, Block block);
   void RemoveEnemyFromGointToLadders(engine::GameObject* enemy);
   void RemoveLadderCarrier(engine::GameObject* enemy);
+  void RemoveGateBreaker(engine::GameObject* enemy);
   /// A unit reached its place under the wall.
   void NotifyReachedWall(NewOrcAI& unit);
   /// The wave is won: once per wave, while the war can still be won.
