@@ -8,6 +8,7 @@
 #include "engine/presentation/render.h"
 #include "engine/world.h"
 #include "war/enemy_unit.h"
+#include "war/new_battle_ram_ai.h"
 #include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
 #include "war/new_siege_tower_ai.h"
@@ -129,6 +130,10 @@ void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catap
   _WaveSiegeTowersNum = std::clamp(siegeTowers, 0, kMaxSiegeTowers);
   _WaveBallistasNum = std::max(ballistas, 0);
   gateBreakers.clear();
+  // Engines of an earlier wave that are gone leave the lists; the numbering starts again.
+  std::erase_if(battleRams, [](const auto& h) { return !h; });
+  std::erase_if(this->siegeTowers, [](const auto& h) { return !h; });
+  ramsPlaced_ = 0;
   counts_ = {std::max(goblins, 0), std::max(orcs, 0), _WaveLaddersNum, _WaveCatapultsNum, _WaveGateRamsNum, _WaveSiegeTowersNum,
              _WaveBallistasNum};
 
@@ -261,8 +266,14 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
     }
   }
 
-  // The ram of the first row rolls out with its own component.
-  if (_WaveGateRamsNum >= 1) co_await engine::Wait(engineWait);
+  // The first ram strikes at the stop line and waits there too.
+  const Vec3 wallStop = _underWallStopLine ? _underWallStopLine->transform.Position() : Vec3(0);
+  if (_WaveGateRamsNum >= 1) {
+    // A ram that cannot be made does not hold back the gate breakers.
+    if (formation_.battleRamsPlaces.empty() || !MakeRam(formation_.battleRamsPlaces[0], wallStop, wallStop, 1))
+      _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
+    co_await engine::Wait(engineWait);
+  }
 
   // First-row towers.
   for (int k = 0; k < formation_.siegeTowersInFirstRow && std::size_t(k) < formation_.siegeTowersPlaces.size(); ++k) {
@@ -310,7 +321,13 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
     }
   }
 
-  if (_WaveGateRamsNum >= 2) co_await engine::Wait(engineWait);
+  // The second ram waits at the first one's gather place for its turn.
+  if (_WaveGateRamsNum >= 2) {
+    if (formation_.battleRamsPlaces.size() < 2 ||
+        !MakeRam(formation_.battleRamsPlaces[1], wallStop, formation_.battleRamsPlaces[0]->position, 2))
+      _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
+    co_await engine::Wait(engineWait);
+  }
 
   // Second-row towers come straight out of the portal's spawn point and wait behind the first line.
   for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) {
@@ -369,6 +386,7 @@ engine::Routine NewWaveSpawner::AttackRoutine() {
   CheckFirstBlockStatus();
   co_await engine::Wait(double(_screamBeforeAttackTime));
   // The boss's command and the artillery follow with their own components.
+  co_await SendRamsRoutine();
   co_await SendTowersToWallRoutine();
 }
 
@@ -601,6 +619,69 @@ NewSiegeTowerAI* NewWaveSpawner::MakeSiegeTower(const EnemyPlacePtr& place, cons
   tower->GoToGatherPlace();
   siegeTowerSpawned.Invoke(*tower);
   return tower;
+}
+
+// --- Rams ---
+
+NewBattleRamAI* NewWaveSpawner::MakeRam(const EnemyPlacePtr& place, const Vec3& underGate, const Vec3& firstPos, int number) {
+  // Without ram templates the schedule keeps its slot and nothing rolls out.
+  if (_BattleRams.empty()) return nullptr;
+  const auto* ref = TemplateAt(_BattleRams, types_.gateBreaker, "battering ram");
+  if (!ref) return nullptr;
+  engine::GameObject* o = world().Instantiate(ref->name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  auto* ram = o->GetComponent<NewBattleRamAI>();
+  if (!ram) {
+    world().GetLog().Error("NewWaveSpawner: template \"" + ref->name + "\" has no NewBattleRamAI");
+    world().Destroy(o);
+    return nullptr;
+  }
+  ram->InitValues(formation_.spawnInPortalPoint, formation_.enterWorldPoint, place, underGate, firstPos, this);
+  ram->SetRamNum(number);
+  if (place) place->empty = false;
+  battleRams.emplace_back(ram);
+  ramsPlaced_ = std::max(ramsPlaced_, number);
+  ram->GoToGatherPlace();
+  ramSpawned.Invoke(*ram);
+  return ram;
+}
+
+NewBattleRamAI* NewWaveSpawner::Ram(int number) const {
+  for (const auto& h : battleRams)
+    if (NewBattleRamAI* r = h.Get(); r && !r->IsBroken() && r->GetRamNum() == number) return r;
+  return nullptr;
+}
+
+void NewWaveSpawner::MinusRam() {
+  const int was = _WaveGateRamsNum;
+  _WaveGateRamsNum = std::max(0, was - 1);
+  if (was == 2)
+    if (NewBattleRamAI* second = Ram(2)) second->GoToGate();
+  if (_WaveGateRamsNum == 0)
+    if (auto* gate = world().FindObjectOfType<NewGateController>()) gate->CallOrcsToBreakGate();
+}
+
+void NewWaveSpawner::CallSecondRamToGate() {
+  if (NewBattleRamAI* second = Ram(2)) second->GoToGate();
+}
+
+void NewWaveSpawner::DestroySecondRam() {
+  if (NewBattleRamAI* second = Ram(2)) second->DestroySelf();
+}
+
+engine::Routine NewWaveSpawner::SendRamsRoutine() {
+  engine::Handle<NewBattleRamAI> first(Ram(1)), second(Ram(2));
+  if (NewBattleRamAI* r = first.Get()) {
+    r->GoToGate();
+    co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
+  }
+  if (NewBattleRamAI* r = second.Get()) {
+    // With ram 1 gone already, ram 2 takes its turn at once.
+    if (first)
+      r->GoToFirstPosition();
+    else
+      r->GoToGate();
+    co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
+  }
 }
 
 engine::Routine NewWaveSpawner::SendTowersToWallRoutine() {

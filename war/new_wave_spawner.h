@@ -22,6 +22,7 @@
 
 namespace war {
 
+class NewBattleRamAI;
 class NewOrcAI;
 class NewSiegeTowerAI;
 class OrcLaddarAI;
@@ -203,13 +204,28 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   const std::vector<engine::Handle<NewSiegeTowerAI>>& SiegeTowers() const { return siegeTowers; }
   engine::Event<NewSiegeTowerAI&> siegeTowerSpawned;
 
+  // --- Rams ---
+  /// A ram went: ram 2 moves up from two, the gate calls its breakers at none.
+  void MinusRam();
+  void CallSecondRamToGate();
+  void DestroySecondRam();
+  /// Rams placed this wave (0 to 2), standing or not.
+  int RamsPlaced() const { return ramsPlaced_; }
+  /// Ram 1 or 2 while it stands; null otherwise.
+  NewBattleRamAI* Ram(int number) const;
+  engine::Event<NewBattleRamAI&> ramSpawned;
+
  private:
+  NewBattleRamAI* MakeRam(const EnemyPlacePtr& place, const engine::Vec3& underGate, const engine::Vec3& firstPos, int number);
+  engine::Routine SendRamsRoutine();
   NewSiegeTowerAI* MakeSiegeTower(const EnemyPlacePtr& place, const engine::Vec3& underWall, const engine::Vec3& transfer,
                                   const engine::Vec3& firstPos, const engine::Vec3& enterPoint, bool firstRow);
   engine::Routine SendTowersToWallRoutine();
 
   std::vector<engine::Handle<OrcLaddarAI>> placedLadders;
   std::vector<engine::Handle<NewSiegeTowerAI>> siegeTowers;
+  std::vector<engine::Handle<NewBattleRamAI>> battleRams;
+  int ramsPlaced_ = 0;
 };
 
 }  // namespace war
