@@ -324,7 +324,13 @@ def wave_spawner():
         "type": "NewWaveSpawner", "_EnemyGoblins": GOBLIN_TEMPLATES, "_EnemyOrcs": ORC_TEMPLATES,
         "_evilPortal": "Portal", "_orcsGatherArea": "Formation/GatherArea",
         "_armyFirstLinePoint": "Formation/ArmyFirstLine", "_underWallStopLine": "Formation/UnderWallStopLine",
-        "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING}])
+        "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING,
+        **siege_engine_templates()}])
+
+
+def siege_engine_templates():
+    # The wave table's ram and tower type numbers select these (1-based).
+    return {"_BattleRams": ["BattleRam1", "BattleRam2"], "_SiegeTowers": ["SiegeTower1", "SiegeTower2"]}
 
 
 def before_wall_zone():
