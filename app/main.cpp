@@ -160,7 +160,7 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   };
 
   // The wave: what each preparation calls, and in war who reaches the wall.
-  engine::Subscription waveCalled, reachedWall;
+  engine::Subscription waveCalled, reachedWall, siegeNews;
   int atWall = 0, waveSize = 0;
   std::string waveLine;  // printed after the preparation line that called it
   if (auto* spawner = world.FindObjectOfType<war::NewWaveSpawner>()) {
@@ -178,6 +178,11 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
       ++atWall;
       std::printf("       %s at the wall: %s (%d of %d)\n", Clock(world.Clock().time - start).c_str(), unit.gameObject().Name().c_str(),
                   atWall, waveSize);
+      std::fflush(stdout);
+    });
+    // Ladders, rams and siege towers: what each did.
+    siegeNews = spawner->siegeNews.Subscribe([&](const std::string& news) {
+      std::printf("       %s %s\n", Clock(world.Clock().time - start).c_str(), news.c_str());
       std::fflush(stdout);
     });
   }

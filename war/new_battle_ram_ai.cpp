@@ -194,6 +194,8 @@ engine::Routine NewBattleRamAI::Hit() {
     if (gate) gate->LastHit(float(damage));
     // The guards may have softened the blow below what was left: then the ram goes on striking.
     if (!gate || gate->GateDestroyed()) {
+      if (auto* spawner = _newWaveSpawner.Get(); spawner && gate)
+        spawner->TellSiegeNews("ram " + std::to_string(_ramNum) + " broke the gate");
       StartRoutine(DestroyIn(kAfterGateBroken), "DestroyIn");
       co_return;
     }
@@ -256,6 +258,7 @@ engine::Routine NewBattleRamAI::BreakRoutine() {
   if (auto* body = _meshRenderer.Get()) body->SetEnabled(false);
   if (auto* effect = _breakParticle.Get()) effect->SetActive(true);
   if (auto* bar = _healthBar.Get()) bar->SetActive(false);
+  if (auto* spawner = _newWaveSpawner.Get()) spawner->TellSiegeNews("ram " + std::to_string(_ramNum) + " destroyed");
   if (auto* agent = _navMeshAgent.Get(); agent && agent->IsActiveAndEnabled() && agent->IsOnNavMesh()) agent->ResetPath();
   co_await engine::Wait(kBreakTime);
   if (auto* spawner = _newWaveSpawner.Get()) spawner->MinusRam();

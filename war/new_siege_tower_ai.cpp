@@ -1,6 +1,7 @@
 #include "war/new_siege_tower_ai.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/physics/physics.h"
 #include "engine/world.h"
@@ -210,6 +211,7 @@ engine::Routine NewSiegeTowerAI::ConnectToWall() {
   RestoreAnimSpeed();
   const double period = std::max(_timeBetweenMobsCall, 1);
   StartTimer(kCallTimer, std::max(_timeBeforeCallFirstMob, 0), period, [this] { CallToTower(); });
+  if (auto* spawner = _newWaveSpawner.Get()) spawner->TellSiegeNews("siege tower " + std::string(_isFirstRow ? "of the first row" : "of the second row") + " opened on the wall");
 }
 
 void NewSiegeTowerAI::CallToTower() {
@@ -252,8 +254,10 @@ engine::Routine NewSiegeTowerAI::BreakRoutine() {
   _isActive = false;
   if (auto* body = _meshRenderer.Get()) body->SetEnabled(false);
   if (auto* effect = _breakParticle.Get()) effect->SetActive(true);
-  if (_isFirstRow)
-    if (auto* spawner = _newWaveSpawner.Get()) spawner->CallSecondRowSiegeTowerToWall(int(_towerSide));
+  if (auto* spawner = _newWaveSpawner.Get()) {
+    spawner->TellSiegeNews("siege tower destroyed");
+    if (_isFirstRow) spawner->CallSecondRowSiegeTowerToWall(int(_towerSide));
+  }
   co_await engine::Wait(kBreakTime);
   world().Destroy(&gameObject());
 }

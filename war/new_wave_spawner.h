@@ -214,6 +214,9 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   /// Ram 1 or 2 while it stands; null otherwise.
   NewBattleRamAI* Ram(int number) const;
   engine::Event<NewBattleRamAI&> ramSpawned;
+  /// What the siege engines did ("ladder 2 set against the wall", "ram 1 broke the gate").
+  engine::Event<const std::string&> siegeNews;
+  void TellSiegeNews(const std::string& news) { siegeNews.Invoke(news); }
 
  private:
   NewBattleRamAI* MakeRam(const EnemyPlacePtr& place, const engine::Vec3& underGate, const engine::Vec3& firstPos, int number);

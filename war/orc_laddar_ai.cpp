@@ -1,6 +1,7 @@
 #include "war/orc_laddar_ai.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/input/input.h"
 #include "engine/world.h"
@@ -92,7 +93,10 @@ void OrcLaddarAI::PlaceToWall(int posNum, bool isSecRow) {
   _active = true;
   _isSecondBlock = isSecRow;
   transform().SetRotation(engine::LookRotation(engine::kForward));
-  if (auto* spawner = _waveSpawner.Get()) spawner->AddPlacedLadder(this);
+  if (auto* spawner = _waveSpawner.Get()) {
+    spawner->AddPlacedLadder(this);
+    spawner->TellSiegeNews("ladder " + std::to_string(posNum) + " set against the wall");
+  }
   StartTimer("CallToLadder", kCallPeriod, kCallPeriod, [this] { CallToLadder(); });
 }
 
@@ -113,8 +117,11 @@ engine::Routine OrcLaddarAI::BreakRoutine() {
   CancelTimer("CallToLadder");
   DropEverybodyFromLadder();
   if (auto* sounds = _sounds.Get()) sounds->DestroySound();
-  if (_active && !_isSecondBlock)
-    if (auto* spawner = _waveSpawner.Get()) spawner->CallSecondRowLadderToWall(_positionNumber);
+  if (_active)
+    if (auto* spawner = _waveSpawner.Get()) {
+      spawner->TellSiegeNews("ladder " + std::to_string(_positionNumber) + " broken");
+      if (!_isSecondBlock) spawner->CallSecondRowLadderToWall(_positionNumber);
+    }
   _active = false;
   _followPointSet = false;
   if (auto* mesh = _meshRenderer.Get()) mesh->SetEnabled(false);

@@ -226,4 +226,24 @@ TEST_F(SiegeLadders, ALadderBrokenWhileCarriedCallsNobodyAndAnInsideCarrierIsNot
   EXPECT_LT(engine::Distance(second->Agent()->Destination(), inside), 1e-4f);
 }
 
+TEST_F(SiegeLadders, TheLastUnitOfAWaveFallingFromItsLadderEndsTheWave) {
+  std::vector<int> endings;
+  auto ended = spawner->waveEnded.Subscribe([&](int n) { endings.push_back(n); });
+  Gather(1, 0, 1);
+  NewOrcAI* carrier = spawner->LaddersCarriers()[0].Get();
+  spawner->LaunchAttack();
+  OrcLaddarAI* ladder = UntilPlaced(carrier);
+  ASSERT_NE(ladder, nullptr);
+  for (auto* u : wartest::Living(units))
+    if (u != carrier) u->Record()->GetDamage(100000);
+  ASSERT_EQ(spawner->AllEnemiesAlive().size(), 1u);
+  world.RunSeconds(1);
+  ladder->Break();
+  ASSERT_TRUE(RunUntil([&] { return !carrier->IsFalling(); }, 5));
+  EXPECT_TRUE(endings.empty()) << "not while it lies there";
+  ASSERT_TRUE(RunUntil([&] { return !endings.empty(); }, 2 + carrier->_fadeOutTime + 0.2));
+  EXPECT_EQ(endings.size(), 1u);
+  EXPECT_TRUE(spawner->AllEnemiesAlive().empty());
+}
+
 }  // namespace

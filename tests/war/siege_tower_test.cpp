@@ -178,4 +178,19 @@ TEST_F(SiegeTowers, WithFourTowersTheSecondRowWaitsUntilAFirstRowTowerOfItsSideF
   EXPECT_EQ(towers[1]->GetOrderState(), TS::GO_TO_WALL);
 }
 
+TEST_F(SiegeTowers, TheLastUnitsVanishingWithTheirTowerEndTheWave) {
+  std::vector<int> endings;
+  auto ended = spawner->waveEnded.Subscribe([&](int n) { endings.push_back(n); });
+  GatherWithTowers(1, 1);
+  NewSiegeTowerAI* t = towers[0].Get();
+  spawner->LaunchAttack();
+  UntilOpen(t, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !t->enemiesInsideSiegeTower.empty(); }, 30));
+  EXPECT_TRUE(endings.empty());
+  t->DestroySelf();
+  EXPECT_EQ(LogCount("Siege Tower Destroyed"), 1);
+  EXPECT_EQ(endings.size(), 1u) << "the wave ends with its last unit";
+  EXPECT_TRUE(spawner->AllEnemiesAlive().empty());
+}
+
 }  // namespace
