@@ -76,6 +76,9 @@ void OrcLaddarAI::OnFrame() {
       const engine::Vec3 own = transform().EulerAngles();
       const engine::Vec3 carrier = point->transform.EulerAngles();
       transform().SetEulerAngles(engine::Vec3(own.x, carrier.y, own.z));
+    } else if (!broken_) {
+      // Its carrier went without letting go of it: the ladder does not stay on the field.
+      Break();
     }
   }
   if (_currentState == LadderState::ON_WALL && !broken_) {

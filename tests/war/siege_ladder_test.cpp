@@ -55,6 +55,14 @@ TEST_F(SiegeLadders, ACarriedLadderFollowsItsCarrierAndKeepsItsOwnTilt) {
   EXPECT_NEAR(e.z, 5, 0.01);
   const Vec3 point = carrier->gameObject().FindChild("LadderPoint")->transform.Position();
   EXPECT_LT(engine::Distance(ladder->transform().Position(), point), 1e-4f);
+  // A carrier that goes without letting go leaves no ladder behind, and it calls nobody.
+  engine::Handle<OrcLaddarAI> held(ladder);
+  world.Destroy(&carrier->gameObject());
+  world.RunSeconds(0.1);
+  EXPECT_TRUE(ladder->IsBroken());
+  EXPECT_FALSE(ladder->IsActive());
+  world.RunSeconds(1.5);
+  EXPECT_FALSE(held);
 }
 
 TEST_F(SiegeLadders, ACarrierSetsItsLadderTheFirstClimberComes6sLaterAndBothReachTheWalk) {
