@@ -58,25 +58,38 @@ TEST_F(DefaultTownSiege, ALadderATowerAndARamTakeTheWaveOverTheWallAndToTheGate)
   EXPECT_EQ(carrier->MyLadder()->gameObject().Name(), "SiegeLadder");
 
   spawner->LaunchAttack();
+  // The ram drives to the gate and stands there striking (while there is a gate to strike).
+  bool ramAtGate = false;
+  auto watchRam = [&] {
+    if (auto* r = rams[0].Get(); r && r->GetOrderState() == war::NewBattleRamAI::OrderState::ATTACK_GATE) {
+      ramAtGate = true;
+      EXPECT_LT(engine::FlatDistance(r->transform().Position(), r->UnderGatePoint()), 0.6f);
+    }
+  };
   // The carrier sets its ladder under the wall and lands on the walk 5 m up.
-  ASSERT_TRUE(RunUntil([&] { return carrier->GetAttackState() == AS::kTowardsPrincess; }, 90)) << "over the wall";
+  ASSERT_TRUE(RunUntil([&] {
+    watchRam();
+    return carrier->GetAttackState() == AS::kTowardsPrincess;
+  }, 90)) << "over the wall";
   EXPECT_NEAR(carrier->transform().Position().y, 5, 0.05f);
   EXPECT_GT(carrier->transform().Position().z, -2.0f);
   EXPECT_TRUE(carrier->Agent()->IsOnNavMesh()) << "back on the walk's mesh";
   // The tower opens on the wall and its first climber lands on the walk too.
-  war::NewSiegeTowerAI* tower = towers[0].Get();
-  ASSERT_TRUE(RunUntil([&] { return tower->IsActive(); }, 90));
+
+  ASSERT_TRUE(RunUntil([&] {
+    watchRam();
+    return towers[0] && towers[0]->IsActive();
+  }, 90));
   NewOrcAI* climber = nullptr;
   ASSERT_TRUE(RunUntil([&] {
+    watchRam();
     for (auto& h : units)
       if (h && h.Get() != carrier && h->GetAttackState() == AS::kTowardsPrincess) climber = h.Get();
     return climber != nullptr;
   }, 40));
   EXPECT_NEAR(climber->transform().Position().y, 5, 0.05f);
   EXPECT_TRUE(climber->Agent()->IsOnNavMesh());
-  // The ram stands at the gate, facing it.
-  EXPECT_EQ(rams[0]->GetOrderState(), war::NewBattleRamAI::OrderState::ATTACK_GATE);
-  EXPECT_LT(engine::FlatDistance(rams[0]->transform().Position(), rams[0]->UnderGatePoint()), 0.6f);
+  EXPECT_TRUE(ramAtGate) << "the ram came to the gate";
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 
