@@ -204,7 +204,7 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   };
 
   // The wave: what each preparation calls, and in war who reaches the wall.
-  engine::Subscription waveCalled, reachedWall, waveWon;
+  engine::Subscription waveCalled, reachedWall, waveWon, siegeNews;
   auto* theSpawner = world.FindObjectOfType<war::NewWaveSpawner>();
   auto dayLine = [&](const char* result) {
     std::printf("day %d  %s wave %d: %s, %d enemies killed, %d defenders lost\n", tally.day,
@@ -233,6 +233,11 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
       ++atWall;
       std::printf("       %s at the wall: %s (%d of %d)\n", Clock(world.Clock().time - start).c_str(), unit.gameObject().Name().c_str(),
                   atWall, waveSize);
+      std::fflush(stdout);
+    });
+    // Ladders, rams and siege towers: what each did.
+    siegeNews = spawner->siegeNews.Subscribe([&](const std::string& news) {
+      std::printf("       %s %s\n", Clock(world.Clock().time - start).c_str(), news.c_str());
       std::fflush(stdout);
     });
   }

@@ -313,7 +313,13 @@ def wave_spawner():
         "_armyFirstLinePoint": "Formation/ArmyFirstLine", "_underWallStopLine": "Formation/UnderWallStopLine",
         **artillery_templates(),
         "_distanceBetweenPos": SLOT_SPACING, "_distanceBetweenLines": LINE_SPACING,
-        "_orcBoss": "OrcBoss"}])
+        "_orcBoss": "OrcBoss",
+        **siege_engine_templates()}])
+
+
+def siege_engine_templates():
+    # The wave table's ram and tower type numbers select these (1-based).
+    return {"_BattleRams": ["BattleRam1", "BattleRam2"], "_SiegeTowers": ["SiegeTower1", "SiegeTower2"]}
 
 
 # --- The artillery: the wave's pieces by type number, the castle's own catapults ---

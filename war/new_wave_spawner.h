@@ -22,9 +22,12 @@
 
 namespace war {
 
+class NewBattleRamAI;
 class NewOrcAI;
 class CatapultAI;
 class CastleCatapultAI;
+class NewSiegeTowerAI;
+class OrcLaddarAI;
 
 class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
  public:
@@ -244,6 +247,46 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   engine::RoutineHandle spawning_, portal_, attack_, cleanup_, loading_;
   float loadingProgress_ = 0;
   int enemiesKilled_ = 0;
+  // --- Ladders and siege towers ---
+ public:
+  /// A placed ladder's call: the next attacker walks to it and climbs.
+  void FindSomeoneToLadder(OrcLaddarAI* ladder);
+  /// An open tower's call: the next attacker climbs through it.
+  void FindSomeoneToSiegeTower(NewSiegeTowerAI* tower);
+  /// A first-row tower fell: the standing second-row towers of its side (0 right, 1 left) go to the wall.
+  void CallSecondRowSiegeTowerToWall(int side);
+  void AddPlacedLadder(OrcLaddarAI* ladder);
+  void RemovePlacedLadder(const OrcLaddarAI* ladder);
+  const std::vector<engine::Handle<OrcLaddarAI>>& PlacedLadders() const { return placedLadders; }
+  /// In spawn order, the first row first; entries of broken towers test false.
+  const std::vector<engine::Handle<NewSiegeTowerAI>>& SiegeTowers() const { return siegeTowers; }
+  engine::Event<NewSiegeTowerAI&> siegeTowerSpawned;
+
+  // --- Rams ---
+  /// A ram went: ram 2 moves up from two, the gate calls its breakers at none.
+  void MinusRam();
+  void CallSecondRamToGate();
+  void DestroySecondRam();
+  /// Rams placed this wave (0 to 2), standing or not.
+  int RamsPlaced() const { return ramsPlaced_; }
+  /// Ram 1 or 2 while it stands; null otherwise.
+  NewBattleRamAI* Ram(int number) const;
+  engine::Event<NewBattleRamAI&> ramSpawned;
+  /// What the siege engines did ("ladder 2 set against the wall", "ram 1 broke the gate").
+  engine::Event<const std::string&> siegeNews;
+  void TellSiegeNews(const std::string& news) { siegeNews.Invoke(news); }
+
+ private:
+  NewBattleRamAI* MakeRam(const EnemyPlacePtr& place, const engine::Vec3& underGate, const engine::Vec3& firstPos, int number);
+  engine::Routine SendRamsRoutine();
+  NewSiegeTowerAI* MakeSiegeTower(const EnemyPlacePtr& place, const engine::Vec3& underWall, const engine::Vec3& transfer,
+                                  const engine::Vec3& firstPos, const engine::Vec3& enterPoint, bool firstRow);
+  engine::Routine SendTowersToWallRoutine();
+
+  std::vector<engine::Handle<OrcLaddarAI>> placedLadders;
+  std::vector<engine::Handle<NewSiegeTowerAI>> siegeTowers;
+  std::vector<engine::Handle<NewBattleRamAI>> battleRams;
+  int ramsPlaced_ = 0;
 };
 
 }  // namespace war

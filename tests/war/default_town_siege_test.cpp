@@ -1,0 +1,96 @@
+// The siege in the default town, headless: a wave with a ladder, a ram and a
+// siege tower gathers before the walls in preparation; in war the ladder is
+// set and climbed onto the wall walk, the tower opens on the wall and sends
+// its first climber up, and the ram drives to the gate.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/flow/mode_changer.h"
+#include "war/new_battle_ram_ai.h"
+#include "war/new_orc_ai.h"
+#include "war/new_siege_tower_ai.h"
+#include "war/new_wave_spawner.h"
+#include "war/orc_laddar_ai.h"
+#include "war_fixtures.h"
+
+namespace {
+
+using engine::Vec3;
+using war::NewOrcAI;
+using AS = NewOrcAI::AttackStates;
+
+class DefaultTownSiege : public wartest::WarWorld {
+ protected:
+  void SetUp() override {
+    world.LoadScene("GameScene1");
+    world.LoadSceneAdditive("LogicScene");
+    Settle();
+    spawner = world.Instance<war::NewWaveSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    units_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) { units.emplace_back(&u); });
+    towers_ = spawner->siegeTowerSpawned.Subscribe([this](war::NewSiegeTowerAI& t) { towers.emplace_back(&t); });
+    rams_ = spawner->ramSpawned.Subscribe([this](war::NewBattleRamAI& r) { rams.emplace_back(&r); });
+  }
+
+  war::NewWaveSpawner* spawner = nullptr;
+  std::vector<engine::Handle<NewOrcAI>> units;
+  std::vector<engine::Handle<war::NewSiegeTowerAI>> towers;
+  std::vector<engine::Handle<war::NewBattleRamAI>> rams;
+
+ private:
+  engine::Subscription units_, towers_, rams_;
+};
+
+TEST_F(DefaultTownSiege, ALadderATowerAndARamTakeTheWaveOverTheWallAndToTheGate) {
+  spawner->SpawnOrcsWave(6, 0, 1, 0, 1, 1, 0);
+  ASSERT_TRUE(RunUntil([&] {
+    if (towers.size() != 1 || rams.size() != 1) return false;
+    return towers[0]->GetOrderState() == war::NewSiegeTowerAI::OrderState::STAND_WAIT_GATHER_WAVE &&
+           rams[0]->GetOrderState() == war::NewBattleRamAI::OrderState::STAND_WAIT_GATHER_WAVE;
+  }, 120)) << "the engines stand in formation";
+  EXPECT_EQ(towers[0]->gameObject().Name(), "SiegeTower1");
+  EXPECT_EQ(rams[0]->gameObject().Name(), "BattleRam1");
+  ASSERT_EQ(spawner->LaddersCarriers().size(), 1u);
+  NewOrcAI* carrier = spawner->LaddersCarriers()[0].Get();
+  ASSERT_NE(carrier->MyLadder(), nullptr);
+  EXPECT_EQ(carrier->MyLadder()->gameObject().Name(), "SiegeLadder");
+
+  spawner->LaunchAttack();
+  // The ram drives to the gate and stands there striking (while there is a gate to strike).
+  bool ramAtGate = false;
+  auto watchRam = [&] {
+    if (auto* r = rams[0].Get(); r && r->GetOrderState() == war::NewBattleRamAI::OrderState::ATTACK_GATE) {
+      ramAtGate = true;
+      EXPECT_LT(engine::FlatDistance(r->transform().Position(), r->UnderGatePoint()), 0.6f);
+    }
+  };
+  // The carrier sets its ladder under the wall and lands on the walk 5 m up.
+  ASSERT_TRUE(RunUntil([&] {
+    watchRam();
+    return carrier->GetAttackState() == AS::kTowardsPrincess;
+  }, 90)) << "over the wall";
+  EXPECT_NEAR(carrier->transform().Position().y, 5, 0.05f);
+  EXPECT_GT(carrier->transform().Position().z, -2.0f);
+  EXPECT_TRUE(carrier->Agent()->IsOnNavMesh()) << "back on the walk's mesh";
+  // The tower opens on the wall and its first climber lands on the walk too.
+
+  ASSERT_TRUE(RunUntil([&] {
+    watchRam();
+    return towers[0] && towers[0]->IsActive();
+  }, 90));
+  NewOrcAI* climber = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    watchRam();
+    for (auto& h : units)
+      if (h && h.Get() != carrier && h->GetAttackState() == AS::kTowardsPrincess) climber = h.Get();
+    return climber != nullptr;
+  }, 40));
+  EXPECT_NEAR(climber->transform().Position().y, 5, 0.05f);
+  EXPECT_TRUE(climber->Agent()->IsOnNavMesh());
+  EXPECT_TRUE(ramAtGate) << "the ram came to the gate";
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+}  // namespace
