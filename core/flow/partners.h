@@ -80,6 +80,31 @@ class IHeroesController {
   virtual void SetCaptainAlive(bool alive) = 0;
 };
 
+/// NewCaptainAI and NewPrincessAI as the hero shrines bring them back; on
+/// the hero's own object.
+class IHeroRessurect {
+ public:
+  virtual ~IHeroRessurect() = default;
+  /// Stand on the ground under the point, facing its forward, and take up
+  /// the current mode shortly after.
+  virtual void Ressurect(engine::Transform& spawnPoint) = 0;
+};
+
+/// CaptainTutorialAI, the captain's tutorial walker; on the captain's object.
+class ICaptainTutorialWalk {
+ public:
+  virtual ~ICaptainTutorialWalk() = default;
+  virtual void GoToTutorPoint1() = 0;
+};
+
+/// NewBattleRamAI and NewSiegeTowerAI as the defenders' bolts hurt them; on
+/// the "EnemyUnit" collider's own object.
+class ISiegeEngineTarget {
+ public:
+  virtual ~ISiegeEngineTarget() = default;
+  virtual void GetDamage(int damage) = 0;
+};
+
 /// ArmyStartSpawner; single instance.
 class IArmyStartSpawner {
  public:
@@ -137,6 +162,14 @@ class IAnimalsController {
   virtual ~IAnimalsController() = default;
   virtual void SpawnAnimals() = 0;
   virtual void AnimalsRunAway() = 0;
+};
+
+/// SimpleDragonAI, the raiding dragon; on the dragon's collider object or a parent.
+class IDragon {
+ public:
+  virtual ~IDragon() = default;
+  /// Health falls by value; at no health left the dragon dies.
+  virtual void DecreaseHealth(int value) = 0;
 };
 
 // --- War ---
