@@ -622,6 +622,15 @@ def hero_shrines():
         marker("PrincessSpawn", (-3, 0, 40), yaw=180), obj("TutorialPoints", children=points)])
 
 
+def heroes_rest():
+    # The captain's and princess's seats: the heroes' campfire, the captain's
+    # ground seats and their preparation places, all from the rest markers.
+    return obj("HeroesRest", components=[{
+        "type": "HeroesRestPlaces", "_captainRestPlaces": ["Posts/Rest/CaptainRest1", "Posts/Rest/CaptainRest2"],
+        "_fireplaceHeroes": "Posts/Rest/HeroesCampfire", "_captainPreparePositions": "Posts/Rest/CaptainPrepare",
+        "_princessPreparePositions": "Posts/Rest/PrincessPrepare", "_groundLayer": (1 << 8) | (1 << 16) | (1 << 17)}])
+
+
 def game_scene():
     return {"objects": [
         terrain(), walls(), stairs(), gate(), town(), field(),
@@ -634,6 +643,7 @@ def game_scene():
         wave_spawner(), before_wall_zone(), hero(),
         ballistas(),
         hero_shrines(),
+        heroes_rest(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}

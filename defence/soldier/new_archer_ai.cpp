@@ -1,0 +1,293 @@
+#include "defence/soldier/new_archer_ai.h"
+
+#include "core/seams.h"
+#include "defence/archer/archer_targets.h"
+#include "engine/world.h"
+#include "war/battle_zones.h"
+#include "war/enemy_unit.h"
+
+namespace defence {
+
+CASTLE_COMPONENT(NewArcherAI);
+CASTLE_METHODS(NewArcherAI);
+
+using A = SoldierBase::Animations;
+
+namespace {
+
+/// Tells every living archer that the battle before the wall has begun. Made
+/// by the first archer, it answers the zone for the whole run.
+class ArchersBattle final : public engine::WorldSystem, public war::IBattleArchers {
+ public:
+  explicit ArchersBattle(engine::World& world) : world_(world) { world_.SetInstance<war::IBattleArchers>(this); }
+  ~ArchersBattle() override { world_.ClearInstance<war::IBattleArchers>(this); }
+  void StartArchersBattle() override {
+    for (auto* archer : world_.FindObjectsOfType<NewArcherAI>())
+      if (!archer->IsDead()) archer->StartBattle();
+  }
+
+ private:
+  engine::World& world_;
+};
+
+}  // namespace
+
+void NewArcherAI::OnCreated() {
+  SoldierBase::OnCreated();
+  _insideCastleEnemiesArea = engine::Handle<war::InsideCasleEnemiesArea>(world().Instance<war::InsideCasleEnemiesArea>());
+  UpdateAnimClipTimes();
+  minIdleTime = _minIdleTime;
+  maxIdleTime = _maxIdleTime;
+  world().System<ArchersBattle>();
+}
+
+void NewArcherAI::UpdateAnimClipTimes() {
+  const auto* animator = _animator.Get();
+  if (!animator) return;
+  _shootFrontAnimTime = animator->ClipLength("Shoot_Front");
+  _shootUpAnimTime = animator->ClipLength("Shoot_Up");
+  _shootDownAnimTime = animator->ClipLength("Shoot_Down");
+  _takeDamageAnimTime = animator->ClipLength("Take_Damage");
+  _attackArrowAnimTime = animator->ClipLength("Attack_1");
+  _attackHandAnimTime = animator->ClipLength("Attack_2");
+  _death1AnimTime = animator->ClipLength("Deth_1");
+  _death2AnimTime = animator->ClipLength("Death_2");
+}
+
+void NewArcherAI::OnFirstFrame() {
+  _materialBlock = engine::PropertyBlock();
+  if (auto* population = NewPopulationController::I(world())) population->AddArcher(*this);
+}
+
+void NewArcherAI::OnFrame() {
+  if (_battleStarted && _checkForNewTarget && _isOnIdle && !_hasCurrentTarget && !_isDead) FindClosestTarget();
+  if (Arrived()) ArrivedAtPlace();
+}
+
+void NewArcherAI::ArrivedAtPlace() {
+  switch (_currentOrderState) {
+    case OrderState::STAND_GUARD_ON_WALL:
+    case OrderState::GUARD_CASTLE_DEFENCE_LINE: {
+      _curIdleType = IdleTypes::STAND;
+      if (_myDefendPlace) {
+        _myDefendPlace->onPlace = true;
+        FaceDirection(_myDefendPlace->dir);
+      }
+      SetActionState(A::IDLE_SHORT);
+      const auto* zone = world().Instance<war::BeforeWallArchersArea>();
+      if (zone && zone->battleActive) {
+        _battleStarted = true;
+        _battleState = _currentOrderState == OrderState::STAND_GUARD_ON_WALL ? kArcherShootingFromWall
+                                                                             : kArcherShootingFromDefenceLine;
+        SetActionState(A::BATTLE_IDLE);
+        _checkForNewTarget = true;
+      } else {
+        _battleState = kNotFighting;
+      }
+      break;
+    }
+    case OrderState::GUARD_PLACES:
+      _curIdleType = IdleTypes::STAND;
+      SetActionState(A::IDLE_SHORT);
+      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
+      break;
+    case OrderState::PATROL_CITY:
+      StartIdlePause(world().Rng().Range(_minIdleTime, _maxIdleTime));
+      SetActionState(A::IDLE_SHORT);
+      break;
+    case OrderState::REST:
+      if (Defender* record = Record()) record->SetFullHP();
+      StartRestIdle();
+      break;
+    default:
+      SetActionState(A::IDLE_SHORT);
+      break;
+  }
+}
+
+void NewArcherAI::StartBattle() {
+  _battleStarted = true;
+  if (_isOnIdle) {
+    if (_currentOrderState == OrderState::STAND_GUARD_ON_WALL) {
+      _battleState = kArcherShootingFromWall;
+      _checkForNewTarget = true;
+    } else if (_currentOrderState == OrderState::GUARD_CASTLE_DEFENCE_LINE) {
+      _battleState = kArcherShootingFromDefenceLine;
+      _checkForNewTarget = true;
+    }
+  } else {
+    _battleState = kArcherWalkingToBattle;
+  }
+}
+
+void NewArcherAI::FindClosestTarget() {
+  if (_isDead) return;
+  StopAll();
+  lobbing_ = false;
+  Defender* record = Record();
+  const ArcherChoice choice =
+      ChooseArcherShot(_battleState, transform().Position(), world().Instance<war::BeforeWallArchersArea>(),
+                       _insideCastleEnemiesArea.Get(), world().Rng());
+  if (_battleState == kArcherShootingFromWall) {
+    if (choice.target) {
+      if (choice.inside) _hasCurrentTarget = true;
+      if (record) record->SetCurrentTarget(choice.target);
+      StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
+      _checkForNewTarget = false;
+    } else {
+      if (_myDefendPlace && engine::Distance(transform().Position(), _myDefendPlace->position) > kDriftTolerance)
+        ReturnToPosition();
+      _hasCurrentTarget = false;
+      _pauseBetweenFindTarget = StartRoutine(PauseBetweenFindTarget(), "PauseBetweenFindTarget");
+      _checkForNewTarget = false;
+    }
+    return;
+  }
+  if (_battleState != kArcherShootingFromDefenceLine) return;
+  switch (choice.what) {
+    case ArcherChoice::What::LOB:
+      _hasCurrentTarget = true;
+      StartRoutine(ShootArrowBehindWall(), "ShootArrowBehindWall");
+      break;
+    case ArcherChoice::What::TARGET:
+      if (record) record->SetCurrentTarget(choice.target);
+      _hasCurrentTarget = true;
+      StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
+      break;
+    case ArcherChoice::What::NOTHING:
+      _hasCurrentTarget = false;
+      _checkForNewTarget = false;
+      _pauseBetweenFindTarget = StartRoutine(PauseBetweenFindTarget(), "PauseBetweenFindTarget");
+      SetActionState(A::BATTLE_IDLE);
+      break;
+  }
+}
+
+engine::Routine NewArcherAI::PauseBetweenFindTarget() {
+  co_await engine::Wait(kPauseBetweenFindTarget);
+  _checkForNewTarget = true;
+}
+
+engine::Routine NewArcherAI::ShootArrowBehindWall() {
+  lobbing_ = true;
+  SetActionState(A::SHOOT_UP);
+  co_await engine::Wait(_shootUpAnimTime);
+  lobbing_ = false;
+  SetActionState(A::BATTLE_IDLE);
+  _hasCurrentTarget = false;
+}
+
+void NewArcherAI::ReArm() {
+  _hasCurrentTarget = false;
+  _checkForNewTarget = true;
+}
+
+void NewArcherAI::TargetLost() {
+  FindClosestTarget();
+  Defender* record = Record();
+  if (!record || !record->CurrentTarget()) {
+    SetActionState(A::BATTLE_IDLE);
+    ReArm();
+  }
+}
+
+engine::Routine NewArcherAI::ShootCurrentTarget() {
+  for (;;) {
+    Defender* record = Record();
+    war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+    if (!target) {
+      SetActionState(A::BATTLE_IDLE);
+      ReArm();
+      co_return;
+    }
+    const engine::Vec3 me = transform().Position();
+    const engine::Vec3 at = target->transform().Position();
+    const engine::Vec3 flat(at.x - me.x, 0, at.z - me.z);
+    if (flat.x != 0 || flat.z != 0) transform().SetRotation(engine::LookRotation(flat));
+    const ArcherShot shot = ShotForHeight(at.y - me.y);
+    auto gone = [this] {
+      Defender* r = Record();
+      return !r || !r->CurrentTarget();
+    };
+    if (shot == ArcherShot::FRONT) {
+      SetActionState(A::SHOOT_FRONT);
+      co_await engine::Wait(0.7 * _shootFrontAnimTime);
+      if (gone()) {
+        TargetLost();
+        co_return;
+      }
+      co_await engine::Wait(0.3 * _shootFrontAnimTime);
+      ReArm();
+      co_return;
+    }
+    if (shot == ArcherShot::UP) {
+      SetActionState(A::SHOOT_UP);
+      co_await engine::Wait(0.85 * _shootUpAnimTime);
+      if (gone()) {
+        TargetLost();
+        co_return;
+      }
+      co_await engine::Wait(0.15 * _shootUpAnimTime);
+      // As after a level shot: the next frame chooses again, so an up shot
+      // never leaves the archer standing.
+      ReArm();
+      co_return;
+    }
+    SetActionState(A::SHOOT_DOWN);
+    co_await engine::Wait(0.85 * _shootDownAnimTime);
+    if (gone()) {
+      TargetLost();
+      co_return;
+    }
+    co_await engine::Wait(0.15 * _shootDownAnimTime);
+    SetActionState(A::BATTLE_IDLE);
+    co_await engine::Wait(world().Rng().Range(0.2f, 1.0f));
+  }
+}
+
+engine::GameObject* NewArcherAI::SpawnArrow(engine::GameObject* point) {
+  if (!_arrow) return nullptr;
+  const engine::Transform& from = point ? point->transform : transform();
+  return world().Instantiate(_arrow.name, from.Position(), from.Rotation());
+}
+
+void NewArcherAI::ShootArrow() {
+  if (lobbing_ || _isDead) return;
+  Defender* record = Record();
+  war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+  if (!target) return;
+  engine::GameObject* o = SpawnArrow(_arrowSpawnPoint.Get());
+  auto* arrow = o ? o->GetComponent<ArrowAI>() : nullptr;
+  if (!arrow) return;
+  arrow->SetDamage(record->GetMinDamage(), record->GetMaxDamage());
+  arrow->SetTarget(&target->gameObject(), _battleState);
+  ++arrowsShot_;
+}
+
+void NewArcherAI::ShootArrowOverWall() {
+  if (!lobbing_ || _isDead) return;
+  engine::GameObject* o = SpawnArrow(_arrowSpawnPointUp.Get());
+  auto* arrow = o ? o->GetComponent<ArrowAI>() : nullptr;
+  if (!arrow) return;
+  arrow->FlyOverWall();
+  ++lobsShot_;
+}
+
+void NewArcherAI::SetNewTarget(war::EnemyUnit* target) {
+  Defender* record = Record();
+  if (!record || _isDead || record->CurrentTarget() == target) return;
+  record->SetCurrentTarget(target);
+  _hasCurrentTarget = true;
+  _checkForNewTarget = false;
+}
+
+void NewArcherAI::Die() {
+  if (_isDead) return;
+  _isDead = true;
+  StopAll();
+  _checkForNewTarget = false;
+  if (auto* population = NewPopulationController::I(world())) population->RemoveArcher(*this);
+  StartRoutine(DeathProcess(_bodyCollider.Get()), "DeathProcess");
+}
+
+}  // namespace defence
