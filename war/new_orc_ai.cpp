@@ -140,21 +140,6 @@ void NewOrcAI::InitValues(const Vec3& spawnPoint, const Vec3& enterWorldPoint, E
   _newWaveSpawner = engine::Handle<NewWaveSpawner>(newWaveSpawner);
 }
 
-void NewOrcAI::CarryLadder() {
-  if (!_ladder) return;
-  engine::GameObject* point = _ladderPoint.Get();
-  engine::GameObject* ladder = world().Instantiate(_ladder.name, point ? point->transform.Position() : transform().Position(),
-                                                   engine::Quat(1, 0, 0, 0), point ? point : &gameObject());
-  _myLadder = engine::Handle<engine::GameObject>(ladder);
-  _ladderCarrier = true;
-}
-
-void NewOrcAI::DropLadder() {
-  if (auto* ladder = _myLadder.Get()) world().Destroy(ladder);
-  _myLadder.Reset();
-  _ladderCarrier = false;
-}
-
 // --- Terrain and movement ---
 
 Vec3 NewOrcAI::FindPointOnTerrain(const Vec3& pos) const {
@@ -370,6 +355,7 @@ engine::Routine NewOrcAI::GoToWallSecondBlock() {
 }
 
 void NewOrcAI::GoToWallPlaceLadder() {
+  _placeLadderOnArrival = true;
   SetDestination(FindPointOnTerrain(_underWallPos));
   _currentOrderState = OrderState::ATTACK;
   _attackState = AS::kToWall;
@@ -411,6 +397,7 @@ void NewOrcAI::NextWalkLineStep() {
 }
 
 void NewOrcAI::GoFromWallToPrincessMode() {
+  RemoveFromLadderOrSiegeTower();
   GrowDetectCollider();
   SetBodyCollider(true);
   StartLookingForEnemies();
@@ -447,6 +434,7 @@ void NewOrcAI::OnFrame() {
       !_isGateBreaker)
     FindClosestTarget();
   if (_attackState == AS::kChasing) Chase();
+  SiegeRouteFrame();
   ArrivalStep();
 }
 
@@ -492,7 +480,8 @@ void NewOrcAI::ArrivalStep() {
         if (auto* spawner = _newWaveSpawner.Get()) spawner->NotifyReachedWall(*this);
         AskGateForBreakers();
       }
-      // A first-block carrier sets its ladder here, with the ladders' own work.
+      // A first-block carrier, or a second-row one called to a fallen ladder's place, sets its ladder and climbs.
+      if (_attackState == AS::kToWall && _ladderCarrier && (!_isSecondBlock || _placeLadderOnArrival)) PlaceLadder();
       break;
     case AS::kTowardsPrincess:
     case AS::kToWalkLine2:
@@ -500,9 +489,16 @@ void NewOrcAI::ArrivalStep() {
       break;
     case AS::kToLadder:
       if (auto* spawner = _newWaveSpawner.Get()) spawner->RemoveEnemyFromGointToLadders(&gameObject());
+      ClimbLadder();
+      break;
+    case AS::kToSiegeTower:
+      StartWalkIntoSiegeTower();
       break;
     case AS::kThroughGate:
       NextWalkLineStep();
+      break;
+    case AS::kToGateBreakPlace:
+      ReachedGateBreakPlace();
       break;
     default:
       break;
@@ -659,6 +655,7 @@ void NewOrcAI::ContinueGoingToTargetPoint() {
     GoFromWallToPrincessMode();
   } else if (!AgentEnabled() && alive) {
     // Last resort: a climber or passenger whose routines were stopped leaves the battle.
+    RemoveFromLadderOrSiegeTower();
     record->DyingProcess();
   }
 }
@@ -742,6 +739,7 @@ engine::Routine NewOrcAI::DeathRoutine() {
     if (agent->IsActiveAndEnabled() && agent->HasPath()) agent->ResetPath();
     agent->SetEnabled(false);
   }
+  if (_isGateBreaker) RemoveGateBreaker();
   SetActionState(Animations::DEATH);
   co_await engine::Wait(_deathAnimTime);
   Fade(1, 0, _fadeOutTime);

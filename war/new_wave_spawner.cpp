@@ -8,7 +8,11 @@
 #include "engine/presentation/render.h"
 #include "engine/world.h"
 #include "war/enemy_unit.h"
+#include "war/new_battle_ram_ai.h"
+#include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
+#include "war/new_siege_tower_ai.h"
+#include "war/orc_laddar_ai.h"
 #include "war/war_partners.h"
 
 namespace war {
@@ -28,6 +32,10 @@ constexpr double kEnginePaces = 3;
 constexpr double kBossAfterPortal = 0.5;
 /// Ladder carriers stand this far out from the wall's stop line. Metres.
 constexpr float kCarrierWallOffset = 0.6f;
+/// Seconds between the orders to the rams and towers at the attack.
+constexpr float kEngineOrderGapMin = 0.5f, kEngineOrderGapMax = 1.2f;
+/// Towers stand this far out from the wall's stop line. Metres.
+constexpr float kTowerWallOffset = 0.3f;
 /// Only attackers nearer than this to an asking ladder or tower count. Metres.
 constexpr float kJobReach = 1000;
 
@@ -114,7 +122,7 @@ void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catap
   waveEnded_ = false;
   StopWaveSpawning();
   StopRoutine(attack_);
-  // The gate closes here once it stands in the scene.
+  if (auto* gate = world().FindObjectOfType<NewGateController>()) gate->CloseGate();
 
   _WaveLaddersNum = std::clamp(ladders, 0, kMaxLadders);
   _WaveCatapultsNum = std::max(catapults, 0);
@@ -122,6 +130,10 @@ void NewWaveSpawner::SpawnOrcsWave(int goblins, int orcs, int ladders, int catap
   _WaveSiegeTowersNum = std::clamp(siegeTowers, 0, kMaxSiegeTowers);
   _WaveBallistasNum = std::max(ballistas, 0);
   gateBreakers.clear();
+  // Engines of an earlier wave that are gone leave the lists; the numbering starts again.
+  std::erase_if(battleRams, [](const auto& h) { return !h; });
+  std::erase_if(this->siegeTowers, [](const auto& h) { return !h; });
+  ramsPlaced_ = 0;
   counts_ = {std::max(goblins, 0), std::max(orcs, 0), _WaveLaddersNum, _WaveCatapultsNum, _WaveGateRamsNum, _WaveSiegeTowersNum,
              _WaveBallistasNum};
 
@@ -254,9 +266,24 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
     }
   }
 
-  // The rams and towers of the first row roll out with their own components.
-  if (_WaveGateRamsNum >= 1) co_await engine::Wait(engineWait);
-  for (int k = 0; k < formation_.siegeTowersInFirstRow; ++k) co_await engine::Wait(engineWait);
+  // The first ram strikes at the stop line and waits there too.
+  const Vec3 wallStop = _underWallStopLine ? _underWallStopLine->transform.Position() : Vec3(0);
+  if (_WaveGateRamsNum >= 1) {
+    // A ram that cannot be made does not hold back the gate breakers.
+    if (formation_.battleRamsPlaces.empty() || !MakeRam(formation_.battleRamsPlaces[0], wallStop, wallStop, 1))
+      _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
+    co_await engine::Wait(engineWait);
+  }
+
+  // First-row towers.
+  for (int k = 0; k < formation_.siegeTowersInFirstRow && std::size_t(k) < formation_.siegeTowersPlaces.size(); ++k) {
+    const auto& place = formation_.siegeTowersPlaces[std::size_t(k)];
+    const Vec3 p = place->position;
+    const Vec3 under(p.x, p.y, wallZ + kTowerWallOffset);
+    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
+    MakeSiegeTower(place, under, transfer, under, enter, true);
+    co_await engine::Wait(engineWait);
+  }
 
   // First-row ladder carriers.
   for (int k = 0; k < formation_.laddersInFirstRow && std::size_t(k) < formation_.laddersPlaces.size(); ++k) {
@@ -294,8 +321,28 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
     }
   }
 
-  if (_WaveGateRamsNum >= 2) co_await engine::Wait(engineWait);
-  for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) co_await engine::Wait(engineWait);
+  // The second ram waits at the first one's gather place for its turn.
+  if (_WaveGateRamsNum >= 2) {
+    if (formation_.battleRamsPlaces.size() < 2 ||
+        !MakeRam(formation_.battleRamsPlaces[1], wallStop, formation_.battleRamsPlaces[0]->position, 2))
+      _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
+    co_await engine::Wait(engineWait);
+  }
+
+  // Second-row towers come straight out of the portal's spawn point and wait behind the first line.
+  for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) {
+    const std::size_t at = std::size_t(formation_.siegeTowersInFirstRow + k);
+    if (at >= formation_.siegeTowersPlaces.size()) break;
+    const auto& place = formation_.siegeTowersPlaces[at];
+    const Vec3 p = place->position;
+    const Vec3 under(p.x, p.y, wallZ);
+    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
+    const Vec3 front = _armyFirstLinePoint ? _armyFirstLinePoint->transform.Position() : Vec3(0);
+    const float firstRowZ = formation_.siegeTowersPlaces.front()->position.z;
+    const Vec3 g = FindPointOnTerrain(Vec3(front.x, front.y, firstRowZ));
+    MakeSiegeTower(place, under, transfer, Vec3(p.x, g.y, g.z), formation_.spawnInPortalPoint, false);
+    co_await engine::Wait(engineWait);
+  }
 
   // Second-row ladder carriers come straight out of the portal's spawn point.
   for (int k = 0; k < formation_.laddersInSecondRow; ++k) {
@@ -338,7 +385,9 @@ engine::Routine NewWaveSpawner::AttackRoutine() {
   // A first block wiped out before the war sends the second one at once.
   CheckFirstBlockStatus();
   co_await engine::Wait(double(_screamBeforeAttackTime));
-  // The boss's command, the artillery and the siege engines follow with their own components.
+  // The boss's command and the artillery follow with their own components.
+  co_await SendRamsRoutine();
+  co_await SendTowersToWallRoutine();
 }
 
 // --- The dispatcher ---
@@ -417,6 +466,19 @@ NewOrcAI* NewWaveSpawner::TakeAttacker(Job job, const Vec3* near) {
   return chosen;
 }
 
+void NewWaveSpawner::FindSomeoneBreakGate() {
+  // No more breakers than places: an attacker taken with nowhere to stand would be lost to its block.
+  auto* gate = world().FindObjectOfType<NewGateController>();
+  if (!gate || gate->GateDestroyed()) return;
+  const auto& places = gate->GateBreakersPlaces();
+  if (std::none_of(places.begin(), places.end(), [](const EnemyPlacePtr& p) { return p->empty; })) return;
+  if (NewOrcAI* u = TakeAttacker(Job::Gate)) {
+    u->GoBreakGate();
+    gateBreakers.emplace_back(u);
+  }
+  FinishJob();
+}
+
 void NewWaveSpawner::FindSomeoneInsideCastle() {
   if (NewOrcAI* u = TakeAttacker(Job::Inside)) {
     u->GoInsideCastle();
@@ -456,8 +518,10 @@ void NewWaveSpawner::CallSecondBlockToGate() {
 }
 
 void NewWaveSpawner::CallSecondRowLadderToWall(int num) {
+  // Only a carrier that still carries its ladder: one sent inside or elsewhere keeps its job.
   for (const auto& h : laddersCarriers)
-    if (NewOrcAI* u = h.Get(); IsAlive(u) && u->IsInSecondBlock() && u->GetLadderCarrierNumber() == num) {
+    if (NewOrcAI* u = h.Get();
+        IsAlive(u) && u->IsInSecondBlock() && u->IsLadderCarrier() && u->GetLadderCarrierNumber() == num) {
       u->GoToWallPlaceLadder();
       return;
     }
@@ -481,6 +545,8 @@ void NewWaveSpawner::RemoveEnemyFromGointToLadders(engine::GameObject* enemy) { 
 
 void NewWaveSpawner::RemoveLadderCarrier(engine::GameObject* enemy) { RemoveUnit(laddersCarriers, enemy); }
 
+void NewWaveSpawner::RemoveGateBreaker(engine::GameObject* enemy) { RemoveUnit(gateBreakers, enemy); }
+
 void NewWaveSpawner::NotifyReachedWall(NewOrcAI& unit) { enemyReachedWall.Invoke(unit); }
 
 void NewWaveSpawner::EndWave() {
@@ -489,6 +555,149 @@ void NewWaveSpawner::EndWave() {
   StopWaveSpawning();
   world().GetLog().Info("wave " + std::to_string(_waveNumber) + " won");
   waveEnded.Invoke(_waveNumber);
+}
+
+}  // namespace war
+
+namespace war {
+
+// --- Ladders and siege towers ---
+
+void NewWaveSpawner::FindSomeoneToLadder(OrcLaddarAI* ladder) {
+  if (!ladder) return;
+  const Vec3 at = ladder->transform().Position();
+  if (NewOrcAI* u = TakeAttacker(Job::Ladder, &at)) {
+    u->GoToLadder(ladder);
+    _enemiesWalkingToLadders.emplace_back(u);
+  }
+  FinishJob();
+}
+
+void NewWaveSpawner::FindSomeoneToSiegeTower(NewSiegeTowerAI* tower) {
+  if (!tower) return;
+  const Vec3 at = tower->transform().Position();
+  if (NewOrcAI* u = TakeAttacker(Job::Tower, &at)) {
+    u->GoToSiegeTower(tower);
+    _enemiesWalkingToLadders.emplace_back(u);
+  }
+  FinishJob();
+}
+
+void NewWaveSpawner::CallSecondRowSiegeTowerToWall(int side) {
+  for (const auto& h : siegeTowers)
+    if (NewSiegeTowerAI* t = h.Get(); t && !t->IsBroken() && !t->IsFirstRow() && int(t->GetTowerSide()) == side) t->GoToWall();
+}
+
+void NewWaveSpawner::AddPlacedLadder(OrcLaddarAI* ladder) {
+  std::erase_if(placedLadders, [](const auto& h) { return !h; });
+  if (ladder && std::none_of(placedLadders.begin(), placedLadders.end(), [ladder](const auto& h) { return h.Get() == ladder; }))
+    placedLadders.emplace_back(ladder);
+}
+
+void NewWaveSpawner::RemovePlacedLadder(const OrcLaddarAI* ladder) {
+  std::erase_if(placedLadders, [ladder](const auto& h) { return !h || h.Get() == ladder; });
+}
+
+NewSiegeTowerAI* NewWaveSpawner::MakeSiegeTower(const EnemyPlacePtr& place, const Vec3& underWall, const Vec3& transfer,
+                                                const Vec3& firstPos, const Vec3& enterPoint, bool firstRow) {
+  // Without tower templates the schedule keeps its slot and nothing rolls out.
+  if (_SiegeTowers.empty()) return nullptr;
+  const auto* ref = TemplateAt(_SiegeTowers, types_.siegeWeapon, "siege tower");
+  if (!ref) return nullptr;
+  engine::GameObject* o = world().Instantiate(ref->name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  auto* tower = o->GetComponent<NewSiegeTowerAI>();
+  if (!tower) {
+    world().GetLog().Error("NewWaveSpawner: template \"" + ref->name + "\" has no NewSiegeTowerAI");
+    world().Destroy(o);
+    return nullptr;
+  }
+  tower->InitValues(formation_.spawnInPortalPoint, enterPoint, place, underWall, transfer, firstPos, this);
+  tower->SetFirstRow(firstRow);
+  tower->SetTowerSide(place && place->positionNumber == 2 ? NewSiegeTowerAI::Side::LEFT : NewSiegeTowerAI::Side::RIGHT);
+  if (place) place->empty = false;
+  siegeTowers.emplace_back(tower);
+  tower->GoToGatherPlace();
+  siegeTowerSpawned.Invoke(*tower);
+  return tower;
+}
+
+// --- Rams ---
+
+NewBattleRamAI* NewWaveSpawner::MakeRam(const EnemyPlacePtr& place, const Vec3& underGate, const Vec3& firstPos, int number) {
+  // Without ram templates the schedule keeps its slot and nothing rolls out.
+  if (_BattleRams.empty()) return nullptr;
+  const auto* ref = TemplateAt(_BattleRams, types_.gateBreaker, "battering ram");
+  if (!ref) return nullptr;
+  engine::GameObject* o = world().Instantiate(ref->name, FindPointOnTerrain(formation_.spawnInPortalPoint));
+  auto* ram = o->GetComponent<NewBattleRamAI>();
+  if (!ram) {
+    world().GetLog().Error("NewWaveSpawner: template \"" + ref->name + "\" has no NewBattleRamAI");
+    world().Destroy(o);
+    return nullptr;
+  }
+  ram->InitValues(formation_.spawnInPortalPoint, formation_.enterWorldPoint, place, underGate, firstPos, this);
+  ram->SetRamNum(number);
+  if (place) place->empty = false;
+  battleRams.emplace_back(ram);
+  ramsPlaced_ = std::max(ramsPlaced_, number);
+  ram->GoToGatherPlace();
+  ramSpawned.Invoke(*ram);
+  return ram;
+}
+
+NewBattleRamAI* NewWaveSpawner::Ram(int number) const {
+  for (const auto& h : battleRams)
+    if (NewBattleRamAI* r = h.Get(); r && !r->IsBroken() && r->GetRamNum() == number) return r;
+  return nullptr;
+}
+
+void NewWaveSpawner::MinusRam() {
+  const int was = _WaveGateRamsNum;
+  _WaveGateRamsNum = std::max(0, was - 1);
+  if (was == 2)
+    if (NewBattleRamAI* second = Ram(2)) second->GoToGate();
+  if (_WaveGateRamsNum == 0)
+    if (auto* gate = world().FindObjectOfType<NewGateController>()) gate->CallOrcsToBreakGate();
+}
+
+void NewWaveSpawner::CallSecondRamToGate() {
+  if (NewBattleRamAI* second = Ram(2)) second->GoToGate();
+}
+
+void NewWaveSpawner::DestroySecondRam() {
+  if (NewBattleRamAI* second = Ram(2)) second->DestroySelf();
+}
+
+engine::Routine NewWaveSpawner::SendRamsRoutine() {
+  engine::Handle<NewBattleRamAI> first(Ram(1)), second(Ram(2));
+  if (NewBattleRamAI* r = first.Get()) {
+    r->GoToGate();
+    co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
+  }
+  if (NewBattleRamAI* r = second.Get()) {
+    // With ram 1 gone already, ram 2 takes its turn at once.
+    if (first)
+      r->GoToFirstPosition();
+    else
+      r->GoToGate();
+    co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
+  }
+}
+
+engine::Routine NewWaveSpawner::SendTowersToWallRoutine() {
+  std::vector<engine::Handle<NewSiegeTowerAI>> towers;
+  for (const auto& h : siegeTowers)
+    if (NewSiegeTowerAI* t = h.Get(); t && !t->IsBroken()) towers.push_back(h);
+  // With more than two, the first row goes to the wall and the second waits at its first positions.
+  for (std::size_t i = 0; i < towers.size(); ++i) {
+    NewSiegeTowerAI* t = towers[i].Get();
+    if (!t) continue;
+    if (towers.size() <= 2 || i < 2)
+      t->GoToWall();
+    else
+      t->GoToFirstPosition();
+    co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
+  }
 }
 
 }  // namespace war

@@ -22,7 +22,10 @@
 
 namespace war {
 
+class NewBattleRamAI;
 class NewOrcAI;
+class NewSiegeTowerAI;
+class OrcLaddarAI;
 
 class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
  public:
@@ -96,8 +99,12 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   /// Takes the next attacker for a job out of where it waited, or null.
   /// `near` is the asking ladder's or tower's position (ladder and tower jobs).
   NewOrcAI* TakeAttacker(Job job, const engine::Vec3* near = nullptr);
+  /// The gate's call for breakers: one more attacker goes to a gate-break place.
+  void FindSomeoneBreakGate();
   /// The broken gate's call: one more attacker goes in through it.
   void FindSomeoneInsideCastle();
+  /// Rams of the wave still standing.
+  int GetCurRamsNumber() const { return _WaveGateRamsNum; }
   void CheckFirstBlockStatus();
   void CheckSecondBlockStatus();
   void FirstBlockGone();
@@ -113,6 +120,7 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   void RemoveEnemyFromBlock(engine::GameObject* enemy, Block block);
   void RemoveEnemyFromGointToLadders(engine::GameObject* enemy);
   void RemoveLadderCarrier(engine::GameObject* enemy);
+  void RemoveGateBreaker(engine::GameObject* enemy);
   /// A unit reached its place under the wall.
   void NotifyReachedWall(NewOrcAI& unit);
   /// The wave is won: once per wave, while the war can still be won.
@@ -181,6 +189,43 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
 
   engine::Handle<engine::GameObject> _orcBossSpawned;
   engine::RoutineHandle spawning_, portal_, attack_;
+  // --- Ladders and siege towers ---
+ public:
+  /// A placed ladder's call: the next attacker walks to it and climbs.
+  void FindSomeoneToLadder(OrcLaddarAI* ladder);
+  /// An open tower's call: the next attacker climbs through it.
+  void FindSomeoneToSiegeTower(NewSiegeTowerAI* tower);
+  /// A first-row tower fell: the standing second-row towers of its side (0 right, 1 left) go to the wall.
+  void CallSecondRowSiegeTowerToWall(int side);
+  void AddPlacedLadder(OrcLaddarAI* ladder);
+  void RemovePlacedLadder(const OrcLaddarAI* ladder);
+  const std::vector<engine::Handle<OrcLaddarAI>>& PlacedLadders() const { return placedLadders; }
+  /// In spawn order, the first row first; entries of broken towers test false.
+  const std::vector<engine::Handle<NewSiegeTowerAI>>& SiegeTowers() const { return siegeTowers; }
+  engine::Event<NewSiegeTowerAI&> siegeTowerSpawned;
+
+  // --- Rams ---
+  /// A ram went: ram 2 moves up from two, the gate calls its breakers at none.
+  void MinusRam();
+  void CallSecondRamToGate();
+  void DestroySecondRam();
+  /// Rams placed this wave (0 to 2), standing or not.
+  int RamsPlaced() const { return ramsPlaced_; }
+  /// Ram 1 or 2 while it stands; null otherwise.
+  NewBattleRamAI* Ram(int number) const;
+  engine::Event<NewBattleRamAI&> ramSpawned;
+
+ private:
+  NewBattleRamAI* MakeRam(const EnemyPlacePtr& place, const engine::Vec3& underGate, const engine::Vec3& firstPos, int number);
+  engine::Routine SendRamsRoutine();
+  NewSiegeTowerAI* MakeSiegeTower(const EnemyPlacePtr& place, const engine::Vec3& underWall, const engine::Vec3& transfer,
+                                  const engine::Vec3& firstPos, const engine::Vec3& enterPoint, bool firstRow);
+  engine::Routine SendTowersToWallRoutine();
+
+  std::vector<engine::Handle<OrcLaddarAI>> placedLadders;
+  std::vector<engine::Handle<NewSiegeTowerAI>> siegeTowers;
+  std::vector<engine::Handle<NewBattleRamAI>> battleRams;
+  int ramsPlaced_ = 0;
 };
 
 }  // namespace war
