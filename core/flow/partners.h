@@ -80,31 +80,6 @@ class IHeroesController {
   virtual void SetCaptainAlive(bool alive) = 0;
 };
 
-/// NewCaptainAI and NewPrincessAI as the hero shrines bring them back; on
-/// the hero's own object.
-class IHeroRessurect {
- public:
-  virtual ~IHeroRessurect() = default;
-  /// Stand on the ground under the point, facing its forward, and take up
-  /// the current mode shortly after.
-  virtual void Ressurect(engine::Transform& spawnPoint) = 0;
-};
-
-/// CaptainTutorialAI, the captain's tutorial walker; on the captain's object.
-class ICaptainTutorialWalk {
- public:
-  virtual ~ICaptainTutorialWalk() = default;
-  virtual void GoToTutorPoint1() = 0;
-};
-
-/// NewBattleRamAI and NewSiegeTowerAI as the defenders' bolts hurt them; on
-/// the "EnemyUnit" collider's own object.
-class ISiegeEngineTarget {
- public:
-  virtual ~ISiegeEngineTarget() = default;
-  virtual void GetDamage(int damage) = 0;
-};
-
 /// ArmyStartSpawner; single instance.
 class IArmyStartSpawner {
  public:

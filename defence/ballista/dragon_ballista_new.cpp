@@ -1,12 +1,13 @@
 #include "defence/ballista/dragon_ballista_new.h"
 
-#include "core/flow/partners.h"
 #include "core/flow/screens.h"
 #include "core/state/player_state_controller.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
 #include "war/enemy_unit.h"
+#include "war/new_battle_ram_ai.h"
+#include "war/new_siege_tower_ai.h"
 
 namespace defence {
 
@@ -125,18 +126,21 @@ void BlackArrowNew::OnTriggerEnter(engine::Collider& other) {
     StartRoutine(Disappear(), "Disappear");
     return;
   }
-  if (!other.CompareTag(war::kEnemyUnitTag)) return;
-  for (const auto& c : other.gameObject().Components()) {
-    auto* siege = c->Destroyed() ? nullptr : dynamic_cast<core::ISiegeEngineTarget*>(c.get());
-    if (!siege) continue;
+  // Siege engines are known by their own class on the collider's object.
+  engine::GameObject& hitObject = other.gameObject();
+  auto* ram = hitObject.GetComponent<war::NewBattleRamAI>();
+  auto* tower = ram ? nullptr : hitObject.GetComponent<war::NewSiegeTowerAI>();
+  if (ram || tower) {
     _hit = true;
-    siege->GetDamage(GetDamage());
+    if (ram) ram->GetDamage(GetDamage());
+    else tower->GetDamage(GetDamage());
     PlayDetached(_woodBreak);
     Stop(true);
     Play(_siegeDamageSound);
     StartRoutine(Disappear(), "Disappear");
     return;
   }
+  if (!other.CompareTag(war::kEnemyUnitTag)) return;
   engine::GameObject* parent = other.gameObject().Parent();
   auto* unit = parent ? parent->GetComponent<war::EnemyUnit>() : nullptr;
   if (!unit) return;  // anything else: the bolt flies on

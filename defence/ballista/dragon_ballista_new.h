@@ -7,9 +7,9 @@
 // into the rack.
 //
 // Scene conventions: the hero's interaction collider carries "InteractLayer";
-// enemy colliders carry "EnemyUnit" (a foot soldier's record on the
-// collider's parent, a ram or tower as core::ISiegeEngineTarget on the
-// collider's own object); the ground is layer 8, the walls layer 16.
+// a foot soldier's collider carries "EnemyUnit" with the record on its
+// parent; a ram's or tower's own class sits on its collider's object; the
+// ground is layer 8, the walls layer 16.
 
 #include "defence/hero_interaction.h"
 #include "engine/handle.h"

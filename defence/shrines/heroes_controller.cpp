@@ -6,6 +6,8 @@
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
 #include "defence/hero_interaction.h"
+#include "defence/heroes/captain_tutorial_ai.h"
+#include "defence/heroes/new_captain_ai.h"
 #include "defence/screen_values.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
@@ -36,15 +38,6 @@ void SetShown(const std::vector<engine::Handle<engine::GameObject>>& list, int i
 void SetMaterial(const std::vector<engine::Handle<engine::Renderer>>& icons, const std::vector<std::string>& materials, int i) {
   auto* icon = At(icons, i);
   if (icon && i < int(materials.size())) icon->SetMaterial(materials[std::size_t(i)]);
-}
-
-/// The first live component of the object that is an I.
-template <class I>
-I* FindOn(engine::GameObject& o) {
-  for (const auto& c : o.Components())
-    if (!c->Destroyed())
-      if (auto* i = dynamic_cast<I*>(c.get())) return i;
-  return nullptr;
 }
 
 bool InPeace(const engine::World& w) { return core::CurrentWorldMode(w) == core::WorldModes::PIECE; }
@@ -111,7 +104,7 @@ void HeroesController::RespawnHeroes() {
     engine::GameObject* point = _princessResurestPosition.Get();
     const engine::Vec3 at = point ? point->transform.Position() : transform().Position();
     engine::GameObject* princess = w.Instantiate(_princessTemplate.name, at);
-    if (auto* ai = FindOn<core::IHeroRessurect>(*princess); ai && point) ai->Ressurect(point->transform);
+    if (auto* ai = princess->GetComponent<HeroUnitAI>(); ai && point) ai->Ressurect(point->transform);
     _princessLink = engine::Handle<engine::GameObject>(princess);
   }
   // Any captain still standing (or lying) goes first, so there is never a second one.
@@ -137,7 +130,7 @@ engine::GameObject* HeroesController::PlaceHero(int num) {
   const engine::Vec3 at = point ? point->transform.Position() : transform().Position();
   engine::GameObject* hero = world().Instantiate(_heroesTemplates[std::size_t(num)].name, at);
   if (num == kCaptainHero) {
-    if (auto* ai = FindOn<core::IHeroRessurect>(*hero); ai && point) ai->Ressurect(point->transform);
+    if (auto* ai = hero->GetComponent<HeroUnitAI>(); ai && point) ai->Ressurect(point->transform);
     _captainLink = engine::Handle<engine::GameObject>(hero);
   }
   return hero;
@@ -148,10 +141,11 @@ void HeroesController::SpawnHero(int num, bool storeAlive) {
   if (!hero) return;
   if (num == kCaptainHero && !core::IsTutorialCompleted(world())) {
     // The first part of the tutorial walks the captain itself.
-    if (auto* regular = dynamic_cast<engine::Component*>(FindOn<core::ICaptainAI>(*hero))) regular->SetEnabled(false);
+    if (auto* regular = hero->GetComponent<NewCaptainAI>()) regular->SetEnabled(false);
     for (auto* sphere : hero->GetComponents<engine::SphereCollider>()) sphere->SetEnabled(false);
-    if (auto* walker = FindOn<core::ICaptainTutorialWalk>(*hero)) {
-      if (auto* c = dynamic_cast<engine::Component*>(walker)) c->SetEnabled(true);
+    if (auto* walker = hero->GetComponent<CaptainTutorialAI>()) {
+      walker->SetEnabled(true);
+      walker->SetTutorialPoints(_captainTutorialPoints);
       walker->GoToTutorPoint1();
     }
   }

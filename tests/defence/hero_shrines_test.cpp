@@ -5,13 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "core/flow/partners.h"
 #include "core/seams.h"
 #include "core/state/player_state_controller.h"
+#include "defence/defender.h"
 #include "defence/hero_interaction.h"
+#include "defence/heroes/captain_tutorial_ai.h"
+#include "defence/heroes/new_captain_ai.h"
 #include "defence/shrines/heroes_controller.h"
 #include "engine/binding/context.h"
 #include "engine/physics/collider.h"
@@ -21,27 +23,6 @@
 namespace {
 
 using defence::HeroesController;
-
-/// Stands in for the captain's and the princess's AI on their test templates.
-class StandInHeroAI : public engine::Component, public core::ICaptainAI, public core::IHeroRessurect {
- public:
-  int ressurected = 0;
-  engine::Vec3 spawnedAt{0};
-  void SetMode(int) override {}
-  void Ressurect(engine::Transform& point) override {
-    ++ressurected;
-    spawnedAt = point.Position();
-    transform().SetPosition(point.Position());
-  }
-};
-CASTLE_COMPONENT(StandInHeroAI);
-
-class StandInTutorialWalk : public engine::Component, public core::ICaptainTutorialWalk {
- public:
-  int sent = 0;
-  void GoToTutorPoint1() override { ++sent; }
-};
-CASTLE_COMPONENT(StandInTutorialWalk);
 
 struct WorldMode : core::IWorldModeSource {
   core::WorldModes mode = core::WorldModes::PIECE;
@@ -78,32 +59,18 @@ class InfoWindow : public engine::BindingContext {
   int closed = 0;
 };
 
-std::string TestAssets(const testing_support::TempDir& dir) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(dir.Path()) / "assets";
-  fs::create_directories(root);
-  fs::create_directory_symlink(fs::path(engine::AssetStore::DefaultRoot()) / "config", root / "config");
-  const char* hero = R"({"name": "%s", "components": [{"type": "StandInHeroAI"},
-      {"type": "StandInTutorialWalk", "enabled": false}, {"type": "SphereCollider", "radius": 1, "isTrigger": true}]})";
-  for (const char* name : {"TestCaptain", "TestPrincess"}) {
-    char text[512];
-    std::snprintf(text, sizeof text, hero, name);
-    dir.Write(std::string("assets/templates/") + name + ".json", text);
-  }
-  return root.string();
-}
-
-engine::WorldOptions Options(const testing_support::TempDir& dir) {
-  engine::WorldOptions o = testing_support::TestOptions(dir);
-  o.assetsDir = TestAssets(dir);
-  return o;
-}
-
 class HeroShrines : public ::testing::Test {
  protected:
-  HeroShrines() : world(Options(dir)), hud(world), info(world) {
+  HeroShrines() : world(testing_support::TestOptions(dir, true)), hud(world), info(world) {
     world.SetInstance<core::IWorldModeSource>(&mode);
     world.SetInstance<core::ITutorialProgress>(&tutorial);
+    // Ground under the town for the heroes to stand on.
+    engine::GameObject* ground = world.CreateObject("Ground");
+    ground->SetLayer(8);
+    ground->transform.SetPosition({0, -0.5f, 40});
+    auto* floor = ground->AddComponent<engine::BoxCollider>();
+    floor->size = engine::Vec3(80, 1, 80);
+    floor->walkable = true;
     engine::GameObject* root = world.CreateObject("HeroShrines");
     for (int k = 0; k < defence::kHeroesCount; ++k) {
       engine::GameObject* s = world.CreateObject("Shrine" + std::to_string(k), root);
@@ -125,8 +92,13 @@ class HeroShrines : public ::testing::Test {
     princessPoint = world.CreateObject("PrincessSpawn", root);
     princessPoint->transform.SetPosition({-3, 0, 40});
     controller = root->AddComponent<HeroesController>();
-    controller->_heroesTemplates = {engine::TemplateRef{"TestCaptain"}};
-    controller->_princessTemplate = engine::TemplateRef{"TestPrincess"};
+    controller->_heroesTemplates = {engine::TemplateRef{"Captain"}};
+    controller->_princessTemplate = engine::TemplateRef{"Princess"};
+    for (int k = 0; k < 2; ++k) {
+      engine::GameObject* p = world.CreateObject("TutorialPoint" + std::to_string(k + 1), root);
+      p->transform.SetPosition({float(4 * k), 0, 30});
+      controller->_captainTutorialPoints.emplace_back(p);
+    }
     controller->_princessResurestPosition = engine::Handle<engine::GameObject>(princessPoint);
     for (int k = 0; k < defence::kHeroesCount; ++k) {
       const Shrine& s = shrines[std::size_t(k)];
@@ -162,18 +134,22 @@ class HeroShrines : public ::testing::Test {
     else ASSERT_TRUE(State().BuyWithCoins(have - n));
   }
   /// Living captains once this frame's destroys are done.
-  std::vector<StandInHeroAI*> Captains() {
+  std::vector<defence::NewCaptainAI*> Captains() {
     world.RunFrames(1);
-    std::vector<StandInHeroAI*> out;
-    for (auto* ai : world.FindObjectsOfType<StandInHeroAI>())
-      if (ai->gameObject().Name() == "TestCaptain") out.push_back(ai);
+    std::vector<defence::NewCaptainAI*> out;
+    for (auto* ai : world.FindObjectsOfType<defence::NewCaptainAI>(true))
+      if (!ai->GetComponent<defence::Defender>()->IsDead()) out.push_back(ai);
     return out;
   }
-  /// The captain falls as his melee death tells the shrines.
+  /// The captain falls in battle: his record's dying process tells the shrines.
   void CaptainFalls() {
-    controller->SetCaptainAlive(false);
-    controller->HeroDie(defence::kCaptainHero);
+    auto captains = Captains();
+    ASSERT_EQ(captains.size(), 1u);
+    captains[0]->GetComponent<defence::Defender>()->GetDamage(1000000);
+    ASSERT_TRUE(captains[0]->GetComponent<defence::Defender>()->IsDead());
   }
+  engine::Vec3 PointOf(int hero) { return shrines[std::size_t(hero)].point->transform.Position(); }
+  static float Flat(const engine::Vec3& a, const engine::Vec3& b) { return engine::FlatDistance(a, b); }
   int Key() { return world.Prefs().GetInt(defence::HeroAliveKey(0), -7); }
 
   testing_support::TempDir dir;
@@ -193,10 +169,10 @@ TEST_F(HeroShrines, ANewGamePlacesThePrincessAndTheCaptainAndStoresHimAlive) {
   controller->RespawnHeroes();
   auto captains = Captains();
   ASSERT_EQ(captains.size(), 1u);
-  EXPECT_EQ(captains[0]->ressurected, 1);
-  EXPECT_EQ(captains[0]->spawnedAt, shrines[0].point->transform.Position());
+  EXPECT_LT(Flat(captains[0]->transform().Position(), PointOf(0)), 0.05f);
   ASSERT_NE(controller->Princess(), nullptr);
-  EXPECT_EQ(controller->Princess()->GetComponent<StandInHeroAI>()->spawnedAt, princessPoint->transform.Position());
+  EXPECT_NE(controller->Princess()->GetComponent<defence::NewPrincessAI>(), nullptr);
+  EXPECT_LT(Flat(controller->Princess()->transform.Position(), princessPoint->transform.Position()), 0.05f);
   EXPECT_EQ(Key(), 1);
   EXPECT_TRUE(HeroesController::CaptainAlive(world));
   EXPECT_EQ(shrines[0].portrait->MaterialName(), "Alive0");
@@ -205,7 +181,7 @@ TEST_F(HeroShrines, ANewGamePlacesThePrincessAndTheCaptainAndStoresHimAlive) {
   // Another start of play: one princess, one captain.
   controller->RespawnHeroes();
   EXPECT_EQ(Captains().size(), 1u);
-  EXPECT_EQ(world.FindObjectsOfType<StandInHeroAI>().size(), 2u);
+  EXPECT_EQ(world.FindObjectsOfType<defence::NewPrincessAI>().size(), 1u);
 }
 
 TEST_F(HeroShrines, AFallenCaptainIsShownAndBoughtBackForExactlyHisPrice) {
@@ -247,9 +223,7 @@ TEST_F(HeroShrines, AFallenCaptainIsShownAndBoughtBackForExactlyHisPrice) {
   EXPECT_EQ(hud.BuyButtonIcon.Get(), "CoinIcon");
   EXPECT_FALSE(buy->BuyHero()) << "one coin short";
   EXPECT_EQ(Coins(), 149);
-  const auto fallen = Captains();
-  ASSERT_EQ(fallen.size(), 1u) << "only the fallen one";
-  EXPECT_EQ(fallen[0]->gameObject().Name(), "TestCaptain");
+  EXPECT_TRUE(Captains().empty());
   EXPECT_TRUE(shrines[0].buy->ActiveSelf());
   walkAway();
   EXPECT_FALSE(hud.IsBuyButton.Get());
@@ -261,9 +235,9 @@ TEST_F(HeroShrines, AFallenCaptainIsShownAndBoughtBackForExactlyHisPrice) {
   EXPECT_EQ(Coins(), 0);
   EXPECT_FALSE(hud.IsBuyButton.Get());
   auto captains = Captains();
-  ASSERT_EQ(captains.size(), 1u) << "the fallen body gave way to the bought one";
-  EXPECT_NE(captains[0], fallen[0]);
-  EXPECT_EQ(captains[0]->spawnedAt, shrines[0].point->transform.Position());
+  ASSERT_EQ(captains.size(), 1u);
+  EXPECT_EQ(world.FindObjectsOfType<defence::NewCaptainAI>(true).size(), 1u) << "the fallen body gave way";
+  EXPECT_LT(Flat(captains[0]->transform().Position(), PointOf(0)), 0.05f);
   EXPECT_TRUE(HeroesController::CaptainAlive(world));
   EXPECT_TRUE(shrines[0].alive->ActiveSelf());
   EXPECT_FALSE(shrines[0].buy->ActiveSelf());
@@ -313,7 +287,7 @@ TEST_F(HeroShrines, BoughtBackOutsidePeaceTheCaptainSurvivesTheReplay) {
     controller->RespawnHeroes();
     auto captains = Captains();
     ASSERT_EQ(captains.size(), 1u) << "the paid captain is placed again";
-    EXPECT_EQ(captains[0]->spawnedAt, shrines[0].point->transform.Position());
+    EXPECT_LT(Flat(captains[0]->transform().Position(), PointOf(0)), 0.05f);
     EXPECT_EQ(Key(), 0);
   }
 
@@ -355,8 +329,10 @@ TEST_F(HeroShrines, HealthArcAndTutorialCaptain) {
   engine::GameObject& c = captains[0]->gameObject();
   EXPECT_FALSE(captains[0]->Enabled());
   EXPECT_FALSE(c.GetComponent<engine::SphereCollider>()->Enabled());
-  EXPECT_TRUE(c.GetComponent<StandInTutorialWalk>()->Enabled());
-  EXPECT_EQ(c.GetComponent<StandInTutorialWalk>()->sent, 1);
+  auto* walker = c.GetComponent<defence::CaptainTutorialAI>();
+  ASSERT_NE(walker, nullptr);
+  EXPECT_TRUE(walker->Enabled());
+  EXPECT_EQ(walker->CurTargetPoint(), controller->_captainTutorialPoints[0].Get());
 }
 
 TEST_F(HeroShrines, TheInfoTriggerOpensOnlyAfterASecond) {

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "core/flow/partners.h"
 #include "core/state/player_state_controller.h"
 #include "defence/ballista/dragon_ballista_new.h"
 #include "engine/binding/context.h"
@@ -15,18 +14,12 @@
 #include "engine/world.h"
 #include "temp_dir.h"
 #include "war/enemy_unit.h"
+#include "war/new_battle_ram_ai.h"
 
 namespace {
 
 using defence::BlackArrowNew;
 using defence::DragonBallistaNew;
-
-/// Stands in for a battering ram: records every hit.
-class StandInRam : public engine::Component, public core::ISiegeEngineTarget {
- public:
-  std::vector<int> hits;
-  void GetDamage(int damage) override { hits.push_back(damage); }
-};
 
 /// The overlay's bound values and the ballista it was told about.
 class Overlay : public engine::BindingContext, public defence::IBallistaOverlay {
@@ -165,21 +158,22 @@ TEST_F(MannedBallista, ARamHitTakesDamageFromTheStatedRangeOncePerBolt) {
     bolt->_minDamage = 10;
     bolt->_maxDamage = 20;
   }
-  engine::GameObject* ram = world.CreateObject("Ram");
-  ram->SetTag(war::kEnemyUnitTag);
-  ram->transform.SetPosition({0, 1.4f, 15});
-  ram->AddComponent<engine::BoxCollider>()->size = engine::Vec3(4, 3, 3);
-  auto* target = ram->AddComponent<StandInRam>();
+  // The wave's ram, standing in the line of fire.
+  engine::GameObject* ramObject = world.Instantiate("BattleRam1", {0, 0, 15});
+  auto* ram = ramObject->GetComponent<war::NewBattleRamAI>();
+  ram->_maxHP = 100000;
   world.RunFrames(2);
+  ASSERT_EQ(ram->CurHP(), 100000);
 
   for (int shot = 0; shot < 10; ++shot) {
     ASSERT_TRUE(b->ReadyToShoot()) << shot;
     BlackArrowNew* bolt = b->CurrentArrow();
+    const int before = ram->CurHP();
     b->ShootArrow();
     world.RunSeconds(0.6);
-    ASSERT_EQ(target->hits.size(), std::size_t(shot + 1)) << "one hit per bolt";
-    EXPECT_GE(target->hits.back(), 10);
-    EXPECT_LE(target->hits.back(), 19);
+    const int taken = before - ram->CurHP();
+    EXPECT_GE(taken, 10) << "one hit per bolt, from the stated range";
+    EXPECT_LE(taken, 19);
     EXPECT_FALSE(bolt->gameObject().Child(0)->ActiveSelf()) << "a broken bolt hides its model";
     // Back 2 s after the hit, well before its 4.5 s of flight.
     world.RunSeconds(2.0);
