@@ -490,8 +490,8 @@ def shrines():
 
 BALLISTA_X = -7.0          # the manned ballista on the walk, left of the gate
 WALL_BALLISTA_X = 7.0      # the wall ballista against dragons, right of it
-BALLISTA_Z = 0.6           # on the walk, behind the parapet
-BOLT_HEIGHT = 1.4          # above the walk: clear of the 1 m parapet
+BALLISTA_Z = -0.6          # on the walk, close behind the parapet
+BOLT_HEIGHT = 1.8          # above the walk: lowered bolts clear the 1 m parapet
 
 
 def sound(name, length=1.0, loop=False):
