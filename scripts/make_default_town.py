@@ -600,6 +600,144 @@ def shrines():
     return obj("Shrines", children=out)
 
 
+# ---------------------------------------------------------------------------
+# Ballistas, the arrow tower and the hero shrines
+# ---------------------------------------------------------------------------
+
+BALLISTA_X = -7.0          # the manned ballista on the walk, left of the gate
+WALL_BALLISTA_X = 7.0      # the wall ballista against dragons, right of it
+BALLISTA_Z = -0.6          # on the walk, close behind the parapet
+BOLT_HEIGHT = 1.8          # above the walk: lowered bolts clear the 1 m parapet
+
+
+def named_sound(name, length=1.0, loop=False):
+    c = {"type": "AudioSource", "clip": name, "length": length, "volume": 1}
+    if loop:
+        c["loop"] = True
+    return obj(name, components=[c])
+
+
+def effect(name):
+    return dict(obj(name, components=[{"type": "ParticleSystem", "duration": 1, "startLifetime": 1}]), active=False)
+
+
+def ballista_templates():
+    t = {}
+    # One reusable bolt of the manned ballista: a trigger body that flies along +z.
+    t["ManBallistaBolt"] = obj("Bolt", components=[
+        {"type": "BlackArrowNew", "_flySpeed": 40, "_minDamage": 40, "_maxDamage": 61,
+         "_woodBreak": "WoodBreak", "_groundBreak": "GroundBreak", "_orcBreak": "OrcBreak",
+         "_groundHitSound": "GroundHit", "_wallHitSound": "WallHit",
+         "_liveTargetHitSound": "LiveHit", "_siegeDamageSound": "SiegeDamage"},
+        {"type": "RigidBody", "useGravity": False, "isKinematic": True},
+        {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.08, "height": 1.2, "direction": 2}],
+        children=[obj("Model", components=[{"type": "Renderer", "material": "BallistaBolt"}]),
+                  effect("WoodBreak"), effect("GroundBreak"), effect("OrcBreak"),
+                  named_sound("GroundHit"), named_sound("WallHit"), named_sound("LiveHit"), named_sound("SiegeDamage")])
+    # The manned ballista: child 0 turns left and right, its child 0 raises
+    # and lowers the bow and the rack; the trigger is where the hero mans it.
+    # Three bolts: one loaded while at most two are out (4.5 s in flight, a
+    # shot every 3 s).
+    bolts = [dict(obj(f"Bolt{k + 1}", template="ManBallistaBolt"), active=False) for k in range(3)]
+    up_down = obj("UpDown", (0, BOLT_HEIGHT, 0), children=[
+        obj("Bow", components=[{"type": "Animator"}]),
+        obj("Rack", (0, 0, 0.4), children=bolts)])
+    t["MannedBallista"] = obj("MannedBallista", components=[
+        {"type": "DragonBallistaNew", "_arrows": "LeftRight/UpDown/Rack", "_animatedPart": "LeftRight/UpDown/Bow",
+         "_rotateWheel": "Wheel", "_reloadUI": "ReloadBar", "_reloadFillBar": "ReloadBar/Fill", "_reloadTime": 3,
+         "_moveSound": "Sounds/Move", "_arrowLoadedSound": "Sounds/ArrowLoaded", "_loadSound": "Sounds/Load",
+         "_shootSound": "Sounds/Shoot"},
+        box((3, 2.5, 3), (0, 1.25, 0), trigger=True)],
+        children=[obj("LeftRight", children=[up_down]),
+                  obj("Wheel", (0.6, 0.5, 0), components=[{"type": "Animator"}]),
+                  dict(obj("ReloadBar", (0, 2.6, 0), children=[obj("Fill")]), active=False),
+                  obj("Sounds", children=[named_sound("Move", 1.0, True), named_sound("ArrowLoaded"), named_sound("Load", 2.0, True),
+                                          named_sound("Shoot")])])
+    # The wall ballista's bolt and the mark it leaves on a dragon.
+    t["WallBallistaBolt"] = obj("WallBolt", components=[
+        {"type": "BallistaArrowController", "_speed": 30, "_lifeTime": 5, "_attackValueMin": 20, "_attackValueMax": 41,
+         "_explosion": "WallBallistaExplosion"},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.3}],
+        children=[obj("Model", components=[{"type": "Renderer", "material": "BallistaBolt"}])])
+    t["WallBallistaExplosion"] = obj("Explosion", components=[
+        {"type": "ParticleSystem", "duration": 1, "startLifetime": 1}, {"type": "LifeTimer", "seconds": 2}])
+    # One arrow of the arrow tower's ring.
+    t["TowerRingArrow"] = obj("RingArrow", components=[{"type": "Renderer", "material": "BlackArrow"}])
+    return t
+
+
+def ballistas():
+    walk = WALL_HEIGHT
+    manned = obj("MannedBallista", (BALLISTA_X, walk, BALLISTA_Z), rot=(0, 180, 0), template="MannedBallista")
+    buttons = [obj(n, components=[{"type": "MyButton"}]) for n in ("Up", "Down", "Left", "Right")]
+    wall = obj("WallBallista", (WALL_BALLISTA_X, walk, BALLISTA_Z), rot=(0, 180, 0), components=[
+        {"type": "BallistaController", "_horRotAngle": 60, "_verRotAngle": 30, "_ballistaUI": "Ballistas/WallBallista/Panel",
+         "_ballista": "Ballistas/WallBallista/Turning", "_arrow": "WallBallistaBolt",
+         "_arrowSpawnPoint": "Ballistas/WallBallista/Turning/SpawnPoint",
+         "_upButton": "Ballistas/WallBallista/Panel/Up", "_downButton": "Ballistas/WallBallista/Panel/Down",
+         "_leftButton": "Ballistas/WallBallista/Panel/Left", "_rightButton": "Ballistas/WallBallista/Panel/Right",
+         "_rotateSpeed": 30, "_reloadTime": 2, "_reloadProgressFill": "Ballistas/WallBallista/ReloadBar/Frame/Fill"},
+        box((3, 2.5, 3), (0, 1.25, 0), trigger=True)],
+        children=[obj("Turning", (0, BOLT_HEIGHT, 0), children=[marker("SpawnPoint", (0, 0, 0.5))]),
+                  dict(obj("ReloadBar", (0, 2.6, 0), children=[obj("Frame", children=[obj("Fill")])]), active=False),
+                  dict(obj("Panel", children=buttons), active=False)])
+    # The arrow tower beside them, inside the wall; its ring shows the black arrows.
+    tower = obj("ArrowTower", (WALL_BALLISTA_X + 3, 0, 6), components=[
+        {"type": "ArrowsTowerSpawner", "_dragonArrow": "TowerRingArrow", "_circleRadius": 1.2, "_rotateSpeed": 20,
+         "_camera": "Cameras/Main", "_arrowsText": "Ballistas/ArrowTower/TextBG/Holder/Text"},
+        box((4, 2.5, 4), (0, 1.25, 0), trigger=True)],
+        children=[dict(obj("TextBG", (0, 2.8, 0), children=[obj("Holder", children=[
+            obj("Text", components=[{"type": "Text3D"}])])]), active=False)])
+    store = obj("BlackArrows", components=[{"type": "GameController"}])
+    return obj("Ballistas", children=[manned, wall, tower, store])
+
+
+SHRINE_XS = (-12, -7, 7, 12)   # as the Shrines markers
+
+
+def hero_shrines():
+    def template_if_there(name):
+        return name if os.path.exists(os.path.join(ROOT, "templates", name + ".json")) else None
+
+    base = "HeroShrines"
+    shrines = []
+    for k, x in enumerate(SHRINE_XS):
+        p = f"{base}/Shrine{k}"
+        shrines.append(obj(f"Shrine{k}", (x, 0, 60), rot=(0, 180, 0), children=[
+            obj("Portrait", (0, 2.2, 0), components=[{"type": "Renderer", "material": f"HeroPortraitAlive{k}"}]),
+            obj("Arc", (0, 2.2, -0.05), components=[{"type": "Renderer", "material": "HeroHealthArc"}]),
+            obj("AliveShrine", components=[{"type": "Renderer", "material": "ShrineLit"}]),
+            obj("Heart", (0, 1.5, 0), components=[{"type": "Renderer", "material": "ShrineHeart"}]),
+            effect("HeartBreak"),
+            dict(obj("SpawnEffect", components=[{"type": "ParticleSystem", "duration": 1, "startLifetime": 1}]), active=False),
+            dict(obj("BuyPlus", (0, 1.5, 0), children=[
+                obj("BuyTrigger", (0, -1.5, -1.5), components=[box((3, 2, 2), (0, 1, 0), trigger=True),
+                                                                 {"type": "HeroesBuyInteract", "_heroNum": k}])]),
+                 active=False),
+            obj("InfoTrigger", (0, 0, -3), components=[box((3, 2, 1.5), (0, 1, 0), trigger=True),
+                                                      {"type": "HeroesInfoInteract", "_heroNum": k}]),
+        ]))
+    points = [marker(f"Point{k + 1}", p) for k, p in enumerate(
+        [(6, 0, 34), (0, 0, 20), (24, 0, 12), (0, 0, 6), (-12, WALL_HEIGHT, 0), (-24, 0, 20), (-9, 0, 56)])]
+    controller = {"type": "HeroesController",
+                  "_heroesTemplates": [template_if_there("Captain")],
+                  "_heroesResurestPositions": [f"Shrines/Shrine{k}/SpawnPoint" for k in range(4)],
+                  "_princessTemplate": template_if_there("Princess"),
+                  "_princessResurestPosition": f"{base}/PrincessSpawn",
+                  "_portraitIcons": [f"{base}/Shrine{k}/Portrait" for k in range(4)],
+                  "_portraitMaterialsAlive": [f"HeroPortraitAlive{k}" for k in range(4)],
+                  "_portraitMaterialsFallen": [f"HeroPortraitFallen{k}" for k in range(4)],
+                  "_ProgressSprites": [f"{base}/Shrine{k}/Arc" for k in range(4)],
+                  "_aliveShrines": [f"{base}/Shrine{k}/AliveShrine" for k in range(4)],
+                  "_hearts": [f"{base}/Shrine{k}/Heart" for k in range(4)],
+                  "_buyPluses": [f"{base}/Shrine{k}/BuyPlus" for k in range(4)],
+                  "_spawnParticles": [f"{base}/Shrine{k}/SpawnEffect" for k in range(4)],
+                  "_breakParticles": [f"{base}/Shrine{k}/HeartBreak" for k in range(4)],
+                  "_captainTutorialPoints": [f"{base}/TutorialPoints/Point{k + 1}" for k in range(7)]}
+    return obj(base, components=[controller], children=shrines + [
+        marker("PrincessSpawn", (-3, 0, 40), yaw=180), obj("TutorialPoints", children=points)])
+
+
 def heroes_rest():
     # The captain's and princess's seats: the heroes' campfire, the captain's
     # ground seats and their preparation places, all from the rest markers.
@@ -619,9 +757,10 @@ def game_scene():
         inside_castle(), cameras(), shrines(),
         mode_objects(), world_flow(),
         wave_spawner(), before_wall_zone(), hero(),
+        ballistas(),
+        hero_shrines(),
         heroes_rest(),
         castle_catapults(),
-        princess(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
     ]}
@@ -790,6 +929,8 @@ def write(kind, name, doc):
 
 def main():
     for name, doc in templates().items():
+        write("templates", name, doc)
+    for name, doc in ballista_templates().items():
         write("templates", name, doc)
     write("scenes", "GameScene1", game_scene())
     write("scenes", "LogicScene", logic_scene())

@@ -143,6 +143,14 @@ class IAnimalsController {
   virtual void AnimalsRunAway() = 0;
 };
 
+/// SimpleDragonAI, the raiding dragon; on the dragon's collider object or a parent.
+class IDragon {
+ public:
+  virtual ~IDragon() = default;
+  /// Health falls by value; at no health left the dragon dies.
+  virtual void DecreaseHealth(int value) = 0;
+};
+
 // --- War ---
 
 /// NewWaveSpawner; found by type.

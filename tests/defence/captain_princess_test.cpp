@@ -208,6 +208,8 @@ TEST_F(HeroesInTown, InTheTutorialsFirstPartTheRisenCaptainWaitsForTheTutorial) 
 }
 
 TEST_F(HeroesInTown, TheCaptainsFallShowsOnHisShrineAndThePrincesssOpensTheDefeatOnce) {
+  // The recorder stands in for the town's own shrines.
+  world.DestroyImmediate(world.Find("HeroShrines"));
   auto* shrines = world.CreateObject("Shrines")->AddComponent<ShrinesRecorder>();
   switcher->SetMode(0);
   NewCaptainAI* cap = Captain();

@@ -110,7 +110,7 @@ class DefaultTown : public ::testing::Test {
 TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
   EXPECT_TRUE(world.GetLog().LinesAt(engine::LogLevel::Warning).empty());
-  EXPECT_LT(world.ObjectCount(), 400u) << "the town should load fast";
+  EXPECT_LT(world.ObjectCount(), 520u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

@@ -1,0 +1,56 @@
+// The default town's manned ballista on the wall walk: lowered at a ram in
+// the field, its bolt clears the parapet and breaks on the ram.
+
+#include <gtest/gtest.h>
+
+#include "core/state/player_state_controller.h"
+#include "defence/ballista/dragon_ballista_new.h"
+#include "engine/world.h"
+#include "war/new_battle_ram_ai.h"
+#include "war_fixtures.h"
+
+namespace {
+
+using defence::DragonBallistaNew;
+
+class TownBallista : public wartest::WarWorld {};
+
+TEST_F(TownBallista, ALoweredBoltClearsTheParapetAndHitsARamInTheField) {
+  world.LoadScene("GameScene1");
+  world.LoadSceneAdditive("LogicScene");
+  auto& state = core::PlayerStateController::I(world);
+  state.AddArrows(3 - state.GetArrows());
+  world.RunFrames(2);
+  auto* ballista = world.Find("Ballistas/MannedBallista")->GetComponent<DragonBallistaNew>();
+  ASSERT_TRUE(ballista->ReadyToShoot());
+
+  engine::GameObject* ramObject = world.Instantiate("BattleRam1", {-7, 0, -22});
+  auto* ram = ramObject->GetComponent<war::NewBattleRamAI>();
+  world.RunFrames(2);
+  const int full = ram->CurHP();
+
+  // Lower the bow until the loaded bolt points at the ram's middle.
+  const engine::Vec3 target = ramObject->transform.Position() + engine::Vec3(0, 1.1f, 0);
+  auto aim = [&] {
+    const auto& t = ballista->CurrentArrow()->transform();
+    return glm::dot(t.Forward(), glm::normalize(target - t.Position()));
+  };
+  for (int i = 0; i < 200 && ballista->Elevation() > DragonBallistaNew::kMinElevation; ++i) {
+    const float before = aim();
+    ballista->MoveDown();
+    if (aim() < before) {
+      ballista->MoveUp();
+      break;
+    }
+  }
+  EXPECT_LT(ballista->Elevation(), -5.0f);
+  defence::BlackArrowNew* bolt = ballista->CurrentArrow();
+  ballista->ShootArrow();
+  world.RunSeconds(1);
+  EXPECT_LT(ram->CurHP(), full) << "the ram took the bolt";
+  EXPECT_GE(full - ram->CurHP(), bolt->_minDamage);
+  EXPECT_LT(full - ram->CurHP(), bolt->_maxDamage);
+  EXPECT_EQ(state.GetArrows(), 2);
+}
+
+}  // namespace
