@@ -13,6 +13,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/health/player_health_controller.h"
+#include "defence/defender.h"
+#include "engine/snapshot/state_hash.h"
+#include "war/enemy_unit.h"
+
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
@@ -227,6 +232,58 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   return result;
 }
 
+// --- Reproducible runs (--hash) ---
+
+/// 2025-06-01 12:00 local, the device clock's start in a reproducible run.
+constexpr engine::WallTicks kReproducibleStart = engine::kUnixEpochTicks + 1748779200LL * engine::kTicksPerSecond;
+
+/// Waits until the message log's worker has written every logged message.
+void WriteMessageLog(engine::World& world) {
+  auto* bus = world.FindSystem<core::MessageBus>();
+  if (auto* logger = bus ? bus->Logger() : nullptr; logger && logger->Waiting() > 0) logger->WaitUntilWritten();
+}
+
+/// The message log is written out after every frame, so the worker's timing
+/// can neither drop a message (a full ring) nor leave one unwritten.
+class ReproducibleRun final : public engine::WorldSystem {
+ public:
+  explicit ReproducibleRun(engine::World& world) : world_(world) {}
+  void EndOfFrame() override { WriteMessageLog(world_); }
+  int Order() const override { return 1000; }
+
+ private:
+  engine::World& world_;
+};
+
+/// The device clock and the stopwatch follow the game clock, so real time
+/// cannot change what happens.
+void MakeReproducible(engine::World& world) {
+  world.Wall().Inject([&world] {
+    return kReproducibleStart + static_cast<engine::WallTicks>(world.Clock().unscaledTime * engine::kTicksPerSecond);
+  });
+  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
+  world.System<ReproducibleRun>();
+}
+
+/// Positions and activity of every object, the health of every fighter and
+/// the hero, and the saves.
+std::string EndStateHash(engine::World& world) {
+  WriteMessageLog(world);
+  auto health = [](const engine::Component& c, engine::StateHasher& h) {
+    if (auto* d = dynamic_cast<const defence::Defender*>(&c)) {
+      h.F32(d->GetCurHP());
+      h.U64(d->IsDead());
+    } else if (auto* e = dynamic_cast<const war::EnemyUnit*>(&c)) {
+      h.F32(e->GetCurHP());
+      h.U64(e->IsDead());
+    }
+  };
+  auto hero = [&world](engine::StateHasher& h) {
+    if (auto* p = world.FindSystem<core::PlayerHealthController>()) h.F32(p->Health().Get());
+  };
+  return engine::HashWorldState(world, health, hero);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +319,10 @@ int main(int argc, char** argv) {
       ->needs(snapOpt);
   app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
+  bool hash = false;
+  app.add_flag("--hash", hash,
+               "Play reproducibly (the device clock starts at a fixed moment and follows game time; the message log is "
+               "written every frame) and print a fingerprint of the end state: positions, health and saves");
   CLI11_PARSE(app, argc, argv);
   const bool game = scene.empty();
   if (!game && seconds == 0 && frames == 0) seconds = 60;
@@ -271,6 +332,7 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir;
   options.assetsDir = assetsDir;
   engine::World world(options);
+  if (hash) MakeReproducible(world);
   if (game && !verbose) world.GetLog().SetMinimumLevel(engine::LogLevel::Warning);
   // Load-time hooks: these run before the first scene so its components find them.
   core::MessageBus::Init(world);
@@ -362,5 +424,6 @@ int main(int argc, char** argv) {
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
               scene.c_str(), static_cast<unsigned long long>(clock.frame), clock.time, wall,
               wall > 0 ? clock.time / wall : 0.0, world.ObjectCount(), world.GetLog().ErrorCount());
+  if (hash) std::printf("hash %s\n", EndStateHash(world).c_str());
   return snapshotFailed ? 3 : 0;
 }
