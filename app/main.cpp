@@ -6,10 +6,15 @@
 // cycle for --days N (default 1) or --seconds S, one line per mode change.
 // With --scene it loads that scene directly and runs it (engine checks).
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -284,6 +289,43 @@ std::string EndStateHash(engine::World& world) {
   return engine::HashWorldState(world, health, hero);
 }
 
+// --- Save reports (--report-saves) ---
+
+std::string ContentHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string content{std::istreambuf_iterator<char>(in), {}};
+  engine::StateHasher h;
+  h.Text(content);
+  return h.Hex();
+}
+
+/// One line per file the run starts with, "loaded NAME HASH".
+void ReportFilesAtStart(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto ext = it->path().extension();
+    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& p : files) std::printf("loaded %s %s\n", p.filename().c_str(), ContentHash(p.string()).c_str());
+  std::fflush(stdout);
+}
+
+/// "saving NAME HASH" once a save's new content is on disk beside the file,
+/// "saved NAME HASH" once it has replaced the file.
+void ReportSaves(engine::World& world) {
+  world.Files().SetFaultHook([](engine::SaveStage stage, const std::string& path) {
+    const char* what = stage == engine::SaveStage::TempWritten ? "saving" : stage == engine::SaveStage::Renamed ? "saved" : nullptr;
+    if (!what) return;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string hash = ContentHash(stage == engine::SaveStage::TempWritten ? path + ".tmp" : path);
+    std::printf("%s %s %s\n", what, name.c_str(), hash.c_str());
+    std::fflush(stdout);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,7 +361,9 @@ int main(int argc, char** argv) {
       ->needs(snapOpt);
   app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
-  bool hash = false;
+  bool hash = false, reportSaves = false;
+  app.add_flag("--report-saves", reportSaves,
+               "Print a line with each data file's content fingerprint at the start, and at every save");
   app.add_flag("--hash", hash,
                "Play reproducibly (the device clock starts at a fixed moment and follows game time; the message log is "
                "written every frame) and print a fingerprint of the end state: positions, health and saves");
@@ -331,7 +375,9 @@ int main(int argc, char** argv) {
   options.seed = seed;
   options.dataDir = dataDir;
   options.assetsDir = assetsDir;
+  if (reportSaves) ReportFilesAtStart(dataDir.empty() ? engine::FileStore::DefaultDataDir() : dataDir);
   engine::World world(options);
+  if (reportSaves) ReportSaves(world);
   if (hash) MakeReproducible(world);
   if (game && !verbose) world.GetLog().SetMinimumLevel(engine::LogLevel::Warning);
   // Load-time hooks: these run before the first scene so its components find them.
