@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include "core/health/player_health_controller.h"
@@ -326,6 +328,14 @@ void ReportSaves(engine::World& world) {
   });
 }
 
+/// Resident memory now, MiB (0 where /proc is missing).
+double ResidentMiB() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(in >> pages >> resident)) return 0;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -361,7 +371,8 @@ int main(int argc, char** argv) {
       ->needs(snapOpt);
   app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
-  bool hash = false, reportSaves = false;
+  bool hash = false, reportSaves = false, reportMemory = false;
+  app.add_flag("--report-memory", reportMemory, "Print the resident memory at the start of every peace");
   app.add_flag("--report-saves", reportSaves,
                "Print a line with each data file's content fingerprint at the start, and at every save");
   app.add_flag("--hash", hash,
@@ -421,7 +432,17 @@ int main(int argc, char** argv) {
       opt.seconds = seconds;
       opt.frames = frames;
       opt.warLimit = warLimit;
-      play = RunDays(world, opt, snapshotDue);
+      auto lastMode = core::WorldModes::NONE;
+      int peaces = 0;
+      auto eachFrame = [&] {
+        snapshotDue();
+        if (!reportMemory) return;
+        const auto mode = core::ModeChanger::CurrentMode(world);
+        if (mode == core::WorldModes::PIECE && lastMode != mode)
+          std::printf("memory at peace %d: %.1f MiB resident\n", ++peaces, ResidentMiB());
+        lastMode = mode;
+      };
+      play = RunDays(world, opt, eachFrame);
     } else {
       world.LoadScene(scene);
     }
