@@ -6,12 +6,24 @@
 // cycle for --days N (default 1) or --seconds S, one line per mode change.
 // With --scene it loads that scene directly and runs it (engine checks).
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+
+#include "core/health/player_health_controller.h"
+#include "defence/defender.h"
+#include "engine/snapshot/state_hash.h"
+#include "war/enemy_unit.h"
 
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
@@ -305,6 +317,103 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   return result;
 }
 
+// --- Reproducible runs (--hash) ---
+
+/// 2025-06-01 12:00 local, the device clock's start in a reproducible run.
+constexpr engine::WallTicks kReproducibleStart = engine::kUnixEpochTicks + 1748779200LL * engine::kTicksPerSecond;
+
+/// Waits until the message log's worker has written every logged message.
+void WriteMessageLog(engine::World& world) {
+  auto* bus = world.FindSystem<core::MessageBus>();
+  if (auto* logger = bus ? bus->Logger() : nullptr; logger && logger->Waiting() > 0) logger->WaitUntilWritten();
+}
+
+/// The message log is written out after every frame, so the worker's timing
+/// can neither drop a message (a full ring) nor leave one unwritten.
+class ReproducibleRun final : public engine::WorldSystem {
+ public:
+  explicit ReproducibleRun(engine::World& world) : world_(world) {}
+  void EndOfFrame() override { WriteMessageLog(world_); }
+  int Order() const override { return 1000; }
+
+ private:
+  engine::World& world_;
+};
+
+/// The device clock and the stopwatch follow the game clock, so real time
+/// cannot change what happens.
+void MakeReproducible(engine::World& world) {
+  world.Wall().Inject([&world] {
+    return kReproducibleStart + static_cast<engine::WallTicks>(world.Clock().unscaledTime * engine::kTicksPerSecond);
+  });
+  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
+  world.System<ReproducibleRun>();
+}
+
+/// Positions and activity of every object, the health of every fighter and
+/// the hero, and the saves.
+std::string EndStateHash(engine::World& world) {
+  WriteMessageLog(world);
+  auto health = [](const engine::Component& c, engine::StateHasher& h) {
+    if (auto* d = dynamic_cast<const defence::Defender*>(&c)) {
+      h.F32(d->GetCurHP());
+      h.U64(d->IsDead());
+    } else if (auto* e = dynamic_cast<const war::EnemyUnit*>(&c)) {
+      h.F32(e->GetCurHP());
+      h.U64(e->IsDead());
+    }
+  };
+  auto hero = [&world](engine::StateHasher& h) {
+    if (auto* p = world.FindSystem<core::PlayerHealthController>()) h.F32(p->Health().Get());
+  };
+  return engine::HashWorldState(world, health, hero);
+}
+
+// --- Save reports (--report-saves) ---
+
+std::string ContentHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string content{std::istreambuf_iterator<char>(in), {}};
+  engine::StateHasher h;
+  h.Text(content);
+  return h.Hex();
+}
+
+/// One line per file the run starts with, "loaded NAME HASH".
+void ReportFilesAtStart(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto ext = it->path().extension();
+    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& p : files) std::printf("loaded %s %s\n", p.filename().c_str(), ContentHash(p.string()).c_str());
+  std::fflush(stdout);
+}
+
+/// "saving NAME HASH" once a save's new content is on disk beside the file,
+/// "saved NAME HASH" once it has replaced the file.
+void ReportSaves(engine::World& world) {
+  world.Files().SetFaultHook([](engine::SaveStage stage, const std::string& path) {
+    const char* what = stage == engine::SaveStage::TempWritten ? "saving" : stage == engine::SaveStage::Renamed ? "saved" : nullptr;
+    if (!what) return;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string hash = ContentHash(stage == engine::SaveStage::TempWritten ? path + ".tmp" : path);
+    std::printf("%s %s %s\n", what, name.c_str(), hash.c_str());
+    std::fflush(stdout);
+  });
+}
+
+/// Resident memory now, MiB (0 where /proc is missing).
+double ResidentMiB() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(in >> pages >> resident)) return 0;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +449,13 @@ int main(int argc, char** argv) {
       ->needs(snapOpt);
   app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
+  bool hash = false, reportSaves = false, reportMemory = false;
+  app.add_flag("--report-memory", reportMemory, "Print the resident memory at the start of every peace");
+  app.add_flag("--report-saves", reportSaves,
+               "Print a line with each data file's content fingerprint at the start, and at every save");
+  app.add_flag("--hash", hash,
+               "Play reproducibly (the device clock starts at a fixed moment and follows game time; the message log is "
+               "written every frame) and print a fingerprint of the end state: positions, health and saves");
   CLI11_PARSE(app, argc, argv);
   const bool game = scene.empty();
   if (!game && seconds == 0 && frames == 0) seconds = 60;
@@ -348,7 +464,10 @@ int main(int argc, char** argv) {
   options.seed = seed;
   options.dataDir = dataDir;
   options.assetsDir = assetsDir;
+  if (reportSaves) ReportFilesAtStart(dataDir.empty() ? engine::FileStore::DefaultDataDir() : dataDir);
   engine::World world(options);
+  if (reportSaves) ReportSaves(world);
+  if (hash) MakeReproducible(world);
   if (game && !verbose) world.GetLog().SetMinimumLevel(engine::LogLevel::Warning);
   // Load-time hooks: these run before the first scene so its components find them.
   core::MessageBus::Init(world);
@@ -409,7 +528,17 @@ int main(int argc, char** argv) {
       opt.seconds = seconds;
       opt.frames = frames;
       opt.warLimit = warLimit;
-      play = RunDays(world, opt, snapshotDue);
+      auto lastMode = core::WorldModes::NONE;
+      int peaces = 0;
+      auto eachFrame = [&] {
+        snapshotDue();
+        if (!reportMemory) return;
+        const auto mode = core::ModeChanger::CurrentMode(world);
+        if (mode == core::WorldModes::PIECE && lastMode != mode)
+          std::printf("memory at peace %d: %.1f MiB resident\n", ++peaces, ResidentMiB());
+        lastMode = mode;
+      };
+      play = RunDays(world, opt, eachFrame);
     } else {
       world.LoadScene(scene);
     }
@@ -458,5 +587,6 @@ int main(int argc, char** argv) {
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
               scene.c_str(), static_cast<unsigned long long>(clock.frame), clock.time, wall,
               wall > 0 ? clock.time / wall : 0.0, world.ObjectCount(), world.GetLog().ErrorCount());
+  if (hash) std::printf("hash %s\n", EndStateHash(world).c_str());
   return snapshotFailed ? 3 : 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/reflect.h"
 #include "engine/world.h"
@@ -12,6 +13,21 @@ void* ResolveSlot(const World* world, std::uint32_t index, std::uint32_t gen) {
 }
 
 // --- Transform ---
+
+namespace {
+// A change clock for pose caches, shared by every world: it holds no game
+// state, only an order of changes.
+std::atomic<std::uint64_t> transformClock{0};
+}  // namespace
+
+std::uint64_t Transform::NextStamp() { return transformClock.fetch_add(1, std::memory_order_relaxed) + 1; }
+std::uint64_t Transform::StampNow() { return transformClock.load(std::memory_order_relaxed); }
+
+std::uint64_t Transform::ChainStamp() const {
+  std::uint64_t newest = stamp_;
+  for (const GameObject* p = owner_->Parent(); p; p = p->Parent()) newest = std::max(newest, p->transform.stamp_);
+  return newest;
+}
 
 glm::mat4 Transform::LocalToWorld() const {
   glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
@@ -37,11 +53,13 @@ Vec3 Transform::LossyScale() const {
 void Transform::SetPosition(const Vec3& p) {
   if (auto* parent = owner_->Parent()) localPosition_ = parent->transform.InverseTransformPoint(p);
   else localPosition_ = p;
+  Touch();
 }
 
 void Transform::SetRotation(const Quat& q) {
   if (auto* parent = owner_->Parent()) localRotation_ = glm::normalize(glm::inverse(parent->transform.Rotation()) * q);
   else localRotation_ = glm::normalize(q);
+  Touch();
 }
 
 void Transform::LookAt(const Vec3& point) {
@@ -93,6 +111,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = parent;
+  transform.Touch();
   if (parent_) {
     parent_->children_.push_back(this);
     sceneId_ = parent_->sceneId_;

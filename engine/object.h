@@ -23,11 +23,20 @@ class Transform {
   Vec3 LocalPosition() const { return localPosition_; }
   Quat LocalRotation() const { return localRotation_; }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; Touch(); }
+  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); Touch(); }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; Touch(); }
   Vec3 LocalEulerAngles() const { return ToEulerDegrees(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& d) { localRotation_ = FromEulerDegrees(d); }
+  void SetLocalEulerAngles(const Vec3& d) { localRotation_ = FromEulerDegrees(d); Touch(); }
+
+  /// Change stamps, so a cache of a world pose knows when it is stale: every
+  /// change of this transform or of its parent link takes a new stamp from a
+  /// change clock that only counts up. The pose is unchanged since a moment
+  /// while ChainStamp() (the newest stamp of it and its ancestors) is not
+  /// later than that moment's StampNow().
+  std::uint64_t ChainStamp() const;
+  void Touch() { stamp_ = NextStamp(); }
+  static std::uint64_t StampNow();
 
   Vec3 Position() const;
   Quat Rotation() const;
@@ -56,7 +65,9 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
 
  private:
+  static std::uint64_t NextStamp();
   GameObject* owner_;
+  std::uint64_t stamp_ = NextStamp();
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};

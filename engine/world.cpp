@@ -1,6 +1,11 @@
 #include "engine/world.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "engine/reflect.h"
@@ -431,38 +436,106 @@ RoutineHandle World::StartGlobalRoutine(Routine routine, std::string name) {
 
 void World::Step() {
   inFrame_ = true;
+  if (profiling_) ++profile_.frames;
   const double dt = clock_.frameTime * clock_.timeScale;
   clock_.deltaTime = dt;
   clock_.unscaledTime += clock_.frameTime;
   clock_.time += dt;
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameStart(dt);
+  RunSystems(0, [dt](WorldSystem& s) { s.FrameStart(dt); });
 
   while (clock_.physicsTime + clock_.physicsStep <= clock_.time + kTimeEpsilon) {
     clock_.physicsTime += clock_.physicsStep;
     const double frameTime = clock_.time;
     clock_.time = clock_.physicsTime;
     clock_.inPhysicsStep = true;
-    RunFirstFrames();
-    RunList(kPhysicsList, [](Component* c) { c->OnPhysicsStep(); }, "OnPhysicsStep");
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(clock_.physicsStep);
-    routines_->RunPhysicsStep();
+    Timed(parts_.firstFrames, "first frames", [&] { RunFirstFrames(); });
+    Timed(parts_.physicsList, "OnPhysicsStep", [&] { RunList(kPhysicsList, [](Component* c) { c->OnPhysicsStep(); }, "OnPhysicsStep"); });
+    const double step = clock_.physicsStep;
+    RunSystems(1, [step](WorldSystem& s) { s.PhysicsStep(step); });
+    Timed(parts_.physicsRoutines, "physics-step routines", [&] { routines_->RunPhysicsStep(); });
     clock_.inPhysicsStep = false;
     clock_.time = frameTime;
   }
 
-  RunFirstFrames();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeFrame(dt);
-  RunList(kFrameList, [](Component* c) { c->OnFrame(); }, "OnFrame");
-  routines_->RunFrame();
-  RunTimers();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterFrame(dt);
-  for (std::size_t i = 0; i < pollables_.size(); ++i)
-    if (Pollable* p = pollables_[i]) p->Poll();
-  RunList(kLateList, [](Component* c) { c->OnLateFrame(); }, "OnLateFrame");
+  Timed(parts_.firstFrames, "first frames", [&] { RunFirstFrames(); });
+  RunSystems(2, [dt](WorldSystem& s) { s.BeforeFrame(dt); });
+  Timed(parts_.frameList, "OnFrame", [&] { RunList(kFrameList, [](Component* c) { c->OnFrame(); }, "OnFrame"); });
+  Timed(parts_.routines, "routines", [&] { routines_->RunFrame(); });
+  Timed(parts_.timers, "timers", [&] { RunTimers(); });
+  RunSystems(3, [dt](WorldSystem& s) { s.AfterFrame(dt); });
+  Timed(parts_.polls, "polled values", [&] {
+    for (std::size_t i = 0; i < pollables_.size(); ++i)
+      if (Pollable* p = pollables_[i]) p->Poll();
+  });
+  Timed(parts_.lateList, "OnLateFrame", [&] { RunList(kLateList, [](Component* c) { c->OnLateFrame(); }, "OnLateFrame"); });
 
-  EndOfFrame();
+  Timed(parts_.endOfFrame, "end of frame", [&] { EndOfFrame(); });
   ++clock_.frame;
   inFrame_ = false;
+}
+
+void World::ResetProfile() {
+  for (auto& p : profile_.parts) {
+    p.nanos = 0;
+    p.calls = 0;
+  }
+  profile_.frames = 0;
+}
+
+std::size_t World::ProfilePart(std::string name) {
+  auto [it, added] = profileIndex_.try_emplace(name, profile_.parts.size());
+  if (added) profile_.parts.push_back({std::move(name), 0, 0});
+  return it->second;
+}
+
+namespace {
+std::int64_t MonotonicNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+std::string SystemName(const WorldSystem& s) {
+  const char* mangled = typeid(s).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  if (const auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+  return name;
+}
+}  // namespace
+
+template <class Fn>
+void World::Timed(std::size_t& part, const char* name, Fn&& fn) {
+  if (!profiling_) {
+    fn();
+    return;
+  }
+  if (part == SIZE_MAX) part = ProfilePart(name);
+  const std::int64_t start = MonotonicNanos();
+  fn();
+  auto& p = profile_.parts[part];
+  p.nanos += MonotonicNanos() - start;
+  ++p.calls;
+}
+
+template <class Fn>
+void World::RunSystems(int hook, Fn&& fn) {
+  if (!profiling_) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+    return;
+  }
+  static constexpr const char* kHooks[] = {"FrameStart", "PhysicsStep", "BeforeFrame", "AfterFrame", "EndOfFrame", "SceneLoaded"};
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    WorldSystem* s = systems_[i].get();
+    auto [it, added] = systemParts_.try_emplace(s);
+    if (added) it->second.fill(SIZE_MAX);
+    std::size_t& part = it->second[std::size_t(hook)];
+    if (part == SIZE_MAX) part = ProfilePart(SystemName(*s) + "." + kHooks[hook]);
+    const std::int64_t start = MonotonicNanos();
+    fn(*s);
+    auto& p = profile_.parts[part];
+    p.nanos += MonotonicNanos() - start;
+    ++p.calls;
+  }
 }
 
 void World::EndOfFrame() {
@@ -481,7 +554,7 @@ void World::EndOfFrame() {
   }
   AdvanceAsyncLoads();
   Compact();
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndOfFrame();
+  RunSystems(4, [](WorldSystem& s) { s.EndOfFrame(); });
   if (prefs_->Dirty()) prefs_->Save();
 }
 

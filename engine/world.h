@@ -12,6 +12,8 @@
 //   systems' AfterFrame, polled values, OnLateFrame,
 //   end of frame: deferred destroys and scene loads, preference write.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +56,18 @@ class WorldSystem {
   virtual void SceneLoaded(int sceneId) {}
   /// Lower runs first.
   virtual int Order() const { return 0; }
+};
+
+/// Where a frame's time goes, gathered only while profiling is on: one part
+/// per kind of per-frame call and per system hook ("Physics.PhysicsStep").
+struct FrameProfile {
+  struct Part {
+    std::string name;
+    std::int64_t nanos = 0;    ///< Monotonic time spent, summed.
+    std::uint64_t calls = 0;
+  };
+  std::vector<Part> parts;     ///< In the order first met.
+  std::uint64_t frames = 0;
 };
 
 /// Progress of an asynchronous scene load.
@@ -128,6 +142,11 @@ class World {
   /// Runs frames until game time has advanced by at least seconds.
   void RunSeconds(double seconds);
   bool InFrame() const { return inFrame_; }
+  /// Times every part of the frame from now on (a few clock reads a part).
+  void SetProfiling(bool on) { profiling_ = on; }
+  bool Profiling() const { return profiling_; }
+  const FrameProfile& Profile() const { return profile_; }
+  void ResetProfile();
   RoutineScheduler& Routines() { return *routines_; }
   RoutineHandle StartGlobalRoutine(Routine routine, std::string name = {});
 
@@ -195,6 +214,11 @@ class World {
   void AdvanceAsyncLoads();
   void CallHook(Component* c, void (Component::*hook)(), const char* hookName);
   void Compact();
+  /// Runs fn, timed into the named part while profiling.
+  template <class Fn> void Timed(std::size_t& part, const char* name, Fn&& fn);
+  /// Each system's hook, each timed as "<system>.<hook>" while profiling.
+  template <class Fn> void RunSystems(int hook, Fn&& fn);
+  std::size_t ProfilePart(std::string name);
   template <class T> void CollectOfType(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
   WorldOptions options_;
@@ -235,6 +259,12 @@ class World {
   bool layerNamesLoaded_ = false;
   bool inFrame_ = false;
   bool shuttingDown_ = false;
+  bool profiling_ = false;
+  FrameProfile profile_;
+  std::unordered_map<std::string, std::size_t> profileIndex_;
+  std::unordered_map<const WorldSystem*, std::array<std::size_t, 6>> systemParts_;
+  struct { std::size_t firstFrames = SIZE_MAX, physicsList = SIZE_MAX, physicsRoutines = SIZE_MAX, frameList = SIZE_MAX,
+           routines = SIZE_MAX, timers = SIZE_MAX, polls = SIZE_MAX, lateList = SIZE_MAX, endOfFrame = SIZE_MAX; } parts_;
 };
 
 template <class T>

@@ -49,6 +49,19 @@ void MessageLogger::Nudge() {
   wake_.notify_all();
 }
 
+void MessageLogger::WaitUntilWritten() {
+  // A cycle that starts after this point takes everything already in the ring.
+  const std::uint64_t target = cyclesStarted_.load(std::memory_order_acquire) + 1;
+  while (Running() && cycles_.load(std::memory_order_acquire) < target) {
+    {
+      std::lock_guard lock(wakeMutex_);
+      if (stopRequested_) return;
+    }
+    Nudge();
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+  }
+}
+
 void MessageLogger::FlushWorkerReports() {
   if (!hasReports_.load(std::memory_order_acquire)) return;
   std::vector<std::string> lines;
@@ -74,6 +87,7 @@ void MessageLogger::WorkerRoutine() {
       std::lock_guard lock(wakeMutex_);
       if (stopRequested_) return;
     }
+    cyclesStarted_.fetch_add(1, std::memory_order_acq_rel);
     RunCycle(lines);
     cycles_.fetch_add(1, std::memory_order_acq_rel);
     std::unique_lock lock(wakeMutex_);

@@ -65,6 +65,10 @@ class MessageLogger final : public Handles<ICommand, IEvent> {
   void FlushWorkerReports();
   /// Ends the worker's current wait now (a test, a flush before a long task).
   void Nudge();
+  /// Main thread: returns once every message logged before the call is in the
+  /// file (or the worker has stopped). For reproducible runs and tests; the
+  /// game itself never waits for the worker.
+  void WaitUntilWritten();
   /// Messages in the ring (a snapshot).
   std::int32_t Waiting() const { return ring_.Count(); }
   /// Cycles the worker has finished.
@@ -84,6 +88,7 @@ class MessageLogger final : public Handles<ICommand, IEvent> {
   const std::chrono::milliseconds waitPeriod_;
   Ring ring_;
   std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<std::uint64_t> cyclesStarted_{0};
 
   std::mutex wakeMutex_;
   std::condition_variable wake_;

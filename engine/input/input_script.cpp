@@ -50,6 +50,9 @@ std::unique_ptr<InputScript> InputScript::Parse(const std::string& text, const s
       j = Json::parse(raw);
     } catch (const Json::parse_error& e) {
       Fail(file, number, "invalid JSON at column " + std::to_string(e.byte));
+    } catch (const Json::out_of_range&) {
+      // A number past a double ("1e309") is refused like any malformed line.
+      Fail(file, number, "a number out of range");
     }
     if (!j.is_object()) Fail(file, number, "expected an object");
     Line l;

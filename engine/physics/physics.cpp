@@ -35,6 +35,8 @@ struct ColliderBody {
   std::uint64_t order = 0;       ///< Object creation order.
   bool convex = true;
   bool moved = true;             ///< Pose or shape changed since the last contact pass.
+  std::uint64_t poseStamp = 0;   ///< Transform change clock when pose and shape were last taken.
+  float local[8] = {};           ///< The collider's own shape fields then.
 };
 }  // namespace detail
 
@@ -259,6 +261,32 @@ void BuildShape(ColliderBody& b) {
   b.object.setCollisionShape(b.shape.get());
 }
 
+/// The collider's own fields that shape it, by the kind it was built as; a
+/// change in them or in its transforms means the shape must be measured again.
+void LocalShapeFields(const Collider* c, int kind, float out[8]) {
+  std::fill(out, out + 8, 0.0f);
+  out[0] = c->center.x, out[1] = c->center.y, out[2] = c->center.z;
+  switch (kind) {
+    case 1: {
+      const Vec3& s = static_cast<const BoxCollider*>(c)->size;
+      out[3] = s.x, out[4] = s.y, out[5] = s.z;
+      break;
+    }
+    case 2: out[3] = static_cast<const SphereCollider*>(c)->radius; break;
+    case 3: {
+      const auto* cap = static_cast<const CapsuleCollider*>(c);
+      out[3] = cap->radius, out[4] = cap->height, out[5] = float(cap->direction);
+      break;
+    }
+    case 4: {
+      const auto* m = static_cast<const MeshCollider*>(c);
+      out[3] = float(m->vertices.size()), out[4] = float(m->triangles.size());
+      break;
+    }
+    default: break;
+  }
+}
+
 btTransform PoseOf(const Collider* c) {
   const Transform& t = c->transform();
   btTransform x;
@@ -295,7 +323,9 @@ void Physics::Register(Collider* c) {
   c->serial_ = impl_->nextSerial++;
   c->body_ = b.get();
   b->object.setUserPointer(b.get());
+  b->poseStamp = Transform::StampNow();
   ShapeParams(c, b->params);
+  LocalShapeFields(c, int(b->params[0]), b->local);
   BuildShape(*b);
   b->object.setWorldTransform(PoseOf(c));
   b->object.setUserIndex(c->Layer());
@@ -350,13 +380,25 @@ void Physics::SyncTransforms() {
   needSync_ = false;
   const bool refreshBodies = impl_->bodiesDirty;
   impl_->bodiesDirty = false;
+  const std::uint64_t stampNow = Transform::StampNow();
   for (auto& up : impl_->colliders) {
     ColliderBody& b = *up;
     Collider* c = b.collider;
+    // Most colliders stand still: when neither their transforms nor their own
+    // shape fields changed, pose and shape are as they were.
+    const int kind = int(b.params[0]);
+    float local[8];
+    LocalShapeFields(c, kind, local);
+    const bool meshChanged = kind == 4 && static_cast<const MeshCollider*>(c)->MeshVersion() != b.meshVersion;
+    const bool unchanged = kind != 0 && !meshChanged && std::equal(local, local + 8, b.local) &&
+                           c->transform().ChainStamp() <= b.poseStamp;
+    b.poseStamp = stampNow;
+    std::copy(local, local + 8, b.local);
     float params[8];
-    ShapeParams(c, params);
-    const bool meshChanged = params[0] == 4 && static_cast<const MeshCollider*>(c)->MeshVersion() != b.meshVersion;
-    if (!std::equal(params, params + 8, b.params) || meshChanged) {
+    if (!unchanged) ShapeParams(c, params);
+    if (unchanged) {
+      // Pose and shape as they were.
+    } else if (!std::equal(params, params + 8, b.params) || meshChanged) {
       impl_->world.removeCollisionObject(&b.object);
       std::copy(params, params + 8, b.params);
       BuildShape(b);

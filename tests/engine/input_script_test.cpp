@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"CommandWithoutContext", "{\"t\": 1, \"command\": \"Ping\"}\n", 1, "Context.Name"},
                       BadLine{"FloatArgument", "{\"t\": 1, \"command\": \"A.B\", \"arg\": 1.5}\n", 1, "\"arg\""},
                       BadLine{"BadPointer", "{\"t\": 1, \"pointer\": \"down\"}\n", 1, "\"pointer\""},
-                      BadLine{"BadJoystick", "{\"t\": 1, \"joystick\": [1]}\n", 1, "[x, y]"}),
+                      BadLine{"BadJoystick", "{\"t\": 1, \"joystick\": [1]}\n", 1, "[x, y]"},
+                      BadLine{"NumberPastADouble", "{\"t\": 1, \"key\": \"B\"}\n{\"t\": 1e309, \"key\": \"B\"}\n", 2, "out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The runner ---

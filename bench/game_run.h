@@ -1,0 +1,194 @@
+#pragma once
+// The game as a player starts it, for the whole-game benchmarks: a fresh data
+// folder seeded with a wave number, the loading screen and its tap, the play
+// command, a full garrison where the town can place one, and the figures a
+// run is judged by (per-frame CPU time, peak memory, the engine's per-part
+// timers).
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/bus/message_bus.h"
+#include "core/config/game_data.h"
+#include "core/flow/main_game_controller.h"
+#include "core/flow/mode_changer.h"
+#include "core/flow/partners.h"
+#include "core/saves/saves_manager.h"
+#include "core/scenes/scene_loading.h"
+#include "core/util/main_thread_dispatcher.h"
+#include "defence/army/army_messages.h"
+#include "defence/army/army_state_controller.h"
+#include "engine/binding/registry.h"
+#include "engine/input/input.h"
+#include "engine/world.h"
+
+namespace gamebench {
+
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+inline double WallSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// A line of /proc/self/status in MiB ("VmHWM" is the peak resident size).
+inline double StatusMiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string k;
+  double kib = 0;
+  std::string unit;
+  while (in >> k) {
+    if (k == std::string(key) + ":") {
+      in >> kib >> unit;
+      return kib / 1024;
+    }
+    std::getline(in, unit);
+  }
+  return 0;
+}
+
+/// A data folder of its own, removed at the end; in memory when asked (/dev/shm).
+class DataFolder {
+ public:
+  explicit DataFolder(bool inMemory) {
+    const std::string base = inMemory && std::filesystem::is_directory("/dev/shm")
+                                 ? std::string("/dev/shm")
+                                 : std::filesystem::temp_directory_path().string();
+    std::string tmpl = base + "/castle-bench-XXXXXX";
+    char* made = mkdtemp(tmpl.data());
+    path_ = made ? made : tmpl;
+  }
+  ~DataFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+  /// A saved game at this wave, in peace.
+  void SeedWave(int wave) const {
+    std::ofstream(path_ + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave << "},\"float\":{},\"string\":{}}";
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::unique_ptr<engine::World> MakeWorld(const std::string& dataDir, std::uint64_t seed = 1) {
+  engine::WorldOptions o;
+  o.dataDir = dataDir;
+  o.seed = seed;
+  auto world = std::make_unique<engine::World>(o);
+  world->GetLog().SetMinimumLevel(engine::LogLevel::Warning);
+  core::MessageBus::Init(*world);
+  core::MainThreadDispatcher::Init(*world);
+  defence::ArmyStateController::Init(*world);
+  return world;
+}
+
+template <class Fn>
+bool RunUntil(engine::World& world, double limit, Fn done) {
+  const double end = world.Clock().time + limit;
+  while (!done()) {
+    if (world.Clock().time > end) return false;
+    world.Step();
+  }
+  return true;
+}
+
+/// The loading screen, the tap and the play command; false with a reason.
+inline bool StartPlay(engine::World& world, std::string& error) {
+  world.LoadScene("LoadingScene");
+  auto* loading = world.Instance<core::LoadingContext>();
+  if (!loading) return error = "no loading screen", false;
+  if (!RunUntil(world, 30, [&] { return loading->HasLoaded.Get() || loading->Failed(); }) || loading->Failed())
+    return error = "the town did not load", false;
+  world.System<engine::Input>().TapPointer();
+  if (!RunUntil(world, 30, [&] { return !loading->IsEnabled.Get(); })) return error = "the loading screen stayed", false;
+  auto& registry = world.System<engine::BindingRegistry>();
+  if (auto* start = registry.Find("StartUIContext"); start && start->HasCommand("PlayCommand")) {
+    start->Invoke("PlayCommand");
+  } else if (auto* saves = core::SavesManager::I(world)) {
+    saves->LoadGame(0);
+  } else {
+    return error = "no way to start play", false;
+  }
+  world.Step();
+  return true;
+}
+
+/// Fills every post to its place count through the army roster, then has the
+/// town place the army; nothing (0) when the town has no unit placement yet.
+inline int BuyFullGarrison(engine::World& world) {
+  const bool placer = world.Instance<core::IArmyUnitPlacer>() || world.FindObjectOfType<core::IArmyUnitPlacer>(true);
+  if (!placer) return 0;
+  auto& bus = core::MessageBus::Of(world);
+  int bought = 0;
+  for (const auto& post : core::GameData::Data(world).UnitLocationData) {
+    if (post.UnitLocation == core::UnitLocation::Rest) continue;
+    for (int i = 0; i < post.SpotsAvailable; ++i) {
+      // Archers on the wall; swordsmen and knights in turn elsewhere.
+      const auto type = post.UnitLocation == core::UnitLocation::Wall ? core::UnitType::Archer
+                        : i % 2 == 0                                  ? core::UnitType::Swordsmen
+                                                                      : core::UnitType::Knight;
+      bus.DispatchCommand(defence::CreateArmyUnitCommand(type, post.UnitLocation));
+      ++bought;
+    }
+  }
+  world.RunFrames(3);
+  if (auto* spawner = world.Instance<core::IArmyStartSpawner>()) spawner->SpawnArmy();
+  world.RunFrames(3);
+  return bought;
+}
+
+inline core::WorldModes Mode(engine::World& world) { return core::ModeChanger::CurrentMode(world); }
+
+/// Sorted per-frame seconds: the value at fraction q (0..1).
+inline double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, std::size_t(std::ceil(q * double(v.size()))) - (q > 0 ? 1 : 0));
+  return v[i];
+}
+
+/// The engine's part timers summed into bus, physics, navigation, game logic and the rest.
+inline void PrintParts(const engine::FrameProfile& profile) {
+  std::map<std::string, double> groups;
+  double total = 0;
+  for (const auto& p : profile.parts) total += double(p.nanos);
+  auto group = [](const std::string& name) -> std::string {
+    if (name.rfind("MessageBus", 0) == 0 || name.rfind("MainThreadDispatcher", 0) == 0) return "bus";
+    if (name.rfind("Physics.", 0) == 0) return "physics";
+    if (name.rfind("Navigation.", 0) == 0) return "navigation";
+    if (name == "OnFrame" || name == "OnPhysicsStep" || name == "OnLateFrame" || name == "routines" || name == "timers" ||
+        name == "physics-step routines" || name == "first frames")
+      return "AI and game logic";
+    if (name == "end of frame") return "end of frame (destroys, loads, preference saves)";
+    return "other systems";
+  };
+  for (const auto& p : profile.parts) groups[group(p.name)] += double(p.nanos);
+  const double frames = double(std::max<std::uint64_t>(1, profile.frames));
+  std::printf("  engine parts (per frame, share):\n");
+  for (const auto& [name, ns] : groups)
+    std::printf("    %-50s %8.4f ms  %5.1f %%\n", name.c_str(), ns / frames / 1e6, total > 0 ? 100 * ns / total : 0.0);
+  std::vector<engine::FrameProfile::Part> top(profile.parts.begin(), profile.parts.end());
+  std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.nanos > b.nanos; });
+  std::printf("  largest parts:\n");
+  for (std::size_t i = 0; i < top.size() && i < 8; ++i)
+    std::printf("    %-50s %8.4f ms\n", top[i].name.c_str(), double(top[i].nanos) / frames / 1e6);
+}
+
+}  // namespace gamebench

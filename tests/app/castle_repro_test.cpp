@@ -1,0 +1,107 @@
+// castle --hash: two runs with the same seed and inputs end in the same state
+// and write the same message log; another seed plays differently.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets.h"
+#include "temp_dir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct CastleRun {
+  int exitCode = -1;
+  std::string out;
+  std::string hash;
+  std::string messageLog;
+};
+
+/// The default town with short days, so a test reaches the war quickly.
+std::string ShortDayAssets(const TempDir& dir) {
+  namespace fs = std::filesystem;
+  const std::string assets = dir / "assets";
+  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
+  const std::string path = assets + "/config/GameData.json";
+  nlohmann::json data;
+  {
+    std::ifstream in(path);
+    data = nlohmann::json::parse(in);
+  }
+  data["ModeSettings"]["PeaceModeLengthSeconds"] = 25;
+  data["ModeSettings"]["PrepModeLengthSeconds"] = 10;
+  std::ofstream(path) << data.dump(2);
+  return assets;
+}
+
+/// Runs castle in a folder of its own (the message log goes to the working folder).
+CastleRun Castle(const std::string& folder, const std::string& args) {
+  std::filesystem::create_directories(folder);
+  const std::string cmd = "cd '" + folder + "' && " + std::string(CASTLE_BINARY) + " " + args + " --data-dir data 2>&1";
+  CastleRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf;
+  while (p && std::fgets(buf.data(), int(buf.size()), p)) r.out += buf.data();
+  const int status = p ? pclose(p) : -1;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::smatch m;
+  if (std::regex_search(r.out, m, std::regex("hash ([0-9a-f]{16})"))) r.hash = m[1];
+  std::ifstream in(folder + "/my_log_0.txt", std::ios::binary);
+  r.messageLog.assign(std::istreambuf_iterator<char>(in), {});
+  return r;
+}
+
+/// The run's lines without the wall-clock figures.
+std::string PlayLines(const std::string& out) {
+  return std::regex_replace(out, std::regex(R"(, [0-9.]+ wall seconds \([0-9]+x\))"), "");
+}
+
+}  // namespace
+
+TEST(CastleReproducible, SameSeedSameEndStateAndMessageLogOtherSeedDiffers) {
+  TempDir dir;
+  const std::string assets = ShortDayAssets(dir);
+  const std::string args = "--assets " + assets + " --seconds 60 --hash";
+  const CastleRun a = Castle(dir / "a", args + " --seed 7");
+  const CastleRun b = Castle(dir / "b", args + " --seed 7");
+  const CastleRun c = Castle(dir / "c", args + " --seed 8");
+  for (const CastleRun* r : {&a, &b, &c}) {
+    ASSERT_EQ(r->exitCode, 0) << r->out;
+    ASSERT_FALSE(r->hash.empty()) << r->out;
+    EXPECT_NE(r->out.find(" war\n"), std::string::npos) << "the run should reach the war\n" << r->out;
+  }
+  EXPECT_EQ(a.hash, b.hash);
+  EXPECT_EQ(PlayLines(a.out), PlayLines(b.out));
+  EXPECT_FALSE(a.messageLog.empty());
+  EXPECT_EQ(a.messageLog, b.messageLog);
+  EXPECT_NE(a.hash, c.hash) << "the wave is drawn from the seed";
+}
+
+TEST(CastleReproducible, WholeDaysRepeatAndTheSavesGoOnFromTheSameState) {
+  TempDir dir;
+  const std::string assets = ShortDayAssets(dir);
+  const std::string args = "--assets " + assets + " --days 1 --war-limit 20 --hash --seed 3";
+  const CastleRun a = Castle(dir / "a", args);
+  const CastleRun b = Castle(dir / "b", args);
+  ASSERT_EQ(a.exitCode, 0) << a.out;
+  ASSERT_EQ(b.exitCode, 0) << b.out;
+  EXPECT_EQ(a.hash, b.hash);
+  EXPECT_EQ(a.messageLog, b.messageLog);
+  // The second run of each folder starts from its saves: still alike.
+  const CastleRun a2 = Castle(dir / "a", args);
+  const CastleRun b2 = Castle(dir / "b", args);
+  EXPECT_EQ(a2.hash, b2.hash);
+  EXPECT_NE(a2.hash, a.hash);
+  EXPECT_EQ(a2.messageLog, b2.messageLog);
+}
