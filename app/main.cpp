@@ -474,10 +474,12 @@ int main(int argc, char** argv) {
   core::MainThreadDispatcher::Init(world);
   // The device clock starts at the real time of the launch and then runs with
   // the game's clock, so training (timed on the device clock) keeps pace with
-  // a run that goes faster than real time, and a run repeats itself.
-  world.Wall().Inject([&world, launch = engine::WallClock::SystemNow()] {
-    return launch + static_cast<engine::WallTicks>(world.Clock().time * engine::kTicksPerSecond);
-  });
+  // a run that goes faster than real time. A reproducible run has its own
+  // fixed start.
+  if (!hash)
+    world.Wall().Inject([&world, launch = engine::WallClock::SystemNow()] {
+      return launch + static_cast<engine::WallTicks>(world.Clock().time * engine::kTicksPerSecond);
+    });
   defence::ArmyStateController::Init(world);
   if (!snapshotPath.empty()) world.System<engine::Navigation>().SetRecordTrails(true);
 
