@@ -132,12 +132,19 @@ Bounds CapsuleCollider::LocalBounds() const {
   return {center - half, center + half};
 }
 
-void CapsuleCollider::WorldSegment(Vec3& p0, Vec3& p1, float& r) const {
+void CapsuleCollider::WorldSize(float& r, float& segmentLength) const {
   const int d = std::clamp(direction, 0, 2);
   const Vec3 s = transform().LossyScale();
   r = radius * MaxAbs(s[(d + 1) % 3], s[(d + 2) % 3]);
   const float halfLen = std::fabs(height * s[d]) * 0.5f;
-  const float halfSeg = std::max(0.0f, halfLen - r);
+  segmentLength = 2 * std::max(0.0f, halfLen - r);
+}
+
+void CapsuleCollider::WorldSegment(Vec3& p0, Vec3& p1, float& r) const {
+  const int d = std::clamp(direction, 0, 2);
+  float segmentLength;
+  WorldSize(r, segmentLength);
+  const float halfSeg = segmentLength * 0.5f;
   Vec3 axis(0);
   axis[d] = 1;
   const Vec3 dir = transform().Rotation() * axis;

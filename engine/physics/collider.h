@@ -122,6 +122,9 @@ class CapsuleCollider : public Collider {
   }
   /// World centres of the two end spheres and the world radius.
   void WorldSegment(Vec3& point0, Vec3& point1, float& worldRadius) const;
+  /// World radius and distance between the end-sphere centres; unlike the
+  /// segment's own length, exact whatever the rotation. Metres.
+  void WorldSize(float& worldRadius, float& segmentLength) const;
   Bounds WorldBounds() const override;
   void AppendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 

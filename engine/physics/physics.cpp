@@ -140,10 +140,50 @@ bool PairOfInterest(const btCollisionObject* a, const btCollisionObject* b) {
   return !(ba->body && ba->body == bb->body);  // parts of one body do not sense each other
 }
 
+/// Whether `inner`'s broadphase box lies wholly inside the box or sphere
+/// `outer`: then the two touch, and the costly penetration test is not needed.
+bool Encloses(const btCollisionObject* outer, const btCollisionObject* inner) {
+  const btBroadphaseProxy* proxy = inner->getBroadphaseHandle();
+  if (!proxy) return false;
+  const btVector3 c = (proxy->m_aabbMin + proxy->m_aabbMax) * btScalar(0.5);
+  const btVector3 e = (proxy->m_aabbMax - proxy->m_aabbMin) * btScalar(0.5);
+  const btTransform& t = outer->getWorldTransform();
+  const btCollisionShape* shape = outer->getCollisionShape();
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      const btMatrix3x3& basis = t.getBasis();
+      const btVector3 local = (c - t.getOrigin()) * basis;  // into the box's frame
+      for (int i = 0; i < 3; ++i) {
+        const btScalar reach = basis.getColumn(i).absolute().dot(e);
+        if (btFabs(local[i]) + reach > h[i]) return false;
+      }
+      return true;
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      return (c - t.getOrigin()).length() + e.length() <= static_cast<const btSphereShape*>(shape)->getRadius();
+    default:
+      return false;
+  }
+}
+
+/// The dispatcher, with the pairs found touching by enclosure this pass.
+struct SensingDispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  std::vector<std::pair<ColliderBody*, ColliderBody*>> enclosed;
+};
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (!PairOfInterest(a, b)) return;
+  // Units deep inside large zones are the common case; a pose-only check
+  // settles them. Done before the still-pair shortcut below so that a
+  // manifold left stale while enclosed is never trusted.
+  if (Encloses(a, b) || Encloses(b, a)) {
+    static_cast<SensingDispatcher&>(dispatcher).enclosed.emplace_back(BodyOf(a), BodyOf(b));
+    return;
+  }
   // A town is mostly still: when neither side moved, last pass's contacts stand.
   if (pair.m_algorithm && !BodyOf(a)->moved && !BodyOf(b)->moved) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -152,7 +192,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 
 struct Physics::Impl {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  SensingDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
   std::vector<std::unique_ptr<ColliderBody>> colliders;  ///< Registration order.
@@ -203,10 +243,11 @@ void ShapeParams(const Collider* c, float out[8]) {
   } else if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
     out[0] = 2, out[1] = s->WorldRadius();
   } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
-    Vec3 a, b;
-    float r;
-    cap->WorldSegment(a, b, r);
-    out[0] = 3, out[1] = r, out[2] = glm::length(b - a), out[3] = float(std::clamp(cap->direction, 0, 2));
+    // The exact length: one measured from the rotated segment wobbles in the
+    // last bits as the object turns, and each wobble would rebuild the shape.
+    float r, len;
+    cap->WorldSize(r, len);
+    out[0] = 3, out[1] = r, out[2] = len, out[3] = float(std::clamp(cap->direction, 0, 2));
   } else if (auto* m = dynamic_cast<const MeshCollider*>(c)) {
     Vec3 s = m->transform().LossyScale();
     out[0] = 4, out[1] = s.x, out[2] = s.y, out[3] = s.z, out[4] = float(m->vertices.size()), out[5] = float(m->triangles.size());
@@ -673,6 +714,7 @@ void Physics::MoveBodies(float dt) {
 void Physics::DiffTriggers() {
   Impl& m = *impl_;
   m.world.computeOverlappingPairs();
+  m.dispatcher.enclosed.clear();
   m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(), m.world.getDispatchInfo(), &m.dispatcher);
   for (auto& b : m.colliders) b->moved = false;
 
@@ -691,6 +733,8 @@ void Physics::DiffTriggers() {
     ColliderBody* b = BodyOf(pm->getBody1());
     now.push_back(Impl::MakePair(a, b));
   }
+  for (auto& [a, b] : m.dispatcher.enclosed) now.push_back(Impl::MakePair(a, b));
+  m.dispatcher.enclosed.clear();
   now.erase(std::remove_if(now.begin(), now.end(),
                            [&](const Impl::Pair& p) {
                              auto* a = p.a.Get();

@@ -236,3 +236,82 @@ TEST_F(PhysicsWorld, StillPairsKeepTheirContactsStepAfterStep) {
   world.RunFrames(2);
   EXPECT_EQ(log->Count("Exit:House"), 1);
 }
+
+namespace {
+
+/// Counts of each trigger hook since the last look.
+struct Tally {
+  int enter = 0, stay = 0, exit = 0;
+};
+Tally TakeTally(TriggerLog& log) {
+  Tally t;
+  for (auto& e : log.events) {
+    if (e.rfind("Enter:", 0) == 0) ++t.enter;
+    else if (e.rfind("Stay:", 0) == 0) ++t.stay;
+    else ++t.exit;
+  }
+  log.events.clear();
+  return t;
+}
+
+}  // namespace
+
+TEST_F(PhysicsWorld, LargeZonesEnterStayAndExitWhetherAUnitIsWhollyInsideOrAcrossTheEdge) {
+  // A unit walks into, around and out of big zones of each shape: wholly
+  // inside, across an edge, inside the zone's bounding box but outside it.
+  struct Case {
+    const char* name;
+    int shape;         // 0 box, 1 turned box, 2 sphere
+    Vec3 acrossEdge;   // the unit straddles the zone's surface here
+    Vec3 nearOutside;  // within the zone's bounding box, yet outside it
+  };
+  const Case cases[] = {
+      {"box", 0, {5, 0, 0}, {5.6f, 0, 0}},
+      {"turned box", 1, {6.9f, 0, 0}, {5.5f, 0, 5.5f}},
+      {"sphere", 2, {5, 0, 0}, {4.2f, 0, 4.2f}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    engine::World w{Options()};
+    GameObject* zone = w.CreateObject("Zone");
+    if (k.shape == 2) {
+      auto* s = zone->AddComponent<engine::SphereCollider>();
+      s->radius = 5;
+      s->isTrigger = true;
+    } else {
+      auto* b = zone->AddComponent<BoxCollider>();
+      b->size = {10, 10, 10};
+      b->isTrigger = true;
+      if (k.shape == 1) zone->transform.SetRotation(engine::FromEulerDegrees({0, 45, 0}));
+    }
+    auto* log = zone->AddComponent<TriggerLog>();
+    GameObject* unit = w.CreateObject("Unit");
+    unit->transform.SetPosition({20, 0, 0});
+    auto* cap = unit->AddComponent<engine::CapsuleCollider>();
+    cap->radius = 0.25f;
+    cap->height = 1.5f;
+
+    auto phase = [&](Vec3 at, Tally want, const char* what) {
+      SCOPED_TRACE(what);
+      unit->transform.SetPosition(at);
+      w.RunFrames(4);
+      const Tally got = TakeTally(*log);
+      EXPECT_EQ(got.enter, want.enter);
+      EXPECT_EQ(got.exit, want.exit);
+      if (want.stay) EXPECT_GE(got.stay, want.stay);
+      else EXPECT_EQ(got.stay, 0);
+    };
+    phase({20, 0, 0}, {0, 0, 0}, "far away");
+    phase({0, 0, 0}, {1, 1, 0}, "straight to the middle");
+    phase({0, 0, 0}, {0, 3, 0}, "still in the middle");
+    phase(k.acrossEdge, {0, 3, 0}, "across the edge");
+    phase({1, 0, 1}, {0, 3, 0}, "back inside");
+    unit->transform.SetRotation(engine::FromEulerDegrees({30, 60, 0}));
+    phase({1, 0, 1}, {0, 3, 0}, "turned inside");
+    phase(k.nearOutside, {0, 0, 1}, "just outside");
+    phase({0.5f, 0, 0}, {1, 1, 0}, "inside again");
+    phase(k.nearOutside, {0, 0, 1}, "out again");
+    phase(k.acrossEdge, {1, 1, 0}, "onto the edge from outside");
+    phase({20, 0, 0}, {0, 0, 1}, "far away again");
+  }
+}
