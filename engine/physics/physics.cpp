@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 #include <glm/gtx/quaternion.hpp>
 
@@ -167,7 +168,7 @@ bool Encloses(const btCollisionObject* outer, const btCollisionObject* inner) {
   }
 }
 
-/// The dispatcher, with the pairs found touching by enclosure this pass.
+/// The dispatcher, with the pairs this pass found touching without a contact manifold.
 struct SensingDispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   std::vector<std::pair<ColliderBody*, ColliderBody*>> enclosed;
@@ -184,8 +185,35 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     static_cast<SensingDispatcher&>(dispatcher).enclosed.emplace_back(BodyOf(a), BodyOf(b));
     return;
   }
+  const bool still = !BodyOf(a)->moved && !BodyOf(b)->moved;
+  // Events only ask whether two convex shapes touch: a distance between their
+  // cores answers that without the penetration depth a contact would need.
+  // The answer is kept on the pair (1 apart, 2 touching) while both are still.
+  const btCollisionShape* sa = a->getCollisionShape();
+  const btCollisionShape* sb = b->getCollisionShape();
+  if (sa->isConvex() && sb->isConvex()) {
+    int& state = pair.m_internalTmpValue;
+    if (!state || !still) {
+      btGjkEpaSolver2::sResults r;
+      const bool apart = btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(sa), a->getWorldTransform(),
+                                                   static_cast<const btConvexShape*>(sb), b->getWorldTransform(),
+                                                   btVector3(1, 0, 0), r);
+      if (apart) state = r.distance - (sa->getMargin() + sb->getMargin()) <= kContactSlop ? 2 : 1;
+      else if (r.status == btGjkEpaSolver2::sResults::Penetrating) state = 2;
+      else state = 0;
+    }
+    if (state) {
+      if (pair.m_algorithm) {  // contacts from an earlier full test would be stale
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+      }
+      if (state == 2) static_cast<SensingDispatcher&>(dispatcher).enclosed.emplace_back(BodyOf(a), BodyOf(b));
+      return;
+    }
+  }
   // A town is mostly still: when neither side moved, last pass's contacts stand.
-  if (pair.m_algorithm && !BodyOf(a)->moved && !BodyOf(b)->moved) return;
+  if (pair.m_algorithm && still) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 }  // namespace
