@@ -125,7 +125,7 @@ TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
 #else
   (void)took;
 #endif
-  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed, (\d+) defenders lost\n)");
+  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed \((\d+) by archers\), (\d+) defenders lost\n)");
   struct Day {
     int day, wave;
     bool won;
