@@ -33,6 +33,7 @@
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
+#include "defence/archer/arrow_ai.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/barracks/barracks_manager.h"
 #include "defence/barracks/purchase_script.h"
@@ -106,14 +107,17 @@ struct WarTally {
   int day = 1;
   int wave = 0;
   std::vector<engine::Handle<defence::Defender>> defenders;  ///< Alive when the war began.
+  int archerKillsAtStart = 0;
 
   void Begin(engine::World& world, const war::NewWaveSpawner* spawner) {
     day = world.Prefs().GetInt("CurrentDay", 1);
+    archerKillsAtStart = defence::ArcherKills::Of(world).count;
     wave = spawner ? spawner->GetWaveNumber() : 0;
     defenders.clear();
     for (auto* d : world.FindObjectsOfType<defence::Defender>())
       if (!d->IsDead() && d->GetKind() != defence::Defender::Kind::MAIN_HERO) defenders.emplace_back(d);
   }
+  int ArcherKills(engine::World& world) const { return defence::ArcherKills::Of(world).count - archerKillsAtStart; }
   int Lost() const {
     int n = 0;
     for (const auto& h : defenders)
@@ -219,9 +223,9 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   engine::Subscription waveCalled, reachedWall, waveWon, siegeNews;
   auto* theSpawner = world.FindObjectOfType<war::NewWaveSpawner>();
   auto dayLine = [&](const char* result) {
-    std::printf("day %d  %s wave %d: %s, %d enemies killed, %d defenders lost\n", tally.day,
+    std::printf("day %d  %s wave %d: %s, %d enemies killed (%d by archers), %d defenders lost\n", tally.day,
                 Clock(world.Clock().time - start).c_str(), tally.wave, result, theSpawner ? theSpawner->EnemiesKilled() : 0,
-                tally.Lost());
+                tally.ArcherKills(world), tally.Lost());
     std::fflush(stdout);
   };
   int atWall = 0, waveSize = 0;

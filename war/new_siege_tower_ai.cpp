@@ -233,6 +233,8 @@ void NewSiegeTowerAI::GetDamage(int damage) {
 }
 
 void NewSiegeTowerAI::DestroySelf() {
+  // The victory's clean-up may come to a tower already breaking: its break routine must run on.
+  if (broken_) return;
   world().GetLog().Info("Siege Tower Destroyed");
   StopAllRoutines();
   Break();

@@ -84,8 +84,11 @@ void ArrowAI::OnTriggerEnter(engine::Collider& other) {
   gameObject().SetParent(&other.gameObject(), true);
   if (_hitParticle) world().Instantiate(_hitParticle.name, transform().Position());
   engine::GameObject* owner = other.gameObject().Parent();
-  if (auto* enemy = owner ? owner->GetComponent<war::EnemyUnit>() : nullptr)
+  if (auto* enemy = owner ? owner->GetComponent<war::EnemyUnit>() : nullptr) {
+    const bool wasAlive = !enemy->IsDead();
     enemy->GetDamage(world().Rng().Range(_minDamage, _maxDamage));
+    if (wasAlive && enemy->IsDead()) ++ArcherKills::Of(world()).count;
+  }
   engine::PlayRandom(_hitSounds, world().Rng());
   StartRoutine(DestroyAfter(kStuckLifeTime), "DestroyAfterTouch");
 }

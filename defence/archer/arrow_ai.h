@@ -13,6 +13,7 @@
 #include "engine/handle.h"
 #include "engine/presentation/audio.h"
 #include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace engine {
 class Collider;
@@ -20,6 +21,15 @@ class RigidBody;
 }  // namespace engine
 
 namespace defence {
+
+/// Enemies brought down by archers' arrows since the world began; the day's
+/// report reads the difference over a war.
+class ArcherKills final : public engine::WorldSystem {
+ public:
+  explicit ArcherKills(engine::World&) {}
+  static ArcherKills& Of(engine::World& w) { return w.System<ArcherKills>(); }
+  int count = 0;
+};
 
 class ArrowAI : public engine::Component {
  public:

@@ -103,13 +103,22 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
   EXPECT_TRUE(Has(r, "       " + MmSs(peace - 1) + " preparation\n       " + MmSs(peace - 1) +
                          " wave 1: 6 goblins, 0 orcs, 0 ladders, 0 catapults, 0 rams, 0 siege towers, 0 ballistas\n"))
       << r.out;
-  EXPECT_TRUE(Has(r, " war\n")) << r.out;
-  EXPECT_TRUE(Has(r, " at the wall: Goblin1 (1 of 6)\n")) << r.out;
-  // The start army's two swordsmen before the gate engage some of the wave,
-  // so not every goblin gets to the wall.
+  const std::size_t war = r.out.find(" war\n");
+  ASSERT_NE(war, std::string::npos) << r.out;
+  const std::string afterWar = r.out.substr(war);
+  // The first goblin through gets to the wall; the garrison meets the rest
+  // before it (the start army's swordsmen stand before the gate).
+  EXPECT_NE(afterWar.find(" at the wall: Goblin1 (1 of 6)\n"), std::string::npos) << r.out;
   EXPECT_FALSE(Has(r, " at the wall: Goblin1 (6 of 6)\n")) << r.out;
-  // The gate holds the wave a while yet: the war has not ended 90 s in.
-  EXPECT_TRUE(Has(r, "stopped: the war went on for more than 01:30")) << r.out;
+  // The garrison kills the whole wave and the war ends, well within the limit,
+  // with its line; the next day begins in peace.
+  std::smatch end;
+  ASSERT_TRUE(std::regex_search(afterWar, end,
+                                std::regex(R"(\nday 1  \d\d:\d\d wave 1: victory, 6 enemies killed \(\d+ by archers\), \d+ defenders lost\n)")))
+      << r.out;
+  EXPECT_LT(afterWar.find(" at the wall: "), std::size_t(end.position(0))) << "the wall is reached before the end";
+  EXPECT_TRUE(std::regex_search(end.suffix().str(), std::regex(R"(^day 2  \d\d:\d\d peace\n)"))) << r.out;
+  EXPECT_FALSE(Has(r, "stopped:")) << r.out;
   EXPECT_TRUE(Has(r, " 0 error lines")) << r.out;
 }
 
@@ -125,7 +134,7 @@ TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
 #else
   (void)took;
 #endif
-  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed, (\d+) defenders lost\n)");
+  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed \((\d+) by archers\), (\d+) defenders lost\n)");
   struct Day {
     int day, wave;
     bool won;

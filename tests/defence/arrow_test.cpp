@@ -50,6 +50,21 @@ TEST_F(ArrowTest, StraightArrowFliesAtTwentyToItsAimAndHurtsWithTheArchersRange)
   EXPECT_FALSE(h);
 }
 
+TEST_F(ArrowTest, OnlyTheArrowThatBringsAnEnemyDownCountsAsAnArchersKill) {
+  auto* enemy = Enemy("Orc", engine::Vec3(0, 0, 8), 50);
+  Settle();
+  const int before = defence::ArcherKills::Of(world).count;
+  for (int shot = 0; shot < 3; ++shot) {
+    ArrowAI* arrow = Arrow(engine::Vec3(0, 0.5f, 0));
+    arrow->SetDamage(30, 30);
+    arrow->SetTarget(&enemy->gameObject(), 1);
+    ASSERT_TRUE(RunUntil([&] { return arrow->StuckInBody() || enemy->IsDead(); }, 1.0)) << "shot " << shot;
+    world.RunSeconds(0.7);
+    // 50 hit points: the first arrow wounds, the second kills, a third finds a body already fallen.
+    EXPECT_EQ(defence::ArcherKills::Of(world).count - before, shot == 0 ? 0 : 1) << "shot " << shot;
+  }
+}
+
 TEST_F(ArrowTest, AStuckArrowHurtsNoSecondEnemy) {
   auto* first = Enemy("First", engine::Vec3(0, 0, 6));
   auto* second = Enemy("Second", engine::Vec3(5, 0, 6));

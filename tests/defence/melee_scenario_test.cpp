@@ -277,6 +277,9 @@ TEST_F(MeleeField, TheWorldsWarReachesThePostsUnits) {
   guard->SetOrderState(2);
   knight->SetOrderState(1);
   ASSERT_TRUE(RunUntil([&] { return AtPlace(guard) && AtPlace(knight); }, 10));
+  // The field's spawner has called no wave, and a war without enemies is won
+  // on the spot; held open, the war is what the posts' units answer to.
+  CanWinFlag() = false;
   modes->SetMode(2);
   ASSERT_TRUE(RunUntil([&] { return AtPlace(guard) && guard->transform().Position().x < -2; }, 10))
       << "the guard moves to its war place";

@@ -21,6 +21,8 @@
 #include "defence/army/army_state_controller.h"
 #include "defence/barracks/barracks_manager.h"
 #include "defence/defender.h"
+#include "defence/heroes/captain_tutorial_ai.h"
+#include "defence/heroes/new_captain_ai.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/posts/wall_manager.h"
 #include "defence/soldier/new_archer_ai.h"
@@ -78,7 +80,13 @@ class TownArmy : public ::testing::Test {
   /// The device clock jumps ahead, the game clock does not.
   void SkipDeviceTime(double seconds) { skipped += static_cast<engine::WallTicks>(seconds * engine::kTicksPerSecond); }
 
-  std::vector<defence::SoldierBase*> Units() { return world->FindObjectsOfType<defence::SoldierBase>(); }
+  /// The army's units: the town's heroes are melee units too, but not bought, counted or placed.
+  std::vector<defence::SoldierBase*> Units() {
+    std::vector<defence::SoldierBase*> out;
+    for (auto* u : world->FindObjectsOfType<defence::SoldierBase>())
+      if (!dynamic_cast<defence::HeroUnitAI*>(u) && !dynamic_cast<defence::CaptainTutorialAI*>(u)) out.push_back(u);
+    return out;
+  }
   std::vector<defence::SoldierBase*> UnitsOfType(core::UnitType type) {
     std::vector<defence::SoldierBase*> out;
     for (auto* u : Units())

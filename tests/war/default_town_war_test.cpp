@@ -90,9 +90,9 @@ TEST_F(DefaultTownWar, PreparationGathersTheWaveWarSendsItInAndTheLastFallEndsIt
   ASSERT_NE(before, nullptr);
   EXPECT_TRUE(before->battleActive);
 
-  // Three standing defenders just inside the gate; the broken gate sends one attacker in a second.
+  // Three standing defenders just inside the gate, across the path in; the broken gate sends one attacker in a second.
   std::vector<defence::Defender*> defenders;
-  for (float x : {-2.0f, 0.0f, 2.0f}) {
+  for (float x : {-1.0f, 0.0f, 1.0f}) {
     auto* d = MakeDefender("Guard" + std::to_string(int(x)), {x, 0, 7});
     d->_maxHP = 40;
     defenders.push_back(d);

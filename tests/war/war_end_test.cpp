@@ -16,9 +16,11 @@
 #include "core/flow/partners.h"
 #include "core/saves/saves_manager.h"
 #include "defence/defender.h"
+#include "defence/heroes/new_captain_ai.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
 #include "war/battle_zones.h"
+#include "war/castle_catapult_ai.h"
 #include "war/enemy_unit.h"
 #include "war/new_gate_controller.h"
 #include "war/new_orc_ai.h"
@@ -58,8 +60,12 @@ class WarEnd : public wartest::WarWorld {
     ASSERT_NE(switcher, nullptr);
     ASSERT_NE(saves, nullptr);
     ASSERT_NE(gate, nullptr);
-    for (auto* d : world.FindObjectsOfType<defence::Defender>())
-      if (d->GetKind() == defence::Defender::Kind::PRINCESS) princess = d;
+    // The heroes come with the start of play, as the game's load brings them.
+    auto* heroes = world.FindObjectOfType<core::IHeroesController>();
+    ASSERT_NE(heroes, nullptr);
+    heroes->RespawnHeroes();
+    Settle();
+    princess = Princess();
     ASSERT_NE(princess, nullptr);
     spawned_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) { units.emplace_back(&u); });
     ended_ = spawner->waveEnded.Subscribe([this](int n) { endings.push_back(n); });
@@ -86,6 +92,12 @@ class WarEnd : public wartest::WarWorld {
     for (auto* u : Living()) u->Record()->GetDamage(1000);
   }
   Modes Mode() { return core::ModeChanger::CurrentMode(world); }
+  /// The princess standing now (a new preparation brings her afresh).
+  defence::Defender* Princess() {
+    for (auto* d : world.FindObjectsOfType<defence::Defender>())
+      if (d->GetKind() == defence::Defender::Kind::PRINCESS && !d->gameObject().Destroyed()) return d;
+    return nullptr;
+  }
 
   NewWaveSpawner* spawner = nullptr;
   core::ModeChanger* switcher = nullptr;
@@ -167,6 +179,14 @@ TEST_F(WarEnd, WithNobodyAtTheGateItFallsThePrincessFallsAndTheReplayStartsTheSa
     p->post = post;
     p->log = &refreshed;
   }
+  // Nobody defends the gate: the captain and the wall's catapults are taken away, and the
+  // princess neither takes her place before the gate nor strikes back.
+  for (auto* d : world.FindObjectsOfType<defence::Defender>())
+    if (d->GetKind() == defence::Defender::Kind::CAPTAIN) world.Destroy(&d->gameObject());
+  for (auto* c : world.FindObjectsOfType<war::CastleCatapultAI>()) world.Destroy(&c->gameObject());
+  auto* princessAI = princess->gameObject().GetComponent<defence::HeroUnitAI>();
+  ASSERT_NE(princessAI, nullptr);
+  princessAI->SetEnabled(false);
   auto* soldier = MakeDefender("Soldier", {-30, 0, 40});
   engine::Handle<defence::Defender> soldierHandle(soldier);
 
@@ -229,6 +249,8 @@ TEST_F(WarEnd, WithNobodyAtTheGateItFallsThePrincessFallsAndTheReplayStartsTheSa
   EXPECT_TRUE(gate->IsClosed());
   EXPECT_EQ(gate->CurHP(), gate->MaxHP());
   EXPECT_FALSE(gate->IsTimerRunning(war::NewGateController::kCallInsideTimer));
+  princess = Princess();
+  ASSERT_NE(princess, nullptr);
   EXPECT_FALSE(princess->IsDead()) << "she stands again for the new preparation";
   auto* inside = world.Instance<war::InsideCasleEnemiesArea>();
   EXPECT_TRUE(inside->EnemiesInsideCastle().empty());
