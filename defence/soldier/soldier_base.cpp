@@ -728,19 +728,11 @@ engine::Routine SoldierBase::DeathProcess(engine::Collider* bodyCollider) {
 
 // --- Fading ---
 
-void SoldierBase::FadeOut() {
-  auto& tweens = world().System<engine::Tweens>();
-  tweens.Kill(_fade);
-  auto apply = [this](float a) {
-    alpha_ = a;
-    _materialBlock.SetFloat(kAlpha, a);
-    if (auto* r = FadeRenderer()) r->SetPropertyBlock(_materialBlock);
-  };
-  apply(1);
-  _fade = tweens.Float(this, 1, 0, _fadeOutTime, apply);
-}
+void SoldierBase::FadeOut() { Fade(1, 0, _fadeOutTime); }
 
-void SoldierBase::FadeIn() {
+void SoldierBase::FadeIn() { Fade(0, 1, _materializeTime); }
+
+void SoldierBase::Fade(float from, float to, float seconds) {
   auto& tweens = world().System<engine::Tweens>();
   tweens.Kill(_fade);
   auto apply = [this](float a) {
@@ -748,8 +740,8 @@ void SoldierBase::FadeIn() {
     _materialBlock.SetFloat(kAlpha, a);
     if (auto* r = FadeRenderer()) r->SetPropertyBlock(_materialBlock);
   };
-  apply(0);
-  _fade = tweens.Float(this, 0, 1, _materializeTime, apply);
+  apply(from);
+  _fade = tweens.Float(this, from, to, seconds, apply);
 }
 
 }  // namespace defence

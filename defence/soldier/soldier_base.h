@@ -162,6 +162,8 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   virtual bool IsShooter() const { return false; }
   /// The renderer faded out at death; null for none.
   virtual engine::Renderer* FadeRenderer() const { return nullptr; }
+  /// Tweens the body's opacity from `from` to `to` over `seconds`.
+  void Fade(float from, float to, float seconds);
   /// Finds the partners, the animator, agent and record; order and rest type NONE.
   void FindCommonObjects();
   /// This unit type's places of the wall and the defence line (empty without the manager).

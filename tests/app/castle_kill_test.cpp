@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
+#include "short_day_assets.h"
 #include "temp_dir.h"
 
 using testing_support::TempDir;
@@ -30,28 +31,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using testing_support::ShortDayAssets;
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kKills = 30;  // a sanitizer build starts several times slower
 #else
 constexpr int kKills = 200;
 #endif
-
-/// The default town with short days, so the runs pass many mode changes.
-std::string ShortDayAssets(const TempDir& dir) {
-  namespace fs = std::filesystem;
-  const std::string assets = dir / "assets";
-  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
-  const std::string path = assets + "/config/GameData.json";
-  nlohmann::json data;
-  {
-    std::ifstream in(path);
-    data = nlohmann::json::parse(in);
-  }
-  data["ModeSettings"]["PeaceModeLengthSeconds"] = 25;
-  data["ModeSettings"]["PrepModeLengthSeconds"] = 10;
-  std::ofstream(path) << data.dump(2);
-  return assets;
-}
 
 /// A running castle whose stdout is read through a pipe and stderr goes to a file.
 class Child {

@@ -15,11 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
+#include "short_day_assets.h"
 #include "temp_dir.h"
 
 using testing_support::TempDir;
 
 namespace {
+
+using testing_support::ShortDayAssets;
 
 struct CastleRun {
   int exitCode = -1;
@@ -27,23 +30,6 @@ struct CastleRun {
   std::string hash;
   std::string messageLog;
 };
-
-/// The default town with short days, so a test reaches the war quickly.
-std::string ShortDayAssets(const TempDir& dir) {
-  namespace fs = std::filesystem;
-  const std::string assets = dir / "assets";
-  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
-  const std::string path = assets + "/config/GameData.json";
-  nlohmann::json data;
-  {
-    std::ifstream in(path);
-    data = nlohmann::json::parse(in);
-  }
-  data["ModeSettings"]["PeaceModeLengthSeconds"] = 25;
-  data["ModeSettings"]["PrepModeLengthSeconds"] = 10;
-  std::ofstream(path) << data.dump(2);
-  return assets;
-}
 
 /// Runs castle in a folder of its own (the message log goes to the working folder).
 CastleRun Castle(const std::string& folder, const std::string& args) {
