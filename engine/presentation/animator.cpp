@@ -44,6 +44,21 @@ void AnimatorController::Validate(FieldContext& ctx) const {
 
 double Animator::Now() const { return world().Clock().time; }
 
+const AnimationClip* Animator::PlayingClip() {
+  // Looked up again only when the clip or the controller's lists change: this
+  // runs every frame for every animator.
+  const auto& c = controller;
+  const bool same = cache_.generation == generation_ && cache_.clips == c.clips.data() && cache_.clipCount == c.clips.size() &&
+                    cache_.events == c.events.data() && cache_.eventCount == c.events.size();
+  if (same && (!cache_.clip || cache_.clip->name == current_)) return cache_.clip;
+  cache_ = {generation_, c.clips.data(), c.clips.size(), c.events.data(), c.events.size(), c.FindClip(current_)};
+  clipEvents_.clear();
+  if (cache_.clip)
+    for (const auto& e : c.events)
+      if (e.clip == cache_.clip->name) clipEvents_.push_back(&e);
+  return cache_.clip;
+}
+
 void Animator::Remember(std::deque<Fired>& list, std::map<std::string, int>& counts, Fired r) {
   ++counts[r.name];
   list.push_back(std::move(r));
@@ -158,8 +173,9 @@ void Animator::Advance() {
   lastUpdate_ = now;
   if (current_.empty() || holding_) return;
 
+  std::vector<const AnimationEvent*> due;
   for (int pass = 0; pass < kMaxPassesPerFrame; ++pass) {
-    const AnimationClip* clip = controller.FindClip(current_);
+    const AnimationClip* clip = PlayingClip();
     if (!clip) return;
     const double length = clip->length;
     const double from = clipTime_;
@@ -168,11 +184,10 @@ void Animator::Advance() {
     atStart_ = false;
 
     // Events of this pass between the last update and now, in time order.
-    std::vector<const AnimationEvent*> due;
-    for (const auto& e : controller.events) {
-      if (e.clip != clip->name) continue;
-      const double at = e.time * length;
-      if ((first ? at >= 0 : at > from + kTimeEpsilon) && at <= to + kTimeEpsilon) due.push_back(&e);
+    due.clear();
+    for (const AnimationEvent* e : clipEvents_) {
+      const double at = e->time * length;
+      if ((first ? at >= 0 : at > from + kTimeEpsilon) && at <= to + kTimeEpsilon) due.push_back(e);
     }
     std::stable_sort(due.begin(), due.end(), [](auto* a, auto* b) { return a->time < b->time; });
     clipTime_ = to;

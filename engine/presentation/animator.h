@@ -136,6 +136,8 @@ class Animator : public Component {
  private:
   double Now() const;
   void Advance();
+  /// The playing clip, with its events in clipEvents_.
+  const AnimationClip* PlayingClip();
   void Remember(std::deque<Fired>& list, std::map<std::string, int>& counts, Fired r);
 
   std::map<std::string, bool> triggers_, bools_;
@@ -152,6 +154,15 @@ class Animator : public Component {
   std::uint64_t generation_ = 0;  ///< Bumped by every clip start.
   std::deque<Fired> firedTriggers_, firedEvents_;
   std::map<std::string, int> triggerCounts_, eventCounts_;
+  struct ClipCache {
+    std::uint64_t generation = ~std::uint64_t(0);
+    const AnimationClip* clips = nullptr;
+    std::size_t clipCount = 0;
+    const AnimationEvent* events = nullptr;
+    std::size_t eventCount = 0;
+    const AnimationClip* clip = nullptr;
+  } cache_;
+  std::vector<const AnimationEvent*> clipEvents_;  ///< The playing clip's events, in controller order.
 };
 
 }  // namespace engine

@@ -62,6 +62,7 @@ class MethodRegistry {
   const MethodTable::Method* Find(const Component& c, const std::string& name) const;
 
  private:
+  const MethodTable::Method* Search(const Component& c, const std::string& name) const;
   std::vector<MethodTable> tables_;
 };
 

@@ -182,6 +182,21 @@ TEST_F(AnimatorTest, EventWithoutReceiverIsOneErrorLine) {
   EXPECT_NE(errors[0].find("\"Strike\""), std::string::npos);
 }
 
+TEST_F(AnimatorTest, ChangesToTheControllerAndReceiversTakeEffectMidClip) {
+  // The animator keeps the playing clip's events between frames; new event
+  // lists and receivers added later must still be seen.
+  const double t0 = world->Clock().time;
+  anim->SetTrigger("IsAttack");
+  RunUntil(*world, t0 + 0.3);
+  anim->controller.events = {{"Attack", 0.8f, "Breath"}};
+  auto* second = unit->AddComponent<PresentAnimProbe>();
+  RunUntil(*world, t0 + 0.95);
+  EXPECT_TRUE(probe->strikes.empty());
+  ASSERT_EQ(probe->breaths.size(), 1u);
+  EXPECT_NEAR(probe->breaths[0], t0 + 0.8, 1e-6);
+  EXPECT_EQ(second->breaths.size(), 1u);
+}
+
 TEST(AnimatorMethods, SubclassAnswersToItsBaseMethods) {
   TempAssets assets;
   engine::World world(assets.Options());
