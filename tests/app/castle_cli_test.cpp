@@ -2,32 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
+#include "castle_run.h"
 #include "temp_dir.h"
 
 using testing_support::TempDir;
 
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string out;  // stdout and stderr together
-};
-
-RunResult RunCastle(const std::string& args) {
-  std::string cmd = std::string(CASTLE_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-  int status = p ? pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using testing_support::RunCastle;
 
 int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
 

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -16,26 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
+#include "castle_run.h"
 #include "temp_dir.h"
 
 using testing_support::TempDir;
 
 namespace {
 
-struct Run {
-  int exitCode;
-  std::string out;
-};
-
-Run Castle(const std::string& args) {
-  const std::string cmd = std::string(CASTLE_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-  const int status = p ? pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using Run = testing_support::CastleResult;
+Run Castle(const std::string& args) { return testing_support::RunCastle(args); }
 
 /// Processor seconds used by the finished runs so far.
 double ChildSeconds() {
@@ -44,7 +31,6 @@ double ChildSeconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-bool Has(const Run& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 
 std::string MmSs(int s) {
   char t[16];
@@ -67,32 +53,32 @@ TEST(CastleGame, ANewGameRunsPeacePreparationAndWarThenTheNextRunGoesOn) {
   const int seconds = peace + prepare + 20;
   auto first = Castle("--seconds " + std::to_string(seconds) + " --data-dir " + dir / "data");
   ASSERT_EQ(first.exitCode, 0) << first.out;
-  EXPECT_TRUE(Has(first, "play from a new game")) << first.out;
+  EXPECT_TRUE(first.Has("play from a new game")) << first.out;
   // Each mode ends one second short of its length: its first second counts at once.
-  EXPECT_TRUE(Has(first, "day 1  00:00 peace\n")) << first.out;
-  EXPECT_TRUE(Has(first, "       " + MmSs(peace - 1) + " preparation\n")) << first.out;
-  EXPECT_TRUE(Has(first, "       " + MmSs(peace + prepare - 2) + " war\n")) << first.out;
-  EXPECT_TRUE(Has(first, "2 mode changes, now war")) << first.out;
-  EXPECT_TRUE(Has(first, " 0 error lines")) << first.out;
+  EXPECT_TRUE(first.Has("day 1  00:00 peace\n")) << first.out;
+  EXPECT_TRUE(first.Has("       " + MmSs(peace - 1) + " preparation\n")) << first.out;
+  EXPECT_TRUE(first.Has("       " + MmSs(peace + prepare - 2) + " war\n")) << first.out;
+  EXPECT_TRUE(first.Has("2 mode changes, now war")) << first.out;
+  EXPECT_TRUE(first.Has(" 0 error lines")) << first.out;
 
   // A saved war starts again as preparation.
   auto second = Castle("--seconds 10 --data-dir " + dir / "data");
   ASSERT_EQ(second.exitCode, 0) << second.out;
-  EXPECT_TRUE(Has(second, "play from saved war")) << second.out;
-  EXPECT_TRUE(Has(second, "day 1  00:00 preparation\n")) << second.out;
-  EXPECT_TRUE(Has(second, "now preparation at 10 s")) << second.out;
+  EXPECT_TRUE(second.Has("play from saved war")) << second.out;
+  EXPECT_TRUE(second.Has("day 1  00:00 preparation\n")) << second.out;
+  EXPECT_TRUE(second.Has("now preparation at 10 s")) << second.out;
 }
 
 TEST(CastleGame, ASavedPeaceResumesAtItsSecond) {
   TempDir dir;
   auto first = Castle("--seconds 50 --data-dir " + dir / "data");
   ASSERT_EQ(first.exitCode, 0) << first.out;
-  EXPECT_TRUE(Has(first, "now peace at 51 s")) << first.out;
+  EXPECT_TRUE(first.Has("now peace at 51 s")) << first.out;
   auto second = Castle("--seconds 5 --data-dir " + dir / "data");
   ASSERT_EQ(second.exitCode, 0) << second.out;
-  EXPECT_TRUE(Has(second, "play from saved peace at 51 s")) << second.out;
-  EXPECT_TRUE(Has(second, "day 1  00:00 peace (from 52 s)")) << second.out;
-  EXPECT_TRUE(Has(second, "now peace at 57 s")) << second.out;
+  EXPECT_TRUE(second.Has("play from saved peace at 51 s")) << second.out;
+  EXPECT_TRUE(second.Has("day 1  00:00 peace (from 52 s)")) << second.out;
+  EXPECT_TRUE(second.Has("now peace at 57 s")) << second.out;
 }
 
 TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
@@ -100,7 +86,7 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
   auto r = Castle("--war-limit 90 --data-dir " + dir / "data");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   const auto [peace, prepare] = ModeLengths();
-  EXPECT_TRUE(Has(r, "       " + MmSs(peace - 1) + " preparation\n       " + MmSs(peace - 1) +
+  EXPECT_TRUE(r.Has("       " + MmSs(peace - 1) + " preparation\n       " + MmSs(peace - 1) +
                          " wave 1: 6 goblins, 0 orcs, 0 ladders, 0 catapults, 0 rams, 0 siege towers, 0 ballistas\n"))
       << r.out;
   const std::size_t war = r.out.find(" war\n");
@@ -109,7 +95,7 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
   // The first goblin through gets to the wall; the garrison meets the rest
   // before it (the start army's swordsmen stand before the gate).
   EXPECT_NE(afterWar.find(" at the wall: Goblin1 (1 of 6)\n"), std::string::npos) << r.out;
-  EXPECT_FALSE(Has(r, " at the wall: Goblin1 (6 of 6)\n")) << r.out;
+  EXPECT_FALSE(r.Has(" at the wall: Goblin1 (6 of 6)\n")) << r.out;
   // The garrison kills the whole wave and the war ends, well within the limit,
   // with its line; the next day begins in peace.
   std::smatch end;
@@ -118,8 +104,8 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
       << r.out;
   EXPECT_LT(afterWar.find(" at the wall: "), std::size_t(end.position(0))) << "the wall is reached before the end";
   EXPECT_TRUE(std::regex_search(end.suffix().str(), std::regex(R"(^day 2  \d\d:\d\d peace\n)"))) << r.out;
-  EXPECT_FALSE(Has(r, "stopped:")) << r.out;
-  EXPECT_TRUE(Has(r, " 0 error lines")) << r.out;
+  EXPECT_FALSE(r.Has("stopped:")) << r.out;
+  EXPECT_TRUE(r.Has(" 0 error lines")) << r.out;
 }
 
 TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
@@ -155,9 +141,9 @@ TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
     EXPECT_EQ(played[i].wave, played[i - 1].wave + (played[i - 1].won ? 1 : 0)) << first.out;
   }
   if (!played.back().won) {
-    EXPECT_TRUE(Has(first, "now war")) << "a lost day ends the run at its defeat";
+    EXPECT_TRUE(first.Has("now war")) << "a lost day ends the run at its defeat";
   }
-  EXPECT_TRUE(Has(first, " 0 error lines")) << first.out;
+  EXPECT_TRUE(first.Has(" 0 error lines")) << first.out;
 
   auto second = Castle("--days 1 --data-dir " + dir / "data");
   ASSERT_EQ(second.exitCode, 0) << second.out;
@@ -172,5 +158,5 @@ TEST(CastleGame, AGameWithoutItsLoadingSceneFailsWithOneLine) {
   dir.Write("assets/scenes/Other.json", R"({"objects": []})");
   auto r = Castle("--assets " + dir / "assets" + " --data-dir " + dir / "data");
   EXPECT_EQ(r.exitCode, 2) << r.out;
-  EXPECT_TRUE(Has(r, "LoadingScene")) << r.out;
+  EXPECT_TRUE(r.Has("LoadingScene")) << r.out;
 }

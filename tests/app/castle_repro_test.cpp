@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 
 #include "engine/assets.h"
 #include "short_day_assets.h"
+#include "castle_run.h"
 #include "temp_dir.h"
 
 using testing_support::TempDir;
@@ -34,13 +33,10 @@ struct CastleRun {
 /// Runs castle in a folder of its own (the message log goes to the working folder).
 CastleRun Castle(const std::string& folder, const std::string& args) {
   std::filesystem::create_directories(folder);
-  const std::string cmd = "cd '" + folder + "' && " + std::string(CASTLE_BINARY) + " " + args + " --data-dir data 2>&1";
+  const auto run = testing_support::RunCastle(args + " --data-dir data", folder);
   CastleRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  while (p && std::fgets(buf.data(), int(buf.size()), p)) r.out += buf.data();
-  const int status = p ? pclose(p) : -1;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.exitCode = run.exitCode;
+  r.out = run.out;
   std::smatch m;
   if (std::regex_search(r.out, m, std::regex("hash ([0-9a-f]{16})"))) r.hash = m[1];
   std::ifstream in(folder + "/my_log_0.txt", std::ios::binary);

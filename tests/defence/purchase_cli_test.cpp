@@ -4,33 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "castle_run.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct Run {
-  int exitCode;
-  std::string out;
-};
+using Run = testing_support::CastleResult;
+Run Castle(const std::string& args) { return testing_support::RunCastle(args); }
 
-Run Castle(const std::string& args) {
-  const std::string cmd = std::string(CASTLE_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (p && std::fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-  const int status = p ? pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-bool Has(const Run& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 
 std::string Script(const testing_support::TempDir& dir, const std::string& text) {
   const std::string path = dir / "buy.jsonl";
@@ -52,10 +38,10 @@ TEST(CastlePurchases, UnitsBoughtByTheScriptArePrintedAsTrainedAndPosted) {
                              "{\"t\": 4, \"buy\": \"knight\", \"post\": \"guard\"}\n");
   const auto r = Castle("--seconds 80 --input " + script + " --data-dir " + dir / "data");
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_TRUE(Has(r, "trained swordsman for the wall, posted to the wall")) << r.out;
-  EXPECT_TRUE(Has(r, "trained archer for the castle, posted to the castle")) << r.out;
-  EXPECT_FALSE(Has(r, "trained knight")) << r.out;
-  EXPECT_TRUE(Has(r, "[error] Not enough funds to buy unit")) << r.out;
+  EXPECT_TRUE(r.Has("trained swordsman for the wall, posted to the wall")) << r.out;
+  EXPECT_TRUE(r.Has("trained archer for the castle, posted to the castle")) << r.out;
+  EXPECT_FALSE(r.Has("trained knight")) << r.out;
+  EXPECT_TRUE(r.Has("[error] Not enough funds to buy unit")) << r.out;
   std::size_t trained = 0;
   for (std::size_t at = r.out.find("trained "); at != std::string::npos; at = r.out.find("trained ", at + 1)) ++trained;
   EXPECT_EQ(trained, 3u) << r.out;
@@ -79,6 +65,6 @@ TEST(CastlePurchases, AMalformedPurchaseLineStopsTheRunNamingItsLine) {
     const auto script = Script(dir, std::string("\n") + c.line + "\n");
     const auto r = Castle("--seconds 5 --input " + script + " --data-dir " + dir / "data");
     EXPECT_EQ(r.exitCode, 2) << c.line << "\n" << r.out;
-    EXPECT_TRUE(Has(r, "line 2: " + std::string(c.message))) << c.line << "\n" << r.out;
+    EXPECT_TRUE(r.Has("line 2: " + std::string(c.message))) << c.line << "\n" << r.out;
   }
 }
