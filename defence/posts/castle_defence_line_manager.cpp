@@ -1,9 +1,6 @@
 #include "defence/posts/castle_defence_line_manager.h"
 
-#include "defence/knight/new_knight_ai.h"
 #include "defence/posts/post_lists.h"
-#include "defence/soldier/new_archer_ai.h"
-#include "defence/soldier/new_soldier_ai.h"
 
 namespace defence {
 
@@ -54,39 +51,6 @@ void CastleDefenceLineManager::LayOut() {
     population->_soldiersBeforeGateLimit = int(castleDefLineMeleePositions.size());
     population->_archersBeforeGateLimit = int(castleDefLineArchersPositions.size());
   }
-}
-
-void CastleDefenceLineManager::AddUnit(Defender& def) {
-  const auto type = ClassifyUnit(def);
-  if (!type) return;
-  CountUnit(world(), core::UnitLocation::Castle, *type, +1);
-  auto& list = *type == core::UnitType::Archer ? curArcherDefendersList : curMelleeDefendersList;
-  list.emplace_back(&def);
-}
-
-void CastleDefenceLineManager::RemoveUnit(Defender& def) {
-  const auto type = ClassifyUnit(def);
-  if (!type) return;
-  CountUnit(world(), core::UnitLocation::Castle, *type, -1);
-  posts::Drop(*type == core::UnitType::Archer ? curArcherDefendersList : curMelleeDefendersList, def);
-}
-
-void CastleDefenceLineManager::SendTo(int soldierType, int targetPos) {
-  const auto& list = soldierType == 1 ? curArcherDefendersList : curMelleeDefendersList;
-  if (SoldierBase* unit = posts::FirstOfType(list, soldierType)) unit->SetOrderState(targetPos);
-}
-
-void CastleDefenceLineManager::SetArmyMode(int modeNum) {
-  posts::ForEachWith<NewSoldierAI>(curMelleeDefendersList, [modeNum](NewSoldierAI& ai) { ai.SetMode(modeNum); });
-  posts::ForEachWith<NewKnightAI>(curMelleeDefendersList, [modeNum](NewKnightAI& ai) { ai.SetMode(modeNum); });
-  posts::ForEachWith<NewArcherAI>(curArcherDefendersList, [modeNum](NewArcherAI& ai) { ai.SetMode(modeNum); });
-}
-
-void CastleDefenceLineManager::RefreshPositions() {
-  curMelleeDefendersList.clear();
-  curArcherDefendersList.clear();
-  for (auto& place : castleDefLineMeleePositions) place->empty = true;
-  for (auto& place : castleDefLineArchersPositions) place->empty = true;
 }
 
 }  // namespace defence

@@ -9,15 +9,14 @@
 
 #include <vector>
 
-#include "core/flow/partners.h"
-#include "defence/posts/defend_place.h"
+#include "defence/posts/two_list_post.h"
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 
 namespace defence {
 
-class CastleDefenceLineManager final : public engine::Component, public core::IPostManager, public IUnitPost {
+class CastleDefenceLineManager final : public TwoListPost {
  public:
   // --- Set on the scene object ---
   int _soldiersPosQuantity = 0;    ///< Melee places per row. [Limit: >= 0]
@@ -43,21 +42,15 @@ class CastleDefenceLineManager final : public engine::Component, public core::IP
   std::vector<DefendPlacePtr> castleDefLineArchersPositions; ///< Row by row.
   DefendPlacePtr captainCastleDefLinePlace = std::make_shared<DefendPlace>();
   DefendPlacePtr princessCastleDefLinePlace = std::make_shared<DefendPlace>();
-  std::vector<engine::Handle<Defender>> curMelleeDefendersList;
-  std::vector<engine::Handle<Defender>> curArcherDefendersList;
 
   void OnCreated() override;
   void OnDestroyed() override;
 
-  void AddUnit(Defender& def) override;
-  void RemoveUnit(Defender& def) override;
-  void SendTo(int soldierType, int targetPos) override;
   core::UnitLocation Post() const override { return core::UnitLocation::Castle; }
-  void SetArmyMode(int modeNum) override;
-  void RefreshPositions() override;
   engine::Vec3 FindPointOnTerrain(const engine::Vec3& pos);
 
  private:
+  std::array<std::vector<DefendPlacePtr>*, 2> Places() override { return {&castleDefLineMeleePositions, &castleDefLineArchersPositions}; }
   void LayOut();
 };
 

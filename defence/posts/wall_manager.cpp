@@ -1,9 +1,6 @@
 #include "defence/posts/wall_manager.h"
 
-#include "defence/knight/new_knight_ai.h"
 #include "defence/posts/post_lists.h"
-#include "defence/soldier/new_archer_ai.h"
-#include "defence/soldier/new_soldier_ai.h"
 
 namespace defence {
 
@@ -47,39 +44,6 @@ void WallManager::LayOut() {
     population->_soldiersOnWallLimit = int(wallMeleePositions.size());
     population->_archersOnWallLimit = int(wallShootPositions.size());
   }
-}
-
-void WallManager::AddUnit(Defender& def) {
-  const auto type = ClassifyUnit(def);
-  if (!type) return;
-  CountUnit(world(), core::UnitLocation::Wall, *type, +1);
-  auto& list = *type == core::UnitType::Archer ? curArcherDefendersList : curMelleeDefendersList;
-  list.emplace_back(&def);
-}
-
-void WallManager::RemoveUnit(Defender& def) {
-  const auto type = ClassifyUnit(def);
-  if (!type) return;
-  CountUnit(world(), core::UnitLocation::Wall, *type, -1);
-  posts::Drop(*type == core::UnitType::Archer ? curArcherDefendersList : curMelleeDefendersList, def);
-}
-
-void WallManager::SendTo(int soldierType, int targetPos) {
-  const auto& list = soldierType == 1 ? curArcherDefendersList : curMelleeDefendersList;
-  if (SoldierBase* unit = posts::FirstOfType(list, soldierType)) unit->SetOrderState(targetPos);
-}
-
-void WallManager::SetArmyMode(int modeNum) {
-  posts::ForEachWith<NewSoldierAI>(curMelleeDefendersList, [modeNum](NewSoldierAI& ai) { ai.SetMode(modeNum); });
-  posts::ForEachWith<NewKnightAI>(curMelleeDefendersList, [modeNum](NewKnightAI& ai) { ai.SetMode(modeNum); });
-  posts::ForEachWith<NewArcherAI>(curArcherDefendersList, [modeNum](NewArcherAI& ai) { ai.SetMode(modeNum); });
-}
-
-void WallManager::RefreshPositions() {
-  curMelleeDefendersList.clear();
-  curArcherDefendersList.clear();
-  for (auto& place : wallMeleePositions) place->empty = true;
-  for (auto& place : wallShootPositions) place->empty = true;
 }
 
 }  // namespace defence

@@ -8,15 +8,14 @@
 
 #include <vector>
 
-#include "core/flow/partners.h"
-#include "defence/posts/defend_place.h"
+#include "defence/posts/two_list_post.h"
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 
 namespace defence {
 
-class WallManager final : public engine::Component, public core::IPostManager, public IUnitPost {
+class WallManager final : public TwoListPost {
  public:
   // --- Set on the scene object ---
   int _archersPosQuantity = 0;     ///< Shooter places. [Limit: >= 0]
@@ -36,21 +35,15 @@ class WallManager final : public engine::Component, public core::IPostManager, p
   std::vector<DefendPlacePtr> wallMeleePositions;  ///< Swordsmen and knights.
   std::vector<DefendPlacePtr> wallShootPositions;  ///< Archers.
   DefendPlacePtr captainWallPlace = std::make_shared<DefendPlace>();
-  std::vector<engine::Handle<Defender>> curMelleeDefendersList;  ///< Swordsmen and knights ordered here.
-  std::vector<engine::Handle<Defender>> curArcherDefendersList;  ///< Archers ordered here.
 
   void OnCreated() override;
   void OnDestroyed() override;
 
-  void AddUnit(Defender& def) override;
-  void RemoveUnit(Defender& def) override;
-  void SendTo(int soldierType, int targetPos) override;
   core::UnitLocation Post() const override { return core::UnitLocation::Wall; }
-  void SetArmyMode(int modeNum) override;
-  void RefreshPositions() override;
   engine::Vec3 FindPointOnTerrain(const engine::Vec3& pos);
 
  private:
+  std::array<std::vector<DefendPlacePtr>*, 2> Places() override { return {&wallMeleePositions, &wallShootPositions}; }
   void LayOut();
 };
 
