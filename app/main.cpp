@@ -73,17 +73,6 @@ const char* ModeName(core::WorldModes mode) {
   return "none";
 }
 
-/// Runs frames until done() or until limit game seconds have passed.
-template <class Fn>
-bool RunUntil(engine::World& world, double limit, Fn done) {
-  const double end = world.Clock().time + limit;
-  while (!done()) {
-    if (world.Clock().time > end) return false;
-    world.Step();
-  }
-  return true;
-}
-
 struct PlayOptions {
   int days = 1;
   double seconds = 0;
@@ -141,13 +130,13 @@ bool LoadAsAPlayer(engine::World& world, std::string& error) {
     error = std::string("the scene ") + kLoadingScene + " has no loading screen";
     return false;
   }
-  if (!RunUntil(world, kLoadingLimit, [&] { return loading->HasLoaded.Get() || loading->Failed(); }) || loading->Failed()) {
+  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed(); }, kLoadingLimit) || loading->Failed()) {
     error = std::string("the game scene ") + core::LoadingContext::kGameScene + " did not load";
     return false;
   }
   // The player's tap; the screen closes when its animation ends.
   world.System<engine::Input>().TapPointer();
-  if (!RunUntil(world, kLoadingLimit, [&] { return !loading->IsEnabled.Get(); })) {
+  if (!world.RunUntil([&] { return !loading->IsEnabled.Get(); }, kLoadingLimit)) {
     error = "the loading screen did not close after the tap";
     return false;
   }

@@ -99,25 +99,16 @@ inline std::unique_ptr<engine::World> MakeWorld(const std::string& dataDir, std:
   return world;
 }
 
-template <class Fn>
-bool RunUntil(engine::World& world, double limit, Fn done) {
-  const double end = world.Clock().time + limit;
-  while (!done()) {
-    if (world.Clock().time > end) return false;
-    world.Step();
-  }
-  return true;
-}
 
 /// The loading screen, the tap and the play command; false with a reason.
 inline bool StartPlay(engine::World& world, std::string& error) {
   world.LoadScene("LoadingScene");
   auto* loading = world.Instance<core::LoadingContext>();
   if (!loading) return error = "no loading screen", false;
-  if (!RunUntil(world, 30, [&] { return loading->HasLoaded.Get() || loading->Failed(); }) || loading->Failed())
+  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed(); }, 30) || loading->Failed())
     return error = "the town did not load", false;
   world.System<engine::Input>().TapPointer();
-  if (!RunUntil(world, 30, [&] { return !loading->IsEnabled.Get(); })) return error = "the loading screen stayed", false;
+  if (!world.RunUntil([&] { return !loading->IsEnabled.Get(); }, 30)) return error = "the loading screen stayed", false;
   auto& registry = world.System<engine::BindingRegistry>();
   if (auto* start = registry.Find("StartUIContext"); start && start->HasCommand("PlayCommand")) {
     start->Invoke("PlayCommand");

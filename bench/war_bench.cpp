@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const int garrison = gamebench::BuyFullGarrison(*world);
   // Straight to the preparation, which calls the wave; the war follows it.
   core::MainGameController::Of(*world).SetPrepare();
-  if (!gamebench::RunUntil(*world, 3600, [&] { return gamebench::Mode(*world) == core::WorldModes::WAR; })) {
+  if (!world->RunUntil([&] { return gamebench::Mode(*world) == core::WorldModes::WAR; }, 3600)) {
     std::fprintf(stderr, "war_bench: the war did not start\n");
     return 1;
   }

@@ -141,6 +141,16 @@ class World {
   void RunFrames(std::uint64_t frames);
   /// Runs frames until game time has advanced by at least seconds.
   void RunSeconds(double seconds);
+  /// Runs frames until done() holds, for at most seconds of game time; whether it held.
+  template <class Done>
+  bool RunUntil(Done done, double seconds) {
+    const double end = clock_.time + seconds;
+    while (!done()) {
+      if (clock_.time >= end) return false;
+      Step();
+    }
+    return true;
+  }
   bool InFrame() const { return inFrame_; }
   /// Times every part of the frame from now on (a few clock reads a part).
   void SetProfiling(bool on) { profiling_ = on; }

@@ -303,12 +303,7 @@ class FlowWorld {
   /// Runs frames until the condition holds (false after maxSeconds of game time).
   template <class Fn>
   bool RunUntil(Fn condition, double maxSeconds = 600) {
-    const double end = world.Clock().time + maxSeconds;
-    while (!condition()) {
-      if (world.Clock().time > end) return false;
-      world.Step();
-    }
-    return true;
+    return world.RunUntil(condition, maxSeconds);
   }
   std::vector<std::string> Errors() { return world.GetLog().LinesAt(engine::LogLevel::Error); }
 

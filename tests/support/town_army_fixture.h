@@ -69,14 +69,7 @@ class TownArmy : public ::testing::Test {
   int Coins() { return Player().State().Bank().Coins(); }
   void Peace() { core::ModeChanger::I(*world)->SetMode(0); }
   void Run(double seconds) { world->RunSeconds(seconds); }
-  bool RunUntil(const std::function<bool()>& test, double seconds) {
-    const double end = world->Clock().time + seconds;
-    while (world->Clock().time < end) {
-      if (test()) return true;
-      world->Step();
-    }
-    return test();
-  }
+  bool RunUntil(const std::function<bool()>& test, double seconds) { return world->RunUntil(test, seconds); }
   /// The device clock jumps ahead, the game clock does not.
   void SkipDeviceTime(double seconds) { skipped += static_cast<engine::WallTicks>(seconds * engine::kTicksPerSecond); }
 

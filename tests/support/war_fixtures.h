@@ -86,14 +86,7 @@ class WarWorld : public ::testing::Test {
     return MakeUnit<defence::Defender>(name, at, defence::kDefenderTag, world.LayerByName("Units"));
   }
   /// Runs frames until the test holds or the time is up; true when it held.
-  bool RunUntil(const std::function<bool()>& test, double seconds) {
-    const double end = world.Clock().time + seconds;
-    while (world.Clock().time < end) {
-      if (test()) return true;
-      world.Step();
-    }
-    return test();
-  }
+  bool RunUntil(const std::function<bool()>& test, double seconds) { return world.RunUntil(test, seconds); }
   /// The day cycle's flag that the war can still be won.
   bool& CanWinFlag() { return core::MainGameController::Of(world).CanWin; }
   /// Lets first-frame hooks run (health is filled there).
