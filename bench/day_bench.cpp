@@ -1,7 +1,8 @@
 // One whole day of the default town at wave 10 (peace, preparation, war) as
 // fast as it runs: simulated game seconds per wall second, per mode, with the
 // data folder in memory and on disk (saves flush to disk, so the disk is part
-// of a day's cost).
+// of a day's cost). The per-part timers read the clock a few dozen times a
+// frame, so only the second day runs with them.
 //
 //   day_bench [--wave N] [--war-limit S]
 
@@ -17,7 +18,7 @@ struct ModeFigures {
   double game = 0, wall = 0, cpu = 0;
 };
 
-bool PlayOneDay(bool inMemory, int wave, double warLimit) {
+bool PlayOneDay(bool inMemory, bool profile, int wave, double warLimit) {
   gamebench::DataFolder data(inMemory);
   data.SeedWave(wave);
   auto world = gamebench::MakeWorld(data.Path());
@@ -27,7 +28,7 @@ bool PlayOneDay(bool inMemory, int wave, double warLimit) {
     return false;
   }
   const int garrison = gamebench::BuyFullGarrison(*world);
-  world->SetProfiling(true);
+  world->SetProfiling(profile);
   ModeFigures modes[3];
   const double wall0 = gamebench::WallSeconds(), cpu0 = gamebench::ThreadCpuSeconds(), game0 = world->Clock().time;
   bool sawWar = false, ended = false;
@@ -53,7 +54,8 @@ bool PlayOneDay(bool inMemory, int wave, double warLimit) {
   }
   const double wall = gamebench::WallSeconds() - wall0, cpu = gamebench::ThreadCpuSeconds() - cpu0;
   const double game = world->Clock().time - game0;
-  std::printf("day at wave %d, data folder %s, garrison %d units%s:\n", wave, inMemory ? "in memory" : "on disk", garrison,
+  std::printf("day at wave %d, data folder %s%s, garrison %d units%s:\n", wave, inMemory ? "in memory" : "on disk",
+              profile ? ", per-part timers on" : "", garrison,
               ended ? "" : sawWar ? " (the war had not ended at the limit)" : " (no war reached)");
   std::printf("  %.0f game s in %.2f wall s: %.0fx real time (%.0fx per CPU second)\n", game, wall, game / wall, game / cpu);
   const char* names[] = {"peace", "preparation", "war"};
@@ -61,7 +63,7 @@ bool PlayOneDay(bool inMemory, int wave, double warLimit) {
     if (modes[m].wall > 0)
       std::printf("  %-12s %6.0f game s, %.0fx wall, %.0fx CPU\n", names[m], modes[m].game, modes[m].game / modes[m].wall,
                   modes[m].game / modes[m].cpu);
-  gamebench::PrintParts(world->Profile());
+  if (profile) gamebench::PrintParts(world->Profile());
   std::printf("  peak resident memory %.1f MiB\n", gamebench::StatusMiB("VmHWM"));
   return true;
 }
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--wave")) wave = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--war-limit")) warLimit = std::atof(argv[++i]);
   }
-  if (!PlayOneDay(true, wave, warLimit)) return 1;
-  if (!PlayOneDay(false, wave, warLimit)) return 1;
+  if (!PlayOneDay(true, false, wave, warLimit)) return 1;
+  if (!PlayOneDay(false, true, wave, warLimit)) return 1;
   return 0;
 }
