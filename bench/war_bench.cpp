@@ -39,10 +39,15 @@ int main(int argc, char** argv) {
   world->SetProfiling(true);
   std::vector<double> frames;
   const double start = world->Clock().time;
-  bool ended = false;
+  bool ended = false, lost = false;
   while (world->Clock().time - start < warLimit) {
     if (gamebench::Mode(*world) != core::WorldModes::WAR) {
       ended = true;
+      break;
+    }
+    // A fallen hero or princess loses the war; with nobody to press replay it would stand to the limit.
+    if (!core::MainGameController::Of(*world).CanWin) {
+      lost = true;
       break;
     }
     const double c = gamebench::ThreadCpuSeconds();
@@ -52,7 +57,7 @@ int main(int argc, char** argv) {
   const double median = gamebench::Quantile(frames, 0.5) * 1e3, p99 = gamebench::Quantile(frames, 0.99) * 1e3;
   const double worst = gamebench::Quantile(frames, 1.0) * 1e3;
   std::printf("war at wave %d, garrison %d units, %zu frames (%.0f game s)%s:\n", wave, garrison, frames.size(),
-              world->Clock().time - start, ended ? "" : ", stopped at the war limit");
+              world->Clock().time - start, ended ? "" : lost ? ", lost" : ", stopped at the war limit");
   std::printf("  CPU per frame: median %.3f ms (%.1f%% of 16.7 ms, %.0fx headroom), p99 %.3f ms (%.1f%%, %.0fx), worst %.3f ms\n",
               median, median / 16.7 * 100, 16.7 / median, p99, p99 / 16.7 * 100, 16.7 / p99, worst);
   std::printf("  peak resident memory %.1f MiB, %zu objects alive at the end\n", gamebench::StatusMiB("VmHWM"),

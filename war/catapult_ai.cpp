@@ -222,6 +222,16 @@ void CatapultAI::DestroySelf() {
   StartRoutine(Break(), "Break");
 }
 
+void CatapultAI::OnDestroyed() {
+  // A replay removes the piece at once, without its break; a fired shot has left
+  // the piece and would stay on the field, with its impact effects, for good.
+  for (auto& h : _loadedStones)
+    if (engine::GameObject* entry = h.Get(); entry && !entry->Destroyed()) {
+      if (auto* p = entry->GetComponent<BallistaArrowNew>()) p->Restructure();
+      world().Destroy(entry);
+    }
+}
+
 engine::Routine CatapultAI::Break() {
   _broken = true;
   for (auto& h : _loadedStones)

@@ -107,6 +107,8 @@ class CatapultAI : public engine::Component, public ISiegeEngine {
   void OnCreated() override;
   void OnFirstFrame() override;
   void OnFrame() override;
+  /// Shots that left the piece (in flight, or lying where they struck) go with it.
+  void OnDestroyed() override;
 
   void InitValues(const engine::Vec3& spawnPoint, const engine::Vec3& enterWorldPoint, EnemyPlacePtr gatherPlace,
                   NewWaveSpawner* newWaveSpawner);

@@ -35,6 +35,7 @@ constexpr float kChaseMeshReach = 2;      ///< Mesh point searched around a chas
 constexpr float kSeeHeight = 0.4f;        ///< Defenders above or below this are not seen.
 constexpr float kNoTarget = 1000;         ///< Best distance before any candidate.
 constexpr float kDetectGrowth = 1.8f;     ///< The detection sphere grows at each wall or inside step.
+constexpr float kRefollowDistance = 1;    ///< The princess this far from a follower's aim is aimed at anew.
 
 // Timings, in seconds and fractions of the attack clip.
 constexpr double kWarStartIdle = 3;
@@ -157,6 +158,7 @@ bool NewOrcAI::AgentEnabled() const {
 }
 
 void NewOrcAI::SetDestination(const Vec3& point) {
+  _followsPrincess = false;
   if (AgentEnabled()) _navMeshAgent->SetDestination(point);
 }
 
@@ -283,7 +285,7 @@ engine::Routine NewOrcAI::WaitIdle() {
 void NewOrcAI::SetWarMode(int screamTime) {
   StopAllRoutines();
   _currentOrderState = OrderState::PREPARE_ATTACK;
-  StartRoutine(WarStart(screamTime), "WarStart");
+  _marchRoutine = StartRoutine(WarStart(screamTime), "WarStart");
 }
 
 engine::Routine NewOrcAI::WarStart(int screamTime) {
@@ -296,7 +298,7 @@ engine::Routine NewOrcAI::WarStart(int screamTime) {
   StopRoutine(_screamRoutine);
   SetActionState(Animations::BATTLE_IDLE_SHORT);
   co_await engine::Wait(kAfterScreamIdle);
-  StartRoutine(GoToWall(), "GoToWall");
+  _marchRoutine = StartRoutine(GoToWall(), "GoToWall");
 }
 
 engine::Routine NewOrcAI::Scream() {
@@ -336,7 +338,7 @@ engine::Routine NewOrcAI::GoFaster() {
 void NewOrcAI::CallSeconBlockToWall() {
   // A new order: whatever the unit was doing (its war-start cries too) ends.
   StopAllRoutines();
-  StartRoutine(GoToWallSecondBlock(), "GoToWallSecondBlock");
+  _marchRoutine = StartRoutine(GoToWallSecondBlock(), "GoToWallSecondBlock");
 }
 
 engine::Routine NewOrcAI::GoToWallSecondBlock() {
@@ -353,6 +355,13 @@ engine::Routine NewOrcAI::GoToWallSecondBlock() {
   _currentOrderState = OrderState::ATTACK;
   _attackState = AS::kToWall;
   SetActionState(rng.Range(0, 100) >= 50 ? Animations::BATTLE_WALK_2 : Animations::BATTLE_WALK_1);
+}
+
+void NewOrcAI::StopMarch() {
+  // Otherwise the march, when its wait ends, would send the unit back under the
+  // wall with its job forgotten, out of every list the dispatcher takes from.
+  StopRoutine(_marchRoutine);
+  StopRoutine(_screamRoutine);
 }
 
 void NewOrcAI::GoToWallPlaceLadder() {
@@ -374,6 +383,7 @@ Vec3 NewOrcAI::RandomPointOnWalkLine(const engine::BoxCollider* box) {
 void NewOrcAI::GoInsideCastle() {
   const auto* record = _enemyUnit.Get();
   if (record && record->IsDead()) return;
+  StopMarch();
   SetBodyCollider(true);
   StartLookingForEnemies();
   if (const auto* line = _castleWalkLine1.Get()) {
@@ -414,18 +424,32 @@ void NewOrcAI::GoFromWallToPrincessMode() {
   _isClimbingLadder = false;
 }
 
-void NewOrcAI::FollowPrincess() {
-  defence::Defender* princess = nullptr;
+defence::Defender* NewOrcAI::FindPrincess() const {
   for (auto* d : world().FindObjectsOfType<defence::Defender>())
-    if (d->GetKind() == defence::Defender::Kind::PRINCESS) {
-      princess = d;
-      break;
-    }
+    if (d->GetKind() == defence::Defender::Kind::PRINCESS) return d;
+  return nullptr;
+}
+
+void NewOrcAI::FollowPrincess() {
+  defence::Defender* princess = FindPrincess();
   if (princess && !princess->IsDead()) {
-    SetDestination(FindPointOnTerrain(princess->transform().Position()));
+    const Vec3 point = FindPointOnTerrain(princess->transform().Position());
+    SetDestination(point);
+    _princessPoint = point;
+    _followsPrincess = true;
   } else {
     SetActionState(Animations::BATTLE_IDLE_SHORT);
   }
+}
+
+void NewOrcAI::RefollowPrincess() {
+  // Followers take her new place only on arrival, and two bodies bound for one
+  // point can hold each other off it for good: a point she has left is dropped.
+  if (!_followsPrincess || (_attackState != AS::kTowardsPrincess && _attackState != AS::kToWalkLine2) || !AgentEnabled())
+    return;
+  const defence::Defender* princess = FindPrincess();
+  if (!princess || princess->IsDead()) return;
+  if (engine::FlatDistance(princess->transform().Position(), _princessPoint) > kRefollowDistance) FollowPrincess();
 }
 
 // --- The frame ---
@@ -522,6 +546,7 @@ void NewOrcAI::DropNearby(const defence::Defender* d) {
 }
 
 void NewOrcAI::FindNearbyEnemies() {
+  RefollowPrincess();
   _nearbyEnemies.clear();
   const auto* body = _bodyCollider.Get();
   const Vec3 centre = body ? body->transform().Position() : transform().Position();

@@ -191,6 +191,11 @@ class NewOrcAI : public engine::Component {
   void GoFromWallToPrincessMode();
   void NextWalkLineStep();
   void FollowPrincess();
+  /// While following the princess: a new aim once she has walked away from the last one.
+  void RefollowPrincess();
+  defence::Defender* FindPrincess() const;
+  /// A job from the dispatcher ends the war-start cries and a march still to come.
+  void StopMarch();
   void RemoveFromAllLists();
   void SetBodyCollider(bool on);
   void GrowDetectCollider();
@@ -269,6 +274,9 @@ class NewOrcAI : public engine::Component {
   bool _animationSet = false;
 
   engine::RoutineHandle _waitIdleRoutine, _screamRoutine, _hitRoutine, _smallRoarRoutine;
+  engine::RoutineHandle _marchRoutine;  ///< War start, then the go-to-wall routine of either block.
+  bool _followsPrincess = false;        ///< The destination is the princess's ground point below.
+  engine::Vec3 _princessPoint{0};
   engine::TweenHandle _fade;
   float alpha_ = 1;
   // --- Ladder and siege-tower routes (new_orc_ai_siege_routes.cpp) ---

@@ -36,6 +36,7 @@ void NewOrcAI::AskGateForBreakers() {
 void NewOrcAI::GoBreakGate() {
   const auto* record = _enemyUnit.Get();
   if (record && record->IsDead()) return;
+  StopMarch();
   auto* gate = Gate();
   EnemyPlacePtr place = gate ? gate->TakeFreeBreakerPlace() : nullptr;
   if (!place) {

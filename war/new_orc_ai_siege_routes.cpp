@@ -98,6 +98,7 @@ void NewOrcAI::PlaceLadder() {
 void NewOrcAI::GoToLadder(OrcLaddarAI* ladder) {
   const auto* record = _enemyUnit.Get();
   if ((record && record->IsDead()) || !ladder) return;
+  StopMarch();
   _myLadder = engine::Handle<engine::GameObject>(&ladder->gameObject());
   AddListed(ladder->enemiesGoingToLadder, &gameObject());
   SetDestination(FindPointOnTerrain(ladder->transform().Position() - kBeforeLadder));
@@ -236,6 +237,7 @@ void NewOrcAI::LeaveBattle() {
 void NewOrcAI::GoToSiegeTower(NewSiegeTowerAI* tower) {
   const auto* record = _enemyUnit.Get();
   if ((record && record->IsDead()) || !tower) return;
+  StopMarch();
   _mySiegeTower = engine::Handle<NewSiegeTowerAI>(tower);
   AddListed(tower->enemiesGoingToSiegeTower, &gameObject());
   _siegeTowertEnterPoint = FindPointOnTerrain(tower->transform().Position() - kBeforeTower);

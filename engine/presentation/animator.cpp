@@ -171,7 +171,9 @@ void Animator::Advance() {
   double run = carry_ + std::max(0.0, now - lastUpdate_) * speed;
   carry_ = 0;
   lastUpdate_ = now;
-  if (current_.empty() || holding_) return;
+  // An object on its way out keeps its late pass until the frame ends, but its
+  // receivers are already gone: its clips play no more events.
+  if (current_.empty() || holding_ || Destroyed()) return;
 
   std::vector<const AnimationEvent*> due;
   for (int pass = 0; pass < kMaxPassesPerFrame; ++pass) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "core/flow/partners.h"
@@ -349,6 +350,35 @@ TEST_F(ArtilleryWave, PiecesGatherWithTheirForceFireAtTheBossesCommandAndBreakAf
   const int shots = castle->ShotsFired();
   world.RunSeconds(20);
   EXPECT_LE(castle->ShotsFired(), shots + 1) << "only the cycle under way";
+}
+
+TEST_F(ArtilleryWave, APieceRemovedWithoutItsBreakTakesItsFiredShotsAndTheirEffectsAlong) {
+  // The replay removes the wave's pieces at once; shots they fired have left them
+  // and, with their impact effects, must not stay on the field war after war.
+  spawner->SpawnOrcsWave(3, 0, 0, 1, 0, 0, 1);
+  ASSERT_TRUE(RunUntil([&] {
+    auto p = Pieces();
+    return p.size() == 2 && p[0]->GetOrderState() == CatapultAI::OrderState::STAND_WAIT_GATHER_WAVE &&
+           p[1]->GetOrderState() == CatapultAI::OrderState::STAND_WAIT_GATHER_WAVE;
+  }, 90));
+  std::vector<engine::Handle<engine::GameObject>> shotParts;
+  std::function<void(engine::GameObject*)> collect = [&](engine::GameObject* o) {
+    shotParts.emplace_back(o);
+    for (auto* c : o->Children()) collect(c);
+  };
+  for (auto* p : Pieces())
+    for (auto& h : p->_loadedStones)
+      if (h) collect(h.Get());
+  ASSERT_GE(shotParts.size(), 4u);
+  spawner->LaunchAttack();
+  ASSERT_TRUE(RunUntil([&] { return Pieces()[0]->ShotsFired() >= 2 && Pieces()[1]->ShotsFired() >= 2; }, 40));
+  world.RunSeconds(3);  // the last shots land
+
+  spawner->DestroyAllArmy();
+  world.RunFrames(2);
+  int left = 0;
+  for (auto& h : shotParts) left += h ? 1 : 0;
+  EXPECT_EQ(left, 0) << "of " << shotParts.size() << " shots and effects";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "defence/defender.h"
 #include "engine/navigation/navigation.h"
+#include "engine/presentation/animator.h"
 #include "engine/presentation/audio.h"
 #include "war/enemy_unit.h"
 #include "war/goblin_sounds.h"
@@ -241,6 +242,35 @@ TEST_F(OrcAI, DeathStopsTheScanFadesOutAndRemovesTheBody) {
   EXPECT_LT(u->Alpha(), 0.6f);
   world.RunSeconds(1.2);
   EXPECT_FALSE(body) << "gone after the clip, the fade and a tenth";
+}
+
+TEST_F(OrcAI, AUnitRemovedMidStrideFiresNoStepIntoItsRemovedSounds) {
+  // The replay and the clean-ups remove units between frames and inside them;
+  // the frame that removes one must not play its walk's step events into a
+  // sound set that is already on its way out.
+  for (const char* name : {"Goblin1", "Orc1"}) {
+    SCOPED_TRACE(name);
+    auto* o = world.Instantiate(name, Vec3(0, 0, 12));
+    engine::Handle<engine::GameObject> unit(o);
+    Settle();
+    auto* animator = o->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    const std::string clip = std::string(name).rfind("Orc", 0) == 0 ? "Orcs_BattleWalkFast" : "Goblin_BattleWalkFast";
+    animator->Play(clip);
+    // Up to the frame before a step (at a quarter and three quarters of the clip).
+    auto stepDue = [&] {
+      const double t = animator->ClipTime(), dt = 1.0 / 60 + 1e-6;
+      return (t < 0.2 && t + dt >= 0.2) || (t < 0.6 && t + dt >= 0.6);
+    };
+    for (int i = 0; i < 120 && !stepDue(); ++i) world.Step();
+    ASSERT_TRUE(stepDue());
+    world.GetLog().ClearCaptured();
+    world.Destroy(o);
+    world.Step();
+    EXPECT_FALSE(unit);
+    EXPECT_TRUE(world.GetLog().LinesAt(engine::LogLevel::Error).empty())
+        << world.GetLog().LinesAt(engine::LogLevel::Error).front();
+  }
 }
 
 }  // namespace

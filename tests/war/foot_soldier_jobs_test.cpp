@@ -1,0 +1,154 @@
+// Foot soldiers of the default town's first wave given work in the middle of
+// other work, headless through the world mode switch: a job handed out before
+// the march begins is not undone by the march, and followers of the princess
+// take her new place when she walks away instead of pressing on to the old one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/flow/mode_changer.h"
+#include "core/flow/partners.h"
+#include "defence/defender.h"
+#include "defence/heroes/new_captain_ai.h"
+#include "engine/navigation/nav_agent.h"
+#include "engine/navigation/navigation.h"
+#include "war/castle_catapult_ai.h"
+#include "war/enemy_unit.h"
+#include "war/new_orc_ai.h"
+#include "war/new_wave_spawner.h"
+#include "war_fixtures.h"
+
+namespace {
+
+using engine::Vec3;
+using war::NewOrcAI;
+using war::NewWaveSpawner;
+using AS = NewOrcAI::AttackStates;
+
+class FootSoldierJobs : public wartest::WarWorld {
+ protected:
+  void SetUp() override {
+    world.LoadScene("GameScene1");
+    world.LoadSceneAdditive("LogicScene");
+    Settle();
+    spawner = world.Instance<NewWaveSpawner>();
+    switcher = core::ModeChanger::I(world);
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(switcher, nullptr);
+    auto* heroes = world.FindObjectOfType<core::IHeroesController>();
+    ASSERT_NE(heroes, nullptr);
+    heroes->RespawnHeroes();
+    Settle();
+    spawned_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) { units.emplace_back(&u); });
+  }
+  std::vector<NewOrcAI*> Living() { return wartest::Living(units); }
+  /// Preparation calls the day's wave (six goblins); war begins once it stands in formation.
+  void CallAndStartTheWar() {
+    switcher->SetMode(0);
+    switcher->SetMode(1);
+    ASSERT_TRUE(RunUntil([&] {
+      auto l = Living();
+      return l.size() == 6 && std::all_of(l.begin(), l.end(), [](NewOrcAI* u) {
+               return u->GetOrderState() == NewOrcAI::OrderState::STAND_WAIT_GATHER_WAVE;
+             });
+    }, 60));
+    switcher->SetMode(2);
+    world.RunFrames(2);
+  }
+  defence::Defender* Princess() {
+    for (auto* d : world.FindObjectsOfType<defence::Defender>())
+      if (d->GetKind() == defence::Defender::Kind::PRINCESS && !d->gameObject().Destroyed()) return d;
+    return nullptr;
+  }
+  void Place(defence::Defender* d, Vec3 at) { d->gameObject().transform.SetPosition(at); }
+
+  NewWaveSpawner* spawner = nullptr;
+  core::ModeChanger* switcher = nullptr;
+  std::vector<engine::Handle<NewOrcAI>> units;
+
+ private:
+  engine::Subscription spawned_;
+};
+
+TEST_F(FootSoldierJobs, AJobHandedOutBeforeTheMarchBeginsIsNotUndoneByIt) {
+  // During the war-start cries (about 10 s) the dispatcher may already take a
+  // unit; when the cries end the unit must keep its job, not walk back under the
+  // wall, out of every list a later job is taken from.
+  struct Case {
+    const char* job;
+    std::vector<int> allowed;  ///< Attack states the unit may be seen in afterwards.
+  };
+  const Case cases[] = {
+      {"gate", {AS::kToGateBreakPlace}},
+      {"inside", {AS::kThroughGate, AS::kToWalkLine2, AS::kTowardsPrincess, AS::kChasing, AS::kStriking}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    units.clear();
+    CallAndStartTheWar();
+    const auto before = Living();
+    ASSERT_EQ(before.size(), 6u);
+    if (std::string(c.job) == "gate")
+      spawner->FindSomeoneBreakGate();
+    else
+      spawner->FindSomeoneInsideCastle();
+    NewOrcAI* taken = nullptr;
+    for (auto* u : before)
+      if (u->GetAttackState() != AS::kNone) taken = u;
+    ASSERT_NE(taken, nullptr) << "the dispatcher took one of the wave";
+    engine::Handle<NewOrcAI> h(taken);
+    std::vector<int> seen;
+    const double end = world.Clock().time + 16;  // past the cries and the march's start
+    while (world.Clock().time < end && h && !h->Record()->IsDead()) {
+      world.Step();
+      if (h && (seen.empty() || seen.back() != h->GetAttackState())) seen.push_back(h->GetAttackState());
+    }
+    for (int s : seen)
+      EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), s), c.allowed.end()) << "attack state " << s;
+    if (std::string(c.job) == "gate" && h) {
+      EXPECT_TRUE(h->IsGateBreaker());
+    }
+    // The next case starts from a field without this wave.
+    for (auto* u : Living()) world.Destroy(&u->gameObject());
+    world.RunFrames(2);
+  }
+}
+
+TEST_F(FootSoldierJobs, FollowersOfThePrincessTakeHerNewPlaceWhenSheWalksAway) {
+  // Nobody else fights: the captain and the wall's catapults are taken away and
+  // the princess stands where she is put.
+  for (auto* d : world.FindObjectsOfType<defence::Defender>())
+    if (d->GetKind() == defence::Defender::Kind::CAPTAIN) world.Destroy(&d->gameObject());
+  for (auto* c : world.FindObjectsOfType<war::CastleCatapultAI>()) world.Destroy(&c->gameObject());
+  defence::Defender* princess = Princess();
+  ASSERT_NE(princess, nullptr);
+  princess->gameObject().GetComponent<defence::HeroUnitAI>()->SetEnabled(false);
+  CallAndStartTheWar();
+  // She stands still deep inside, wherever the war sent her.
+  princess->gameObject().GetComponent<engine::NavAgent>()->SetEnabled(false);
+  const Vec3 far(0, 0, 60), near(0, 0, 20);
+  Place(princess, far);
+  auto l = Living();
+  ASSERT_EQ(l.size(), 6u);
+  std::vector<engine::Handle<NewOrcAI>> followers{engine::Handle<NewOrcAI>(l[0]), engine::Handle<NewOrcAI>(l[1])};
+  for (std::size_t i = 2; i < l.size(); ++i) l[i]->Record()->GetDamage(1000);
+  for (auto& f : followers) f->GoInsideCastle();
+  auto aimsAt = [](NewOrcAI* u, Vec3 p) {
+    return (u->GetAttackState() == AS::kToWalkLine2 || u->GetAttackState() == AS::kTowardsPrincess) &&
+           engine::FlatDistance(u->Agent()->Destination(), p) < 1.5f;
+  };
+  ASSERT_TRUE(RunUntil([&] { return followers[0] && followers[1] && aimsAt(followers[0].Get(), far) && aimsAt(followers[1].Get(), far); }, 90))
+      << "both walk in and follow her";
+  ASSERT_GT(engine::FlatDistance(followers[0]->transform().Position(), far), 5.0f);
+
+  Place(princess, near);
+  EXPECT_TRUE(RunUntil([&] { return aimsAt(followers[0].Get(), near) && aimsAt(followers[1].Get(), near); }, 1.2))
+      << "within a scan of her leaving";
+  EXPECT_TRUE(RunUntil([&] { return princess->CurFightingEnemies() == 2; }, 30)) << "both reach her and engage";
+}
+
+}  // namespace
