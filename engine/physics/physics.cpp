@@ -180,6 +180,73 @@ bool Encloses(const btCollisionObject* outer, const btCollisionObject* inner) {
   }
 }
 
+/// What the last full test of a broadphase pair found, kept on the pair
+/// (m_internalTmpValue, zero on a new pair) and trusted while neither side
+/// moved: a still pair then costs a flag test.
+enum PairVerdict : int {
+  kUntested = 0,
+  kApart = 1,     ///< Convex, not touching.
+  kTouching = 2,  ///< Touching without a manifold (enclosed, or convex and close).
+  kIgnored = 3,   ///< Never an event (same object, same body, no sensor).
+  kManifold = 4,  ///< Left to the pair's contact algorithm and its manifold.
+};
+
+/// The core of a capsule (its segment) or a sphere (its centre) in world space.
+bool CoreSegment(const btCollisionObject* o, btVector3& p0, btVector3& p1) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  const btTransform& t = o->getWorldTransform();
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: p0 = p1 = t.getOrigin(); return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* cap = static_cast<const btCapsuleShape*>(shape);
+      btVector3 half(0, 0, 0);
+      half[cap->getUpAxis()] = cap->getHalfHeight();
+      p0 = t(-half);
+      p1 = t(half);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+/// Whether a capsule or sphere and a box touch, settled from bounds on the
+/// distance between their cores where the answer is clear by a millimetre;
+/// kUntested leaves the close calls to the iterative distance test.
+int ClearAnswer(const btCollisionObject* a, const btCollisionObject* b) {
+  if (b->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) std::swap(a, b);
+  if (b->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return kUntested;
+  btVector3 p0, p1;
+  if (!CoreSegment(a, p0, p1)) return kUntested;
+  constexpr btScalar kBand = 1e-3f;  // metres, far beyond the iterative test's error
+  const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
+  const btVector3 h = box->getHalfExtentsWithoutMargin();
+  const btTransform& t = b->getWorldTransform();
+  const btVector3 q0 = t.invXform(p0), q1 = t.invXform(p1);  // into the box's frame
+  const btScalar reach = a->getCollisionShape()->getMargin() + box->getMargin() + kContactSlop;
+  // Below: each axis parts every point of the segment from the box by its gap.
+  btScalar low = 0;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar gap = btMax(btMax(btMin(q0[i], q1[i]) - h[i], -h[i] - btMax(q0[i], q1[i])), btScalar(0));
+    low += gap * gap;
+  }
+  if (low > (reach + kBand) * (reach + kBand)) return kApart;
+  // Above: the distance of a few points of the segment.
+  auto outside = [&h](const btVector3& q) {
+    btScalar d = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar e = btMax(btFabs(q[i]) - h[i], btScalar(0));
+      d += e * e;
+    }
+    return d;
+  };
+  const btVector3 axis = q1 - q0;
+  const btScalar len2 = axis.length2();
+  const btScalar f = len2 > 0 ? btMax(btScalar(0), btMin(btScalar(1), -q0.dot(axis) / len2)) : 0;
+  const btScalar high = btMin(btMin(outside(q0), outside(q1)), outside(q0 + axis * f));
+  if (reach > kBand && high < (reach - kBand) * (reach - kBand)) return kTouching;
+  return kUntested;
+}
+
 /// A pair of touching colliders found this pass, the earlier-created first.
 struct Touch {
   ColliderBody* a;
@@ -195,17 +262,6 @@ Touch MakeTouch(ColliderBody* x, ColliderBody* y) {
 struct SensingDispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   std::vector<Touch> enclosed;
-};
-
-/// What the last full test of a broadphase pair found, kept on the pair
-/// (m_internalTmpValue, zero on a new pair) and trusted while neither side
-/// moved: a still pair then costs a flag test.
-enum PairVerdict : int {
-  kUntested = 0,
-  kApart = 1,     ///< Convex, not touching.
-  kTouching = 2,  ///< Touching without a manifold (enclosed, or convex and close).
-  kIgnored = 3,   ///< Never an event (same object, same body, no sensor).
-  kManifold = 4,  ///< Left to the pair's contact algorithm and its manifold.
 };
 
 void DropAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
@@ -252,6 +308,13 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   const btCollisionShape* sa = a->getCollisionShape();
   const btCollisionShape* sb = b->getCollisionShape();
   if (sa->isConvex() && sb->isConvex()) {
+    const int clear = ClearAnswer(a, b);
+    if (clear != kUntested) {
+      DropAlgorithm(pair, dispatcher);
+      verdict = clear;
+      if (clear == kTouching) enclosed.push_back(MakeTouch(ba, bb));
+      return;
+    }
     btGjkEpaSolver2::sResults r;
     const bool apart = btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(sa), a->getWorldTransform(),
                                                  static_cast<const btConvexShape*>(sb), b->getWorldTransform(),
@@ -303,6 +366,9 @@ struct Physics::Impl {
   Impl() {
     dispatcher.setNearCallback(NearCallback);
     world.setForceUpdateAllAabbs(false);
+    // Only trigger events read the broadphase pairs, once a step: find new
+    // ones then, not on every move of every sync between.
+    broadphase.m_deferedcollide = true;
   }
 
   ColliderBody* Find(const Collider* c) {

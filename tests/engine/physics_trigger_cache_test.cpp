@@ -279,3 +279,62 @@ TEST_F(TriggerCache, AColliderReplacedInTheSameFrameEntersAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TriggerContact, ARoundShapeTouchesABoxWithinFiveMillimetresOfItsSurface) {
+  // A 4 m box zone; the gap is measured from the unit's surface to the box's.
+  struct Case {
+    const char* name;
+    int shape;  // 0 upright capsule, 1 capsule lying towards the box, 2 sphere, 3 capsule past a corner
+    float gap;  // metres
+    bool touching;
+  };
+  const Case cases[] = {
+      {"capsule well inside reach", 0, -0.05f, true},   {"capsule just in reach", 0, 0.0045f, true},
+      {"capsule just out of reach", 0, 0.0056f, false}, {"capsule clear of it", 0, 0.02f, false},
+      {"lying capsule in reach", 1, 0.004f, true},      {"lying capsule out of reach", 1, 0.006f, false},
+      {"sphere in reach", 2, 0.0045f, true},            {"sphere out of reach", 2, 0.0056f, false},
+      {"capsule by a corner in reach", 3, 0.004f, true}, {"capsule by a corner out of reach", 3, 0.02f, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    engine::World w;
+    std::vector<std::string> lines;
+    GameObject* zone = w.CreateObject("Zone");
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->size = {4, 4, 4};
+    box->isTrigger = true;
+    zone->AddComponent<Recorder>()->log = &lines;
+    GameObject* unit = w.CreateObject("Unit");
+    if (k.shape == 2) {
+      unit->AddComponent<SphereCollider>()->radius = 0.3f;
+      unit->transform.SetPosition({2.3f + k.gap, 0, 0});
+    } else {
+      auto* cap = unit->AddComponent<CapsuleCollider>();
+      cap->radius = 0.3f;
+      cap->height = 1.8f;
+      if (k.shape == 0) unit->transform.SetPosition({2.3f + k.gap, 0, 0});
+      if (k.shape == 1) {
+        cap->direction = 0;
+        unit->transform.SetPosition({2.9f + k.gap, 0.5f, 0.5f});
+      }
+      if (k.shape == 3) {
+        // Upright on the diagonal beside the box's vertical edge, which is
+        // rounded by the box's 4 cm margin about x = z = 1.96.
+        const float d = (0.34f + k.gap) / std::sqrt(2.0f);
+        unit->transform.SetPosition({1.96f + d, 0, 1.96f + d});
+      }
+    }
+    // Moved there: a moved shape's bounds take Bullet's contact threshold, so
+    // the pair reaches the contact test even across a few millimetres.
+    const Vec3 at = unit->transform.Position();
+    unit->transform.SetPosition(at + Vec3(10, 0, 0));
+    w.RunFrames(3);
+    unit->transform.SetPosition(at);
+    w.RunFrames(3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone Enter Unit"), k.touching ? 1 : 0);
+  }
+}
+
+}  // namespace
