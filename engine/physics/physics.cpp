@@ -366,9 +366,11 @@ struct Physics::Impl {
   Impl() {
     dispatcher.setNearCallback(NearCallback);
     world.setForceUpdateAllAabbs(false);
-    // Only trigger events read the broadphase pairs, once a step: find new
-    // ones then, not on every move of every sync between.
-    broadphase.m_deferedcollide = true;
+    // Walking units leave their broadphase boxes every frame. With the boxes
+    // stretched ahead along the motion (by half their size) they are
+    // re-inserted and re-paired far less often; only the pair count changes,
+    // never an answer.
+    broadphase.setVelocityPrediction(1);
   }
 
   ColliderBody* Find(const Collider* c) {
