@@ -383,6 +383,32 @@ struct Physics::Impl {
     return {KeyOf(t.a), KeyOf(t.b), Handle<Collider>(t.a->collider), Handle<Collider>(t.b->collider)};
   }
 
+  /// `lastFound` as pairs into `next`, in key order. Keys that fit 32 bits a
+  /// part (every real run) sort as small packed records.
+  struct SortItem {
+    std::uint64_t a, b;
+    std::uint32_t index;
+  };
+  std::vector<SortItem> sorting;
+  void SortFound() {
+    constexpr std::uint64_t kFits = std::uint64_t(1) << 32;
+    auto fits = [](const Key& k) { return k.order < kFits && k.serial < kFits; };
+    auto pack = [](const Key& k) { return k.order << 32 | k.serial; };
+    sorting.clear();
+    for (std::size_t i = 0; i < lastFound.size(); ++i) {
+      const Key ka = KeyOf(lastFound[i].a), kb = KeyOf(lastFound[i].b);
+      if (!fits(ka) || !fits(kb)) {
+        for (const Touch& t : lastFound) next.push_back(MakePair(t));
+        std::sort(next.begin(), next.end());
+        return;
+      }
+      sorting.push_back({pack(ka), pack(kb), std::uint32_t(i)});
+    }
+    std::sort(sorting.begin(), sorting.end(),
+              [](const SortItem& x, const SortItem& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    for (const SortItem& it : sorting) next.push_back(MakePair(lastFound[it.index]));
+  }
+
   void Add(ColliderBody& b) {
     const bool sensor = b.object.getUserIndex2() & kSensorFlag;
     world.addCollisionObject(&b.object, sensor ? kSensorGroup : kPlainGroup, sensor ? kSensorMask : kPlainMask);
@@ -934,8 +960,7 @@ void Physics::DiffTriggers() {
     std::swap(m.found, m.lastFound);
     m.lastFoundValid = true;
     m.next.clear();
-    for (const Touch& t : m.lastFound) m.next.push_back(Impl::MakePair(t));
-    std::sort(m.next.begin(), m.next.end());
+    m.SortFound();
     m.next.erase(std::unique(m.next.begin(), m.next.end(), [](const Impl::Pair& x, const Impl::Pair& y) { return x.SameAs(y); }),
                  m.next.end());
     std::size_t i = 0, j = 0;
