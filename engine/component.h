@@ -24,12 +24,15 @@ class World;
 class Collider;
 struct ComponentType;
 
-/// Which per-frame hooks a class overrides, found at compile time so that the
-/// world only calls components that do something there.
+/// Which per-frame and trigger hooks a class overrides, found at compile time
+/// so that the world only calls components that do something there.
 enum HookFlags : std::uint8_t {
   kHookFrame = 1,
   kHookPhysics = 2,
   kHookLate = 4,
+  kHookTriggerEnter = 8,
+  kHookTriggerStay = 16,
+  kHookTriggerExit = 32,
 };
 
 class Component : public Pooled {
@@ -53,6 +56,8 @@ class Component : public Pooled {
   const ComponentType* Type() const { return type_; }
   std::uint32_t SlotIndex() const { return slot_; }
   std::uint32_t SlotGeneration() const { return gen_; }
+  /// The hooks its class overrides (HookFlags).
+  std::uint8_t Hooks() const { return hooks_; }
 
   // Hooks.
   virtual void OnCreated() {}
@@ -111,6 +116,10 @@ constexpr std::uint8_t HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) f |= kHookFrame;
   if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) f |= kHookPhysics;
   if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) f |= kHookLate;
+  using TriggerHook = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook>) f |= kHookTriggerEnter;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook>) f |= kHookTriggerStay;
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>) f |= kHookTriggerExit;
   return f;
 }
 

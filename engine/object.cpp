@@ -158,6 +158,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const ComponentType*
   raw->object_ = this;
   raw->type_ = type ? type : ComponentRegistry::Global().Find(std::type_index(typeid(*raw)));
   raw->hooks_ = hooks;
+  hooks_ |= hooks;
   components_.push_back(std::move(c));
   world_->ComponentAttached(raw);
   return raw;
@@ -171,19 +172,29 @@ Component* GameObject::AddComponentByName(const std::string& typeName) {
 
 namespace {
 template <class Fn>
-void SendTrigger(GameObject& o, Fn fn) {
-  // Copy: a hook may add or destroy components.
-  std::vector<Component*> live;
-  for (auto& c : o.Components())
-    if (c->IsActiveAndEnabled()) live.push_back(c.get());
-  for (auto* c : live)
-    if (c->IsActiveAndEnabled()) fn(c);
+void SendTrigger(GameObject& o, std::uint8_t hook, Fn fn) {
+  if (!o.MayReceive(hook)) return;
+  // By index, up to the count at the start: a hook may add components (the
+  // list grows and moves) and those wait for the next event; a destroy is
+  // deferred, and a disabled one is skipped by the live test.
+  const auto& list = o.Components();
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+    Component* c = list[i].get();
+    if ((c->Hooks() & hook) && c->IsActiveAndEnabled()) fn(c);
+  }
 }
 }  // namespace
 
-void GameObject::SendTriggerEnter(Collider& other) { SendTrigger(*this, [&](Component* c) { c->OnTriggerEnter(other); }); }
-void GameObject::SendTriggerStay(Collider& other) { SendTrigger(*this, [&](Component* c) { c->OnTriggerStay(other); }); }
-void GameObject::SendTriggerExit(Collider& other) { SendTrigger(*this, [&](Component* c) { c->OnTriggerExit(other); }); }
+void GameObject::SendTriggerEnter(Collider& other) {
+  SendTrigger(*this, kHookTriggerEnter, [&](Component* c) { c->OnTriggerEnter(other); });
+}
+void GameObject::SendTriggerStay(Collider& other) {
+  SendTrigger(*this, kHookTriggerStay, [&](Component* c) { c->OnTriggerStay(other); });
+}
+void GameObject::SendTriggerExit(Collider& other) {
+  SendTrigger(*this, kHookTriggerExit, [&](Component* c) { c->OnTriggerExit(other); });
+}
 
 // --- Component ---
 

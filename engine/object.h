@@ -131,10 +131,14 @@ class GameObject : public Pooled {
   std::uint32_t SlotIndex() const { return slot_; }
   std::uint32_t SlotGeneration() const { return gen_; }
 
-  /// Calls a trigger hook on every live component of this object.
+  /// Calls a trigger hook on every live component of this object whose class
+  /// overrides it. Components added by a hook wait for the next event.
   void SendTriggerEnter(Collider& other);
   void SendTriggerStay(Collider& other);
   void SendTriggerExit(Collider& other);
+  /// Whether a component ever attached here overrides one of these hooks
+  /// (HookFlags); false means a send of them would call nothing.
+  bool MayReceive(std::uint8_t hooks) const { return (hooks_ & hooks) != 0; }
 
  private:
   friend class World;
@@ -155,6 +159,7 @@ class GameObject : public Pooled {
   std::uint64_t order_ = 0;
   std::uint32_t slot_ = 0;
   std::uint32_t gen_ = 0;
+  std::uint8_t hooks_ = 0;  ///< Union of the hooks of every component attached so far.
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

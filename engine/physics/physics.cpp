@@ -18,6 +18,17 @@ constexpr float kMaxBoxMargin = 0.04f;      // Bullet's default collision margin
 constexpr int kTriggerFlag = 1;             // the collider reports instead of blocking
 constexpr int kSensorFlag = 2;              // trigger or rigid body: its contacts become events
 
+// Broadphase groups: two plain solids never make an event, so the broadphase
+// keeps no pair of them. Every mask takes Bullet's default group too, so plain
+// Bullet queries still see everything.
+constexpr int kPlainGroup = 64;
+constexpr int kSensorGroup = 128;
+constexpr int kPlainMask = btBroadphaseProxy::DefaultFilter | kSensorGroup;
+constexpr int kSensorMask = btBroadphaseProxy::AllFilter;
+
+// The kinds of collider, as measured into ColliderBody::params[0].
+enum ShapeKind { kNoKind = 0, kBoxKind = 1, kSphereKind = 2, kCapsuleKind = 3, kMeshKind = 4 };
+
 btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
@@ -34,8 +45,9 @@ struct ColliderBody {
   std::uint32_t meshVersion = 0;
   RigidBody* body = nullptr;     ///< Attached rigid body, refreshed on sync.
   std::uint64_t order = 0;       ///< Object creation order.
+  int kind = 0;                  ///< ShapeKind of the collider's class, found once.
   bool convex = true;
-  bool moved = true;             ///< Pose or shape changed since the last contact pass.
+  bool moved = true;             ///< Pose, shape or flags changed since the last contact pass.
   std::uint64_t poseStamp = 0;   ///< Transform change clock when pose and shape were last taken.
   float local[8] = {};           ///< The collider's own shape fields then.
 };
@@ -168,52 +180,160 @@ bool Encloses(const btCollisionObject* outer, const btCollisionObject* inner) {
   }
 }
 
+/// What the last full test of a broadphase pair found, kept on the pair
+/// (m_internalTmpValue, zero on a new pair) and trusted while neither side
+/// moved: a still pair then costs a flag test.
+enum PairVerdict : int {
+  kUntested = 0,
+  kApart = 1,     ///< Convex, not touching.
+  kTouching = 2,  ///< Touching without a manifold (enclosed, or convex and close).
+  kIgnored = 3,   ///< Never an event (same object, same body, no sensor).
+  kManifold = 4,  ///< Left to the pair's contact algorithm and its manifold.
+};
+
+/// The core of a capsule (its segment) or a sphere (its centre) in world space.
+bool CoreSegment(const btCollisionObject* o, btVector3& p0, btVector3& p1) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  const btTransform& t = o->getWorldTransform();
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: p0 = p1 = t.getOrigin(); return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* cap = static_cast<const btCapsuleShape*>(shape);
+      btVector3 half(0, 0, 0);
+      half[cap->getUpAxis()] = cap->getHalfHeight();
+      p0 = t(-half);
+      p1 = t(half);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+/// Whether a capsule or sphere and a box touch, settled from bounds on the
+/// distance between their cores where the answer is clear by a millimetre;
+/// kUntested leaves the close calls to the iterative distance test.
+int ClearAnswer(const btCollisionObject* a, const btCollisionObject* b) {
+  if (b->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) std::swap(a, b);
+  if (b->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return kUntested;
+  btVector3 p0, p1;
+  if (!CoreSegment(a, p0, p1)) return kUntested;
+  constexpr btScalar kBand = 1e-3f;  // metres, far beyond the iterative test's error
+  const auto* box = static_cast<const btBoxShape*>(b->getCollisionShape());
+  const btVector3 h = box->getHalfExtentsWithoutMargin();
+  const btTransform& t = b->getWorldTransform();
+  const btVector3 q0 = t.invXform(p0), q1 = t.invXform(p1);  // into the box's frame
+  const btScalar reach = a->getCollisionShape()->getMargin() + box->getMargin() + kContactSlop;
+  // Below: each axis parts every point of the segment from the box by its gap.
+  btScalar low = 0;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar gap = btMax(btMax(btMin(q0[i], q1[i]) - h[i], -h[i] - btMax(q0[i], q1[i])), btScalar(0));
+    low += gap * gap;
+  }
+  if (low > (reach + kBand) * (reach + kBand)) return kApart;
+  // Above: the distance of a few points of the segment.
+  auto outside = [&h](const btVector3& q) {
+    btScalar d = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar e = btMax(btFabs(q[i]) - h[i], btScalar(0));
+      d += e * e;
+    }
+    return d;
+  };
+  const btVector3 axis = q1 - q0;
+  const btScalar len2 = axis.length2();
+  const btScalar f = len2 > 0 ? btMax(btScalar(0), btMin(btScalar(1), -q0.dot(axis) / len2)) : 0;
+  const btScalar high = btMin(btMin(outside(q0), outside(q1)), outside(q0 + axis * f));
+  if (reach > kBand && high < (reach - kBand) * (reach - kBand)) return kTouching;
+  return kUntested;
+}
+
+/// A pair of touching colliders found this pass, the earlier-created first.
+struct Touch {
+  ColliderBody* a;
+  ColliderBody* b;
+  bool operator==(const Touch& o) const = default;
+};
+Touch MakeTouch(ColliderBody* x, ColliderBody* y) {
+  if (KeyOf(y) < KeyOf(x)) std::swap(x, y);
+  return {x, y};
+}
+
 /// The dispatcher, with the pairs this pass found touching without a contact manifold.
 struct SensingDispatcher : btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
-  std::vector<std::pair<ColliderBody*, ColliderBody*>> enclosed;
+  std::vector<Touch> enclosed;
 };
+
+void DropAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+  if (!pair.m_algorithm) return;
+  pair.m_algorithm->~btCollisionAlgorithm();
+  dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+  pair.m_algorithm = nullptr;
+}
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!PairOfInterest(a, b)) return;
-  // Units deep inside large zones are the common case; a pose-only check
-  // settles them. Done before the still-pair shortcut below so that a
-  // manifold left stale while enclosed is never trusted.
-  if (Encloses(a, b) || Encloses(b, a)) {
-    static_cast<SensingDispatcher&>(dispatcher).enclosed.emplace_back(BodyOf(a), BodyOf(b));
+  ColliderBody* ba = BodyOf(a);
+  ColliderBody* bb = BodyOf(b);
+  auto& enclosed = static_cast<SensingDispatcher&>(dispatcher).enclosed;
+  int& verdict = pair.m_internalTmpValue;
+  const bool still = !ba->moved && !bb->moved;
+  if (still) {
+    // A town is mostly still: when neither side moved, the last answer stands.
+    switch (verdict) {
+      case kApart:
+      case kIgnored: return;
+      case kTouching: enclosed.push_back(MakeTouch(ba, bb)); return;
+      case kManifold:
+        if (pair.m_algorithm) return;  // last pass's contacts stand
+        break;
+      default: break;
+    }
+  }
+  if (!PairOfInterest(a, b)) {
+    verdict = kIgnored;
     return;
   }
-  const bool still = !BodyOf(a)->moved && !BodyOf(b)->moved;
+  // Units deep inside large zones are the common case; a pose-only check
+  // settles them. A contact algorithm would only hold stale contacts then.
+  if (Encloses(a, b) || Encloses(b, a)) {
+    DropAlgorithm(pair, dispatcher);
+    verdict = kTouching;
+    enclosed.push_back(MakeTouch(ba, bb));
+    return;
+  }
   // Events only ask whether two convex shapes touch: a distance between their
   // cores answers that without the penetration depth a contact would need.
-  // The answer is kept on the pair (1 apart, 2 touching) while both are still.
   const btCollisionShape* sa = a->getCollisionShape();
   const btCollisionShape* sb = b->getCollisionShape();
   if (sa->isConvex() && sb->isConvex()) {
-    int& state = pair.m_internalTmpValue;
-    if (!state || !still) {
-      btGjkEpaSolver2::sResults r;
-      const bool apart = btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(sa), a->getWorldTransform(),
-                                                   static_cast<const btConvexShape*>(sb), b->getWorldTransform(),
-                                                   btVector3(1, 0, 0), r);
-      if (apart) state = r.distance - (sa->getMargin() + sb->getMargin()) <= kContactSlop ? 2 : 1;
-      else if (r.status == btGjkEpaSolver2::sResults::Penetrating) state = 2;
-      else state = 0;
-    }
-    if (state) {
-      if (pair.m_algorithm) {  // contacts from an earlier full test would be stale
-        pair.m_algorithm->~btCollisionAlgorithm();
-        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
-        pair.m_algorithm = nullptr;
-      }
-      if (state == 2) static_cast<SensingDispatcher&>(dispatcher).enclosed.emplace_back(BodyOf(a), BodyOf(b));
+    const int clear = ClearAnswer(a, b);
+    if (clear != kUntested) {
+      DropAlgorithm(pair, dispatcher);
+      verdict = clear;
+      if (clear == kTouching) enclosed.push_back(MakeTouch(ba, bb));
       return;
     }
+    btGjkEpaSolver2::sResults r;
+    const bool apart = btGjkEpaSolver2::Distance(static_cast<const btConvexShape*>(sa), a->getWorldTransform(),
+                                                 static_cast<const btConvexShape*>(sb), b->getWorldTransform(),
+                                                 btVector3(1, 0, 0), r);
+    int state = kUntested;
+    if (apart) state = r.distance - (sa->getMargin() + sb->getMargin()) <= kContactSlop ? kTouching : kApart;
+    else if (r.status == btGjkEpaSolver2::sResults::Penetrating) state = kTouching;
+    if (state != kUntested) {
+      DropAlgorithm(pair, dispatcher);  // contacts from an earlier full test would be stale
+      verdict = state;
+      if (state == kTouching) enclosed.push_back(MakeTouch(ba, bb));
+      return;
+    }
+    // The distance test failed; the full test below decides, afresh each pass.
+    verdict = kUntested;
+    if (pair.m_algorithm && still) return;
+  } else {
+    verdict = kManifold;
   }
-  // A town is mostly still: when neither side moved, last pass's contacts stand.
-  if (pair.m_algorithm && still) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 }  // namespace
@@ -235,11 +355,22 @@ struct Physics::Impl {
     bool SameAs(const Pair& o) const { return ka == o.ka && kb == o.kb; }
   };
   std::vector<Pair> previous;  ///< Touching pairs of the last step, sorted.
-  std::vector<Pair> swept;     ///< Contacts found by this step's body sweeps.
+  std::vector<Touch> swept;    ///< Contacts found by this step's body sweeps.
+  /// This step's touching pairs in the order found, and the last step's. The
+  /// order holds while the broadphase keeps its pairs, so an equal list means
+  /// `previous` is still the sorted set: no sort, no diff.
+  std::vector<Touch> found, lastFound;
+  bool lastFoundValid = false;
+  std::vector<Pair> next, exits, enters, stays;  ///< Reused step to step.
 
   Impl() {
     dispatcher.setNearCallback(NearCallback);
     world.setForceUpdateAllAabbs(false);
+    // Walking units leave their broadphase boxes every frame. With the boxes
+    // stretched ahead along the motion (by half their size) they are
+    // re-inserted and re-paired far less often; only the pair count changes,
+    // never an answer.
+    broadphase.setVelocityPrediction(1);
   }
 
   ColliderBody* Find(const Collider* c) {
@@ -248,9 +379,39 @@ struct Physics::Impl {
     return nullptr;
   }
 
-  static Pair MakePair(ColliderBody* x, ColliderBody* y) {
-    if (KeyOf(y) < KeyOf(x)) std::swap(x, y);
-    return {KeyOf(x), KeyOf(y), Handle<Collider>(x->collider), Handle<Collider>(y->collider)};
+  static Pair MakePair(const Touch& t) {
+    return {KeyOf(t.a), KeyOf(t.b), Handle<Collider>(t.a->collider), Handle<Collider>(t.b->collider)};
+  }
+
+  /// `lastFound` as pairs into `next`, in key order. Keys that fit 32 bits a
+  /// part (every real run) sort as small packed records.
+  struct SortItem {
+    std::uint64_t a, b;
+    std::uint32_t index;
+  };
+  std::vector<SortItem> sorting;
+  void SortFound() {
+    constexpr std::uint64_t kFits = std::uint64_t(1) << 32;
+    auto fits = [](const Key& k) { return k.order < kFits && k.serial < kFits; };
+    auto pack = [](const Key& k) { return k.order << 32 | k.serial; };
+    sorting.clear();
+    for (std::size_t i = 0; i < lastFound.size(); ++i) {
+      const Key ka = KeyOf(lastFound[i].a), kb = KeyOf(lastFound[i].b);
+      if (!fits(ka) || !fits(kb)) {
+        for (const Touch& t : lastFound) next.push_back(MakePair(t));
+        std::sort(next.begin(), next.end());
+        return;
+      }
+      sorting.push_back({pack(ka), pack(kb), std::uint32_t(i)});
+    }
+    std::sort(sorting.begin(), sorting.end(),
+              [](const SortItem& x, const SortItem& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    for (const SortItem& it : sorting) next.push_back(MakePair(lastFound[it.index]));
+  }
+
+  void Add(ColliderBody& b) {
+    const bool sensor = b.object.getUserIndex2() & kSensorFlag;
+    world.addCollisionObject(&b.object, sensor ? kSensorGroup : kPlainGroup, sensor ? kSensorMask : kPlainMask);
   }
 
   bool Sweep(const btConvexShape* shape, const btTransform& from, const btTransform& to, SweepCallback& cb) {
@@ -262,21 +423,31 @@ struct Physics::Impl {
 };
 
 namespace {
-/// The shape parameters of a collider at its object's current scale.
-void ShapeParams(const Collider* c, float out[8]) {
+int KindOf(const Collider* c) {
+  if (dynamic_cast<const BoxCollider*>(c)) return kBoxKind;
+  if (dynamic_cast<const SphereCollider*>(c)) return kSphereKind;
+  if (dynamic_cast<const CapsuleCollider*>(c)) return kCapsuleKind;
+  if (dynamic_cast<const MeshCollider*>(c)) return kMeshKind;
+  return kNoKind;
+}
+
+/// The shape parameters of a collider (of a ShapeKind) at its object's current scale.
+void ShapeParams(const Collider* c, int kind, float out[8]) {
   std::fill(out, out + 8, 0.0f);
-  if (auto* box = dynamic_cast<const BoxCollider*>(c)) {
-    Vec3 h = box->WorldHalfExtents();
+  if (kind == kBoxKind) {
+    Vec3 h = static_cast<const BoxCollider*>(c)->WorldHalfExtents();
     out[0] = 1, out[1] = h.x, out[2] = h.y, out[3] = h.z;
-  } else if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
-    out[0] = 2, out[1] = s->WorldRadius();
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+  } else if (kind == kSphereKind) {
+    out[0] = 2, out[1] = static_cast<const SphereCollider*>(c)->WorldRadius();
+  } else if (kind == kCapsuleKind) {
+    const auto* cap = static_cast<const CapsuleCollider*>(c);
     // The exact length: one measured from the rotated segment wobbles in the
     // last bits as the object turns, and each wobble would rebuild the shape.
     float r, len;
     cap->WorldSize(r, len);
     out[0] = 3, out[1] = r, out[2] = len, out[3] = float(std::clamp(cap->direction, 0, 2));
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(c)) {
+  } else if (kind == kMeshKind) {
+    const auto* m = static_cast<const MeshCollider*>(c);
     Vec3 s = m->transform().LossyScale();
     out[0] = 4, out[1] = s.x, out[2] = s.y, out[3] = s.z, out[4] = float(m->vertices.size()), out[5] = float(m->triangles.size());
   }
@@ -356,12 +527,12 @@ void LocalShapeFields(const Collider* c, int kind, float out[8]) {
   }
 }
 
-btTransform PoseOf(const Collider* c) {
+btTransform PoseOf(const Collider* c, int kind) {
   const Transform& t = c->transform();
   btTransform x;
   x.setRotation(ToBt(t.Rotation()));
   // A mesh carries its centre offset (scaled) in its vertices.
-  x.setOrigin(ToBt(dynamic_cast<const MeshCollider*>(c) ? t.Position() : t.TransformPoint(c->center)));
+  x.setOrigin(ToBt(kind == kMeshKind ? t.Position() : t.TransformPoint(c->center)));
   return x;
 }
 
@@ -393,13 +564,14 @@ void Physics::Register(Collider* c) {
   c->body_ = b.get();
   b->object.setUserPointer(b.get());
   b->poseStamp = Transform::StampNow();
-  ShapeParams(c, b->params);
-  LocalShapeFields(c, int(b->params[0]), b->local);
+  b->kind = KindOf(c);
+  ShapeParams(c, b->kind, b->params);
+  LocalShapeFields(c, b->kind, b->local);
   BuildShape(*b);
-  b->object.setWorldTransform(PoseOf(c));
+  b->object.setWorldTransform(PoseOf(c, b->kind));
   b->object.setUserIndex(c->Layer());
   b->object.setUserIndex2(c->isTrigger ? kTriggerFlag | kSensorFlag : 0);
-  impl_->world.addCollisionObject(&b->object);
+  impl_->Add(*b);
   impl_->colliders.push_back(std::move(b));
   impl_->bodiesDirty = true;
   needSync_ = true;
@@ -408,6 +580,8 @@ void Physics::Register(Collider* c) {
 void Physics::Unregister(Collider* c) {
   if (!c->body_) return;
   auto& v = impl_->colliders;
+  ColliderBody* body = c->body_;
+  std::erase_if(impl_->swept, [body](const Touch& t) { return t.a == body || t.b == body; });
   auto it = std::find_if(v.begin(), v.end(), [c](const auto& b) { return b->collider == c; });
   if (it != v.end()) {
     impl_->world.removeCollisionObject(&(*it)->object);
@@ -418,7 +592,7 @@ void Physics::Unregister(Collider* c) {
   const std::uint64_t serial = c->Serial();
   auto gone = [serial](const Impl::Pair& p) { return p.ka.serial == serial || p.kb.serial == serial; };
   impl_->previous.erase(std::remove_if(impl_->previous.begin(), impl_->previous.end(), gone), impl_->previous.end());
-  impl_->swept.erase(std::remove_if(impl_->swept.begin(), impl_->swept.end(), gone), impl_->swept.end());
+  impl_->lastFoundValid = false;  // its address may come back for another collider
 }
 
 void Physics::Register(RigidBody* b) {
@@ -455,7 +629,7 @@ void Physics::SyncTransforms() {
     Collider* c = b.collider;
     // Most colliders stand still: when neither their transforms nor their own
     // shape fields changed, pose and shape are as they were.
-    const int kind = int(b.params[0]);
+    const int kind = b.kind;
     float local[8];
     LocalShapeFields(c, kind, local);
     const bool meshChanged = kind == 4 && static_cast<const MeshCollider*>(c)->MeshVersion() != b.meshVersion;
@@ -464,27 +638,40 @@ void Physics::SyncTransforms() {
     b.poseStamp = stampNow;
     std::copy(local, local + 8, b.local);
     float params[8];
-    if (!unchanged) ShapeParams(c, params);
+    if (!unchanged) ShapeParams(c, kind, params);
+    bool rebuild = false;
     if (unchanged) {
       // Pose and shape as they were.
     } else if (!std::equal(params, params + 8, b.params) || meshChanged) {
-      impl_->world.removeCollisionObject(&b.object);
+      rebuild = true;
       std::copy(params, params + 8, b.params);
-      BuildShape(b);
-      b.object.setWorldTransform(PoseOf(c));
-      impl_->world.addCollisionObject(&b.object);
-      b.moved = true;
     } else {
-      btTransform pose = PoseOf(c);
+      btTransform pose = PoseOf(c, kind);
       if (!SamePose(pose, b.object.getWorldTransform())) {
         b.object.setWorldTransform(pose);
         impl_->world.updateSingleAabb(&b.object);
         b.moved = true;
       }
     }
-    if (refreshBodies) b.body = c->AttachedRigidBody();
-    b.object.setUserIndex(c->Layer());
-    b.object.setUserIndex2((c->isTrigger ? kTriggerFlag : 0) | (c->isTrigger || b.body ? kSensorFlag : 0));
+    if (refreshBodies) {
+      RigidBody* rb = c->AttachedRigidBody();
+      if (rb != b.body) b.moved = true;  // pairs with the body's other parts change their answer
+      b.body = rb;
+    }
+    const int layer = c->Layer();
+    const int flags = (c->isTrigger ? kTriggerFlag : 0) | (c->isTrigger || b.body ? kSensorFlag : 0);
+    const bool regroup = (flags ^ b.object.getUserIndex2()) & kSensorFlag;
+    if (layer != b.object.getUserIndex() || flags != b.object.getUserIndex2()) b.moved = true;
+    b.object.setUserIndex(layer);
+    b.object.setUserIndex2(flags);
+    if (rebuild || regroup) {
+      // Out and back in: a new shape, or a new broadphase group, takes fresh pairs.
+      impl_->world.removeCollisionObject(&b.object);
+      if (rebuild) BuildShape(b);
+      b.object.setWorldTransform(PoseOf(c, kind));
+      impl_->Add(b);
+      b.moved = true;
+    }
   }
 }
 
@@ -724,7 +911,7 @@ void Physics::MoveBodies(float dt) {
       }
       for (auto& h : cb.hits) {
         if (h.fraction > stopAt) break;
-        if (PairOfInterest(&lead->object, &h.body->object)) impl_->swept.push_back(Impl::MakePair(lead, h.body));
+        if (PairOfInterest(&lead->object, &h.body->object)) impl_->swept.push_back(MakeTouch(lead, h.body));
       }
       if (stopAt < 1) {
         to = from + (to - from) * stopAt;
@@ -746,50 +933,60 @@ void Physics::DiffTriggers() {
   m.dispatcher.dispatchAllCollisionPairs(m.broadphase.getOverlappingPairCache(), m.world.getDispatchInfo(), &m.dispatcher);
   for (auto& b : m.colliders) b->moved = false;
 
+  // Every collider here is registered; one whose destroy is pending takes no part.
   auto usable = [](const ColliderBody* b) { return !b->collider->Destroyed() && !b->collider->gameObject().Destroyed(); };
-  std::vector<Impl::Pair> now = std::move(m.swept);
+  auto take = [&](const Touch& t) {
+    if (usable(t.a) && usable(t.b)) m.found.push_back(t);
+  };
+  m.found.clear();
+  for (const Touch& t : m.swept) take(t);
   m.swept.clear();
-  now.erase(std::remove_if(now.begin(), now.end(), [](const Impl::Pair& p) { return !p.a || !p.b; }), now.end());
   const int n = m.dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
     if (!PairOfInterest(pm->getBody0(), pm->getBody1())) continue;
     bool touching = false;
     for (int k = 0; k < pm->getNumContacts() && !touching; ++k) touching = pm->getContactPoint(k).getDistance() <= kContactSlop;
-    if (!touching) continue;
-    ColliderBody* a = BodyOf(pm->getBody0());
-    ColliderBody* b = BodyOf(pm->getBody1());
-    now.push_back(Impl::MakePair(a, b));
+    if (touching) take(MakeTouch(BodyOf(pm->getBody0()), BodyOf(pm->getBody1())));
   }
-  for (auto& [a, b] : m.dispatcher.enclosed) now.push_back(Impl::MakePair(a, b));
+  for (const Touch& t : m.dispatcher.enclosed) take(t);
   m.dispatcher.enclosed.clear();
-  now.erase(std::remove_if(now.begin(), now.end(),
-                           [&](const Impl::Pair& p) {
-                             auto* a = p.a.Get();
-                             auto* b = p.b.Get();
-                             return !a || !b || !a->body_ || !b->body_ || !usable(a->body_) || !usable(b->body_);
-                           }),
-            now.end());
-  std::sort(now.begin(), now.end());
-  now.erase(std::unique(now.begin(), now.end(), [](const Impl::Pair& x, const Impl::Pair& y) { return x.SameAs(y); }), now.end());
 
-  std::vector<Impl::Pair> exits, enters, stays;
-  std::size_t i = 0, j = 0;
-  const auto& prev = m.previous;
-  while (i < prev.size() || j < now.size()) {
-    if (j == now.size() || (i < prev.size() && prev[i] < now[j])) exits.push_back(prev[i++]);
-    else if (i == prev.size() || now[j] < prev[i]) enters.push_back(now[j++]);
-    else {
-      stays.push_back(now[j]);
-      ++i, ++j;
+  m.exits.clear();
+  m.enters.clear();
+  m.stays.clear();
+  const bool same = m.lastFoundValid && m.found == m.lastFound;
+  if (!same) {
+    std::swap(m.found, m.lastFound);
+    m.lastFoundValid = true;
+    m.next.clear();
+    m.SortFound();
+    m.next.erase(std::unique(m.next.begin(), m.next.end(), [](const Impl::Pair& x, const Impl::Pair& y) { return x.SameAs(y); }),
+                 m.next.end());
+    std::size_t i = 0, j = 0;
+    const auto& prev = m.previous;
+    const auto& now = m.next;
+    while (i < prev.size() || j < now.size()) {
+      if (j == now.size() || (i < prev.size() && prev[i] < now[j])) m.exits.push_back(prev[i++]);
+      else if (i == prev.size() || now[j] < prev[i]) m.enters.push_back(now[j++]);
+      else {
+        m.stays.push_back(now[j]);
+        ++i, ++j;
+      }
     }
+    std::swap(m.previous, m.next);
   }
-  m.previous = std::move(now);
 
-  // Deliver after the step; hooks may destroy, disable or move anything.
+  // Deliver after the step; hooks may destroy, disable or move anything, so
+  // each side is looked up afresh. A list is copied before its first hook runs.
   enum Kind { kExit, kEnter, kStay };
   auto deliver = [](const std::vector<Impl::Pair>& list, Kind kind) {
+    const std::uint8_t hook = kind == kExit ? kHookTriggerExit : kind == kEnter ? kHookTriggerEnter : kHookTriggerStay;
     for (const auto& p : list) {
+      Collider* a = p.a.Get();
+      Collider* b = p.b.Get();
+      if (!a || !b) continue;
+      if (!a->gameObject().MayReceive(hook) && !b->gameObject().MayReceive(hook)) continue;
       for (int side = 0; side < 2; ++side) {
         Collider* self = side == 0 ? p.a.Get() : p.b.Get();
         Collider* other = side == 0 ? p.b.Get() : p.a.Get();
@@ -802,9 +999,24 @@ void Physics::DiffTriggers() {
       }
     }
   };
-  deliver(exits, kExit);
-  deliver(enters, kEnter);
-  deliver(stays, kStay);
+  deliver(m.exits, kExit);
+  deliver(m.enters, kEnter);
+  if (same) {
+    // No exits or enters ran: every pair of `previous` stays. Only those with
+    // a receiver are copied, since a stay hook may change `previous`.
+    for (const auto& p : m.previous) {
+      Collider* a = p.a.Get();
+      Collider* b = p.b.Get();
+      if (a && b && (a->gameObject().MayReceive(kHookTriggerStay) || b->gameObject().MayReceive(kHookTriggerStay)))
+        m.stays.push_back(p);
+    }
+  }
+  if (!m.stays.empty()) {
+    std::vector<Impl::Pair> stays;
+    stays.swap(m.stays);
+    deliver(stays, kStay);
+    if (m.stays.empty()) m.stays.swap(stays);  // keep the buffer
+  }
 }
 
 }  // namespace engine
