@@ -94,6 +94,9 @@ class Navigation : public WorldSystem {
   void Unplace(NavAgent* agent);
   int FilterFor(AreaMask mask);
   void ApplyParams(NavAgent* agent);
+  /// Re-makes the crowd with a larger grid when an agent of this radius
+  /// would not fit it.
+  void FitCrowdTo(float radius);
   void Arrive(NavAgent* agent, float remaining);
   float FullRemaining(const NavAgent* agent, std::vector<Vec3>* corners) const;
   void WriteBack(NavAgent* agent, float dt);
