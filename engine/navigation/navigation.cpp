@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -48,7 +49,9 @@ void MoveAgentState(const dtCrowdAgent& from, dtCrowdAgent& to) {
   to.partial = from.partial;
   to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
   to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
-  to.boundary.reset();  // rebuilt around the agent on the next update (walls matter to avoidance only)
+  // Plain numbers and polygon refs, no pointers: its copy is only hidden.
+  static_assert(std::is_standard_layout_v<dtLocalBoundary>);
+  std::memcpy(static_cast<void*>(&to.boundary), &from.boundary, sizeof(dtLocalBoundary));
   to.topologyOptTime = from.topologyOptTime;
   std::copy(std::begin(from.neis), std::end(from.neis), std::begin(to.neis));
   to.nneis = from.nneis;
