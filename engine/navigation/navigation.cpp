@@ -35,6 +35,7 @@ constexpr float kTrailStep = 0.25f;           // metres between recorded trail p
 constexpr std::size_t kMaxTrail = 8192;
 
 Vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
+void F(const Vec3& v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
 /// The grid radius a crowd needs for an agent of radius r.
 float GridRadiusFor(float r) {
@@ -74,7 +75,6 @@ void MoveAgentState(const dtCrowdAgent& from, dtCrowdAgent& to) {
   to.targetReplan = from.targetReplan;
   to.targetReplanTime = from.targetReplanTime;
 }
-void F(const Vec3& v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
 struct MeshDeleter {
   void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
