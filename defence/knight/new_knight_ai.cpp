@@ -92,7 +92,7 @@ void NewKnightAI::FaceDirection(const Vec3& dir) {
 bool NewKnightAI::Arrived() const {
   const auto* agent = _navMeshAgent.Get();
   if (_isOnIdle || !agent || !agent->IsActiveAndEnabled() || agent->PathPending()) return false;
-  if (agent->RemainingDistance() > agent->StoppingDistance()) return false;
+  if (!agent->RemainingWithin(agent->StoppingDistance())) return false;
   return !agent->HasPath() || agent->Velocity() == Vec3(0);
 }
 

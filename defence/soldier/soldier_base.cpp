@@ -132,7 +132,7 @@ bool SoldierBase::Arrived() const {
   if (_isDead || _isOnIdle || !AgentEnabled()) return false;
   const auto* agent = _navMeshAgent.Get();
   if (agent->PathPending()) return false;
-  if (agent->RemainingDistance() > agent->StoppingDistance()) return false;
+  if (!agent->RemainingWithin(agent->StoppingDistance())) return false;
   return !agent->HasPath() || agent->Velocity() == Vec3(0);
 }
 

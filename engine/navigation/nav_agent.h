@@ -56,6 +56,9 @@ class NavAgent : public Component {
   /// Length of the whole remaining path; infinity while pending; with no path,
   /// what was left at the last arrival (0 before any).
   float RemainingDistance() const;
+  /// RemainingDistance() <= d, walking the path only when the straight line
+  /// to the path's end does not already rule it out.
+  bool RemainingWithin(float d) const;
   Vec3 Destination() const { return destination_; }
   Vec3 Velocity() const;
   float Speed() const { return speed; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -16,8 +17,13 @@
 namespace engine {
 
 namespace {
-constexpr int kMaxAgents = 1024;
-constexpr float kMaxAgentRadius = 2.0f;       // crowd proximity grid; larger agents are clamped
+constexpr int kMaxAgents = 1024;             // the crowd grows up to this many agents
+constexpr int kFirstCrowdSize = 64;
+constexpr float kMaxAgentRadius = 2.0f;       // larger agents are clamped
+constexpr float kGridRadiusStep = 0.25f;      // the crowd's grid is sized for its largest agent, in these steps
+// Where the crowd looks for the polygon of a joining agent: it was sized for
+// 2 m agents once, and a smaller box could pick another of two stacked floors.
+const float kJoinExtents[3] = {2 * kMaxAgentRadius, 1.5f * kMaxAgentRadius, 2 * kMaxAgentRadius};
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 256;
@@ -31,6 +37,45 @@ constexpr std::size_t kMaxTrail = 8192;
 Vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
 void F(const Vec3& v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
+/// The grid radius a crowd needs for an agent of radius r.
+float GridRadiusFor(float r) {
+  const float clamped = std::clamp(r, 0.01f, kMaxAgentRadius);
+  return std::max(kGridRadiusStep, std::ceil(clamped / kGridRadiusStep) * kGridRadiusStep);
+}
+
+/// Moves one agent's state into the same slot of another crowd. A path
+/// search in flight belongs to the old crowd's queue, so it queues again.
+void MoveAgentState(const dtCrowdAgent& from, dtCrowdAgent& to) {
+  to.state = from.state;
+  to.partial = from.partial;
+  to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+  to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
+  // Plain numbers and polygon refs, no pointers: its copy is only hidden.
+  static_assert(std::is_standard_layout_v<dtLocalBoundary>);
+  std::memcpy(static_cast<void*>(&to.boundary), &from.boundary, sizeof(dtLocalBoundary));
+  to.topologyOptTime = from.topologyOptTime;
+  std::copy(std::begin(from.neis), std::end(from.neis), std::begin(to.neis));
+  to.nneis = from.nneis;
+  to.desiredSpeed = from.desiredSpeed;
+  dtVcopy(to.npos, from.npos);
+  dtVcopy(to.disp, from.disp);
+  dtVcopy(to.dvel, from.dvel);
+  dtVcopy(to.nvel, from.nvel);
+  dtVcopy(to.vel, from.vel);
+  to.params = from.params;
+  std::copy(std::begin(from.cornerVerts), std::end(from.cornerVerts), std::begin(to.cornerVerts));
+  std::copy(std::begin(from.cornerFlags), std::end(from.cornerFlags), std::begin(to.cornerFlags));
+  std::copy(std::begin(from.cornerPolys), std::end(from.cornerPolys), std::begin(to.cornerPolys));
+  to.ncorners = from.ncorners;
+  to.targetState = from.targetState;
+  to.targetPathqRef = DT_PATHQ_INVALID;
+  if (from.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) to.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
+  to.targetRef = from.targetRef;
+  dtVcopy(to.targetPos, from.targetPos);
+  to.targetReplan = from.targetReplan;
+  to.targetReplanTime = from.targetReplanTime;
+}
+
 struct MeshDeleter {
   void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
   void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -43,6 +88,36 @@ struct Navigation::Impl {
   std::unique_ptr<dtNavMeshQuery, MeshDeleter> query;
   std::unique_ptr<dtCrowd, MeshDeleter> crowd;
   std::vector<std::uint16_t> filterMasks;  ///< Crowd filter slot -> included area flags.
+  float gridRadius = 0;                    ///< The crowd's grid fits agents up to this radius. Metres.
+
+  /// Replaces the crowd with one of `capacity` slots whose grid fits agents
+  /// of `radius`; every agent keeps its slot and state. False (old crowd
+  /// kept) when the new one cannot be made.
+  bool MakeCrowd(int capacity, float radius) {
+    std::unique_ptr<dtCrowd, MeshDeleter> fresh(dtAllocCrowd());
+    // The grid's cells are three radii wide, so an agent never spans more
+    // than two by two cells and the grid's pool (four items an agent) holds.
+    if (!fresh || !fresh->init(capacity, radius, mesh.get())) return false;
+    for (std::size_t i = 0; i < filterMasks.size(); ++i) SetFilter(*fresh->getEditableFilter(int(i)), filterMasks[i]);
+    if (crowd) {
+      int last = -1;
+      for (int i = 0; i < crowd->getAgentCount(); ++i)
+        if (crowd->getAgent(i)->active) last = i;
+      if (last >= capacity) return false;
+      std::vector<int> holes;
+      for (int i = 0; i <= last; ++i) {
+        const dtCrowdAgent* from = crowd->getAgent(i);
+        const int idx = fresh->addAgent(from->npos, &from->params);
+        if (idx != i) return false;
+        if (from->active) MoveAgentState(*from, *fresh->getEditableAgent(idx));
+        else holes.push_back(idx);
+      }
+      for (int h : holes) fresh->removeAgent(h);
+    }
+    crowd = std::move(fresh);
+    gridRadius = radius;
+    return true;
+  }
 
   static void SetFilter(dtQueryFilter& f, AreaMask mask) {
     f.setIncludeFlags(std::uint16_t(mask & kAllAreas));
@@ -228,13 +303,18 @@ bool Navigation::Bake() {
   }
   std::unique_ptr<dtNavMeshQuery, MeshDeleter> query(dtAllocNavMeshQuery());
   if (dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes))) return fail("query init");
-  std::unique_ptr<dtCrowd, MeshDeleter> crowd(dtAllocCrowd());
-  if (!crowd->init(kMaxAgents, kMaxAgentRadius, mesh.get())) return fail("crowd init");
+  int capacity = kFirstCrowdSize;
+  while (capacity < int(agents_.size()) && capacity < kMaxAgents) capacity *= 2;
+  float radius = kGridRadiusStep;
+  for (const NavAgent* a : agents_) radius = std::max(radius, GridRadiusFor(a->radius));
   impl_->mesh = std::move(mesh);
-  impl_->query = std::move(query);
-  impl_->crowd = std::move(crowd);
-  Impl::SetFilter(*impl_->crowd->getEditableFilter(0), kAllAreas);
   impl_->filterMasks.push_back(std::uint16_t(kAllAreas));
+  if (!impl_->MakeCrowd(capacity, radius)) {
+    impl_->mesh.reset();
+    impl_->filterMasks.clear();
+    return fail("crowd init");
+  }
+  impl_->query = std::move(query);
   for (NavAgent* a : agents_) Place(a);
   return true;
 }
@@ -363,13 +443,29 @@ void Navigation::Place(NavAgent* a) {
     world_.GetLog().Warning("NavAgent on \"" + a->gameObject().Name() + "\" is not on the navigation mesh");
     return;
   }
+  FitCrowdTo(a->radius);
   dtCrowdAgentParams p{};
   p.radius = std::clamp(a->radius, 0.01f, kMaxAgentRadius);
   p.height = std::max(a->height, 0.01f);
   a->crowdIndex_ = impl_->crowd->addAgent(nearest, &p);
+  const int capacity = impl_->crowd->getAgentCount();
+  if (a->crowdIndex_ < 0 && capacity < kMaxAgents && impl_->MakeCrowd(std::min(capacity * 2, kMaxAgents), impl_->gridRadius))
+    a->crowdIndex_ = impl_->crowd->addAgent(nearest, &p);
   if (a->crowdIndex_ < 0) {
     world_.GetLog().Warning("NavAgent on \"" + a->gameObject().Name() + "\" not added: the crowd is full");
     return;
+  }
+  // Place it on the polygon a crowd sized for the largest agents would pick.
+  {
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex_);
+    float joined[3];
+    dtPolyRef ref = 0;
+    if (dtStatusSucceed(impl_->query->findNearestPoly(nearest, kJoinExtents, impl_->crowd->getFilter(0), &ref, joined)) &&
+        ref) {
+      ag->corridor.reset(ref, joined);
+      dtVcopy(ag->npos, joined);
+      ag->state = DT_CROWDAGENT_STATE_WALKING;
+    }
   }
   std::fill(std::begin(a->appliedParams_), std::end(a->appliedParams_), -1.0f);
   ApplyParams(a);
@@ -386,9 +482,15 @@ void Navigation::Unplace(NavAgent* a) {
   a->hasRequest_ = false;
 }
 
+void Navigation::FitCrowdTo(float radius) {
+  const float need = GridRadiusFor(radius);
+  if (impl_->crowd && need > impl_->gridRadius) impl_->MakeCrowd(impl_->crowd->getAgentCount(), need);
+}
+
 void Navigation::ApplyParams(NavAgent* a) {
+  FitCrowdTo(a->radius);
   const float now[8] = {a->radius, a->height, a->acceleration, a->stopped_ ? 0.0f : a->speed, a->avoidance ? 1.0f : 0.0f,
-                        float(a->areaMask), 0, 0};
+                        float(a->areaMask), impl_->gridRadius, 0};
   if (std::equal(now, now + 8, a->appliedParams_)) return;
   std::copy(now, now + 8, a->appliedParams_);
   dtCrowdAgentParams p{};
@@ -396,7 +498,11 @@ void Navigation::ApplyParams(NavAgent* a) {
   p.height = std::max(a->height, 0.01f);
   p.maxAcceleration = std::max(a->acceleration, 0.0f);
   p.maxSpeed = a->stopped_ ? 0.0f : std::max(a->speed, 0.0f);
+  // Without avoidance, neighbours only serve to push overlapping agents
+  // apart, and no two overlap farther apart than this radius plus the
+  // crowd's largest.
   p.collisionQueryRange = p.radius * 12;
+  if (!a->avoidance) p.collisionQueryRange = std::min(p.collisionQueryRange, p.radius + impl_->gridRadius);
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -448,11 +554,18 @@ void Navigation::WriteBack(NavAgent* a, float dt) {
   const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex_);
   const Vec3 pos = V(ag->npos);
   Transform& t = a->transform();
-  if (a->updatePosition) t.SetPosition(pos + Vec3(0, a->baseOffset, 0));
+  // An agent standing still leaves its transform (and so its change stamp) alone.
+  if (a->updatePosition) {
+    const Vec3 target = pos + Vec3(0, a->baseOffset, 0);
+    if (t.Position() != target) t.SetPosition(target);
+  }
   a->written_ = t.Position();
   if (a->updateRotation) {
     const Vec3 v(ag->vel[0], 0, ag->vel[2]);
-    if (glm::length(v) > 0.1f) t.SetRotation(RotateTowards(t.Rotation(), LookRotation(v), a->angularSpeed * dt));
+    if (glm::length(v) > 0.1f) {
+      const Quat turned = RotateTowards(t.Rotation(), LookRotation(v), a->angularSpeed * dt);
+      if (glm::normalize(turned) != t.Rotation()) t.SetRotation(turned);
+    }
   }
   if (recordTrails_) {
     auto& tr = a->trail_;
@@ -461,8 +574,10 @@ void Navigation::WriteBack(NavAgent* a, float dt) {
 }
 
 void Navigation::Update(float dt) {
-  dtCrowd* crowd = impl_->crowd.get();
-  if (!crowd || !(dt > 0)) return;
+  if (!impl_->crowd || !(dt > 0)) return;
+  // Grow the grid first, so every agent's reach below counts the largest.
+  for (NavAgent* a : agents_)
+    if (a->crowdIndex_ >= 0) FitCrowdTo(a->radius);
   // A transform moved by hand since the last write is a warp.
   for (NavAgent* a : agents_) {
     if (a->crowdIndex_ < 0) continue;
@@ -475,6 +590,7 @@ void Navigation::Update(float dt) {
       if (had) a->SetDestination(dest);
     }
   }
+  dtCrowd* crowd = impl_->crowd.get();
   crowd->update(dt, nullptr);
   for (NavAgent* a : agents_) {
     if (a->crowdIndex_ < 0) continue;
@@ -599,6 +715,16 @@ float NavAgent::RemainingDistance() const {
   if (PathPending()) return kInfinity;
   if (!HasPath()) return lastRemaining_;
   return nav_->FullRemaining(this, nullptr);
+}
+
+bool NavAgent::RemainingWithin(float d) const {
+  if (!HasPath()) return RemainingDistance() <= d;
+  const dtCrowdAgent* ag = nav_->impl_->crowd->getAgent(crowdIndex_);
+  const float straight = dtVdist(ag->npos, ag->corridor.getTarget());
+  // A path is never shorter than the straight line; the margin covers the
+  // rounding of a sum of many legs.
+  if (straight > d + 1e-3f + straight * 1e-4f) return false;
+  return nav_->FullRemaining(this, nullptr) <= d;
 }
 
 Vec3 NavAgent::Velocity() const {

@@ -7,7 +7,9 @@
 // limit) in its own area; navObstacle colliders only block. Areas are 0..15;
 // an area mask has one bit per area.
 //
-// Agents move in BeforeFrame, on the frame's game time.
+// Agents move in BeforeFrame, on the frame's game time. The crowd is made for
+// the agents there are (slots, and a neighbour grid fitted to the largest
+// radius) and re-made larger, every agent keeping its state, as more come.
 
 #include <cstdint>
 #include <memory>
@@ -84,7 +86,8 @@ class Navigation : public WorldSystem {
   // --- Engine internals ---
   void Register(NavAgent* agent);
   void Unregister(NavAgent* agent);
-  /// The crowd underneath, for benchmarks only.
+  /// The crowd underneath, for benchmarks only. It is re-made (a new
+  /// pointer) when more agents, or a larger one, join than it was made for.
   dtCrowd* Crowd();
 
  private:
@@ -94,6 +97,9 @@ class Navigation : public WorldSystem {
   void Unplace(NavAgent* agent);
   int FilterFor(AreaMask mask);
   void ApplyParams(NavAgent* agent);
+  /// Re-makes the crowd with a larger grid when an agent of this radius
+  /// would not fit it.
+  void FitCrowdTo(float radius);
   void Arrive(NavAgent* agent, float remaining);
   float FullRemaining(const NavAgent* agent, std::vector<Vec3>* corners) const;
   void WriteBack(NavAgent* agent, float dt);
