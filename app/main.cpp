@@ -443,7 +443,7 @@ int main(int argc, char** argv) {
   app.add_option("--input", inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", dumpScreens, "Write every screen context's values as JSON to this file at the end");
   bool hash = false, reportSaves = false, reportMemory = false;
-  app.add_flag("--report-memory", reportMemory, "Print the resident memory at the start of every peace");
+  app.add_flag("--report-memory", reportMemory, "Print the resident memory as every day's preparation begins (replays too)");
   app.add_flag("--report-saves", reportSaves,
                "Print a line with each data file's content fingerprint at the start, and at every save");
   app.add_flag("--hash", hash,
@@ -524,13 +524,14 @@ int main(int argc, char** argv) {
       opt.frames = frames;
       opt.warLimit = warLimit;
       auto lastMode = core::WorldModes::NONE;
-      int peaces = 0;
+      int daysBegun = 0;
       auto eachFrame = [&] {
         snapshotDue();
         if (!reportMemory) return;
+        // Every day played, a replayed one too, passes through preparation.
         const auto mode = core::ModeChanger::CurrentMode(world);
-        if (mode == core::WorldModes::PIECE && lastMode != mode)
-          std::printf("memory at peace %d: %.1f MiB resident\n", ++peaces, ResidentMiB());
+        if (mode == core::WorldModes::PREPARE && lastMode != mode)
+          std::printf("memory at day %d: %.1f MiB resident\n", ++daysBegun, ResidentMiB());
         lastMode = mode;
       };
       play = RunDays(world, opt, eachFrame);
