@@ -91,6 +91,12 @@ class WarWorld : public ::testing::Test {
   bool& CanWinFlag() { return core::MainGameController::Of(world).CanWin; }
   /// Lets first-frame hooks run (health is filled there).
   void Settle() { world.Step(); }
+  /// The default town as the game loads it (its game and logic scenes), settled.
+  void LoadTown() {
+    world.LoadScene("GameScene1");
+    world.LoadSceneAdditive("LogicScene");
+    Settle();
+  }
   int LogCount(const std::string& line) {
     int n = 0;
     for (const auto& l : world.GetLog().Lines())

@@ -24,9 +24,7 @@ using AS = NewOrcAI::AttackStates;
 class DefaultTownSiege : public wartest::WarWorld {
  protected:
   void SetUp() override {
-    world.LoadScene("GameScene1");
-    world.LoadSceneAdditive("LogicScene");
-    Settle();
+    LoadTown();
     spawner = world.Instance<war::NewWaveSpawner>();
     ASSERT_NE(spawner, nullptr);
     units_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) { units.emplace_back(&u); });

@@ -32,9 +32,7 @@ using AS = NewOrcAI::AttackStates;
 class FootSoldierJobs : public wartest::WarWorld {
  protected:
   void SetUp() override {
-    world.LoadScene("GameScene1");
-    world.LoadSceneAdditive("LogicScene");
-    Settle();
+    LoadTown();
     spawner = world.Instance<NewWaveSpawner>();
     switcher = core::ModeChanger::I(world);
     ASSERT_NE(spawner, nullptr);

@@ -49,9 +49,7 @@ class FakePost : public engine::Component, public core::IPostManager {
 class WarEnd : public wartest::WarWorld {
  protected:
   void SetUp() override {
-    world.LoadScene("GameScene1");
-    world.LoadSceneAdditive("LogicScene");
-    Settle();
+    LoadTown();
     spawner = world.Instance<NewWaveSpawner>();
     switcher = core::ModeChanger::I(world);
     saves = core::SavesManager::I(world);
