@@ -1,5 +1,6 @@
 #include "war/castle_catapult_ai.h"
 
+#include "core/util/terrain.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 #include "war/new_wave_spawner.h"
@@ -44,11 +45,7 @@ void CastleCatapultAI::SetActionState(int state) {
 }
 
 Vec3 CastleCatapultAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 engine::Routine CastleCatapultAI::Reload() {

@@ -4,6 +4,7 @@
 
 #include "core/flow/partners.h"
 #include "core/state/game_enums.h"
+#include "core/util/terrain.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
@@ -184,11 +185,7 @@ void CatapultAI::SetActionState(int state) {
 }
 
 Vec3 CatapultAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 engine::Routine CatapultAI::Reload() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/util/terrain.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 
@@ -73,11 +74,7 @@ void LootSpawner::SpawnLoot() {
 }
 
 Vec3 LootSpawner::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  auto& physics = world().System<engine::Physics>();
-  if (physics.Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer, engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 engine::GameObject* LootSpawner::Place(const std::string& templateName, const Vec3& pos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/util/terrain.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 #include "war/new_gate_controller.h"
@@ -94,11 +95,7 @@ void NewBattleRamAI::InitValues(const Vec3& spawnPoint, const Vec3& enterWorldPo
 }
 
 Vec3 NewBattleRamAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 void NewBattleRamAI::SetDestination(const Vec3& p) {

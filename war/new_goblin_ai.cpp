@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/terrain.h"
 #include "defence/defender.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -122,11 +123,7 @@ void NewGoblinAI::DropLadder() {
 // --- Movement ---
 
 Vec3 NewGoblinAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 bool NewGoblinAI::AgentEnabled() const {

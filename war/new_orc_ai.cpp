@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/terrain.h"
 #include "defence/defender.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
@@ -145,11 +146,7 @@ void NewOrcAI::InitValues(const Vec3& spawnPoint, const Vec3& enterWorldPoint, E
 // --- Terrain and movement ---
 
 Vec3 NewOrcAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  auto& physics = world().System<engine::Physics>();
-  if (physics.Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer, engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 bool NewOrcAI::AgentEnabled() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/util/terrain.h"
 #include "engine/physics/physics.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
@@ -87,11 +88,7 @@ void NewWaveSpawner::InitAllStartValues() {
 // --- Terrain ---
 
 Vec3 NewWaveSpawner::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  auto& physics = world().System<engine::Physics>();
-  if (physics.Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer, engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 Vec3 NewWaveSpawner::FindPointOnTerrain(const engine::GameObject& t) const { return FindPointOnTerrain(t.transform.Position()); }

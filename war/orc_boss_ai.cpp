@@ -1,6 +1,7 @@
 #include "war/orc_boss_ai.h"
 
 #include "core/flow/mode_changer.h"
+#include "core/util/terrain.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 #include "war/new_wave_spawner.h"
@@ -127,11 +128,7 @@ void OrcBossAI::SetBehaviourType(BehaviourType type) {
 void OrcBossAI::GoHome() { StartRoutine(GoHomeIntoPortal(), "GoHomeIntoPortal"); }
 
 Vec3 OrcBossAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  auto& physics = world().System<engine::Physics>();
-  if (physics.Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer, engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 void OrcBossAI::SetDestination(const Vec3& point) {

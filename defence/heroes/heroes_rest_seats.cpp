@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/util/terrain.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 
@@ -10,11 +11,7 @@ namespace defence {
 CASTLE_COMPONENT(HeroesRestPlaces);
 
 engine::Vec3 HeroesRestPlaces::FindPointOnTerrain(const engine::Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, engine::Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                engine::QueryTriggers::Ignore))
-    return hit.point;
-  return engine::Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 void HeroesRestPlaces::OnCreated() { world().SetInstance<IHeroesRestSeats>(this); }

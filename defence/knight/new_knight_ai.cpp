@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/util/terrain.h"
 #include "defence/defender.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
@@ -67,11 +68,7 @@ void NewKnightAI::UpdateAnimClipTimes() {
 // --- Movement ---
 
 Vec3 NewKnightAI::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 void NewKnightAI::SetDestination(const Vec3& p) {

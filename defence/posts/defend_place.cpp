@@ -37,13 +37,6 @@ float SideBySideOffset(int i, float d, bool halfPattern) {
   return sign * steps * d;
 }
 
-engine::Vec3 DropPoint(engine::World& world, const engine::Vec3& point, float dist, engine::LayerMask mask) {
-  engine::RaycastHit hit;
-  if (world.System<engine::Physics>().Raycast(point, engine::Vec3(0, -1, 0), &hit, dist, mask, engine::QueryTriggers::Ignore))
-    return hit.point;
-  return engine::Vec3(0);
-}
-
 void CountUnit(engine::World& world, core::UnitLocation post, core::UnitType type, int delta) {
   if (auto* population = NewPopulationController::I(world))
     if (int* counter = population->Counter(static_cast<int>(post), static_cast<int>(type))) *counter += delta;

@@ -56,9 +56,6 @@ bool IsUnitOfType(const Defender& def, int soldierType);
 /// the whole pattern -d, +d, -2d ...
 float SideBySideOffset(int i, float d, bool halfPattern);
 
-/// A ray from the point itself straight down, at most dist long, against the
-/// mask (triggers ignored): the point hit, or the world origin when nothing is hit.
-engine::Vec3 DropPoint(engine::World& world, const engine::Vec3& point, float dist, engine::LayerMask mask);
 
 /// Changes the live counter of a post and type by delta and, in peace only,
 /// the saved counter too.

@@ -1,6 +1,7 @@
 #include "defence/posts/guard_manager.h"
 
 #include "core/seams.h"
+#include "core/util/terrain.h"
 #include "defence/posts/post_lists.h"
 #include "defence/soldier/new_soldier_ai.h"
 
@@ -18,7 +19,7 @@ void GuardManager::OnFirstFrame() { LayOut(); }
 
 void GuardManager::OnDestroyed() { world().ClearInstance<GuardManager>(this); }
 
-engine::Vec3 GuardManager::FindPointOnTerrain(const engine::Vec3& pos) { return DropPoint(world(), pos, _raycastDist, _wallLayer); }
+engine::Vec3 GuardManager::FindPointOnTerrain(const engine::Vec3& pos) { return core::DropPoint(world(), pos, _raycastDist, _wallLayer); }
 
 void GuardManager::LayOut() {
   if (laidOut_) return;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/bus/message_bus.h"
+#include "core/util/terrain.h"
 #include "defence/army/army_messages.h"
 #include "defence/defender.h"
 #include "defence/posts/castle_defence_line_manager.h"
@@ -143,11 +144,7 @@ void SoldierBase::FaceDirection(const Vec3& dir) {
 }
 
 Vec3 SoldierBase::FindPointOnTerrain(const Vec3& pos) const {
-  engine::RaycastHit hit;
-  if (world().System<engine::Physics>().Raycast(pos + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist, _groundLayer,
-                                                 engine::QueryTriggers::Ignore))
-    return hit.point;
-  return Vec3(0);
+  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 Vec3 SoldierBase::RandomPointInBounds(const engine::BoxCollider& coll, engine::Random& rng) {
