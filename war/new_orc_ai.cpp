@@ -427,8 +427,9 @@ defence::Defender* NewOrcAI::FindPrincess() const {
   return nullptr;
 }
 
-void NewOrcAI::FollowPrincess() {
-  defence::Defender* princess = FindPrincess();
+void NewOrcAI::FollowPrincess() { FollowPrincess(FindPrincess()); }
+
+void NewOrcAI::FollowPrincess(const defence::Defender* princess) {
   if (princess && !princess->IsDead()) {
     const Vec3 point = FindPointOnTerrain(princess->transform().Position());
     SetDestination(point);
@@ -446,7 +447,7 @@ void NewOrcAI::RefollowPrincess() {
     return;
   const defence::Defender* princess = FindPrincess();
   if (!princess || princess->IsDead()) return;
-  if (engine::FlatDistance(princess->transform().Position(), _princessPoint) > kRefollowDistance) FollowPrincess();
+  if (engine::FlatDistance(princess->transform().Position(), _princessPoint) > kRefollowDistance) FollowPrincess(princess);
 }
 
 // --- The frame ---

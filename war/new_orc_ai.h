@@ -191,6 +191,7 @@ class NewOrcAI : public engine::Component {
   void GoFromWallToPrincessMode();
   void NextWalkLineStep();
   void FollowPrincess();
+  void FollowPrincess(const defence::Defender* princess);
   /// While following the princess: a new aim once she has walked away from the last one.
   void RefollowPrincess();
   defence::Defender* FindPrincess() const;

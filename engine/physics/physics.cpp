@@ -632,7 +632,7 @@ void Physics::SyncTransforms() {
     const int kind = b.kind;
     float local[8];
     LocalShapeFields(c, kind, local);
-    const bool meshChanged = kind == 4 && static_cast<const MeshCollider*>(c)->MeshVersion() != b.meshVersion;
+    const bool meshChanged = kind == kMeshKind && static_cast<const MeshCollider*>(c)->MeshVersion() != b.meshVersion;
     const bool unchanged = kind != 0 && !meshChanged && std::equal(local, local + 8, b.local) &&
                            c->transform().ChainStamp() <= b.poseStamp;
     b.poseStamp = stampNow;
