@@ -20,16 +20,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "core/health/player_health_controller.h"
-#include "defence/defender.h"
 #include "engine/snapshot/state_hash.h"
-#include "war/enemy_unit.h"
 
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
@@ -37,7 +37,6 @@
 #include "defence/army/army_state_controller.h"
 #include "defence/barracks/barracks_manager.h"
 #include "defence/barracks/purchase_script.h"
-#include "defence/defender.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
@@ -46,8 +45,8 @@
 #include "engine/reflect.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ struct PlayOptions {
 };
 
 /// Until the defeat window exists: the player reads the defeat and presses replay a second later.
-struct DefeatSeen final : defence::IDefeatScreen {
+struct DefeatSeen final : battle::IDefeatScreen {
   int reason = 0;  ///< 0 none yet; 1 the hero fell, 2 the princess fell.
   double at = 0;
   engine::World* world = nullptr;
@@ -95,7 +94,7 @@ struct DefeatSeen final : defence::IDefeatScreen {
 struct WarTally {
   int day = 1;
   int wave = 0;
-  std::vector<engine::Handle<defence::Defender>> defenders;  ///< Alive when the war began.
+  std::vector<engine::Handle<battle::Defender>> defenders;  ///< Alive when the war began.
   int archerKillsAtStart = 0;
 
   void Begin(engine::World& world, const war::NewWaveSpawner* spawner) {
@@ -103,8 +102,8 @@ struct WarTally {
     archerKillsAtStart = defence::ArcherKills::Of(world).count;
     wave = spawner ? spawner->GetWaveNumber() : 0;
     defenders.clear();
-    for (auto* d : world.FindObjectsOfType<defence::Defender>())
-      if (!d->IsDead() && d->GetKind() != defence::Defender::Kind::MAIN_HERO) defenders.emplace_back(d);
+    for (auto* d : world.FindObjectsOfType<battle::Defender>())
+      if (!d->IsDead() && d->GetKind() != battle::Defender::Kind::MAIN_HERO) defenders.emplace_back(d);
   }
   int ArcherKills(engine::World& world) const { return defence::ArcherKills::Of(world).count - archerKillsAtStart; }
   int Lost() const {
@@ -185,8 +184,8 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
   // Each war's end is a day played; a lost one is replayed from preparation.
   DefeatSeen defeat;
   defeat.world = &world;
-  const bool ownDefeat = !world.Instance<defence::IDefeatScreen>();
-  if (ownDefeat) world.SetInstance<defence::IDefeatScreen>(&defeat);
+  const bool ownDefeat = !world.Instance<battle::IDefeatScreen>();
+  if (ownDefeat) world.SetInstance<battle::IDefeatScreen>(&defeat);
   WarTally tally;
   bool victory = false;
   double replayAt = -1;
@@ -306,7 +305,7 @@ PlayResult RunDays(engine::World& world, const PlayOptions& opt, const std::func
     world.Step();
   }
   result.playSeconds = world.Clock().time - start;
-  if (ownDefeat) world.ClearInstance<defence::IDefeatScreen>(&defeat);
+  if (ownDefeat) world.ClearInstance<battle::IDefeatScreen>(&defeat);
   return result;
 }
 
@@ -348,10 +347,10 @@ void MakeReproducible(engine::World& world) {
 std::string EndStateHash(engine::World& world) {
   WriteMessageLog(world);
   auto health = [](const engine::Component& c, engine::StateHasher& h) {
-    if (auto* d = dynamic_cast<const defence::Defender*>(&c)) {
+    if (auto* d = dynamic_cast<const battle::Defender*>(&c)) {
       h.F32(d->GetCurHP());
       h.U64(d->IsDead());
-    } else if (auto* e = dynamic_cast<const war::EnemyUnit*>(&c)) {
+    } else if (auto* e = dynamic_cast<const battle::EnemyUnit*>(&c)) {
       h.F32(e->GetCurHP());
       h.U64(e->IsDead());
     }

@@ -22,7 +22,7 @@
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"

@@ -9,13 +9,13 @@
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 
-namespace war {
+namespace battle {
 class EnemyUnit;
-}
+class Defender;
+}  // namespace battle
 
 namespace defence {
 
-class Defender;
 
 class CharAttackController : public engine::Component {
  public:
@@ -39,11 +39,11 @@ class CharAttackController : public engine::Component {
   void FindNearbyEnemies();
   void FindClosestTarget();
 
-  const std::vector<engine::Handle<war::EnemyUnit>>& NearbyEnemies() const { return _nearbyEnemies; }
+  const std::vector<engine::Handle<battle::EnemyUnit>>& NearbyEnemies() const { return _nearbyEnemies; }
 
  private:
-  engine::Handle<Defender> _defender;
-  std::vector<engine::Handle<war::EnemyUnit>> _nearbyEnemies;
+  engine::Handle<battle::Defender> _defender;
+  std::vector<engine::Handle<battle::EnemyUnit>> _nearbyEnemies;
 };
 
 }  // namespace defence

@@ -11,14 +11,14 @@ void PrincessStandIn::OnCreated() {
   facing_ = transform().Rotation();
 }
 
-void PrincessStandIn::DefenderDied(Defender&) {
+void PrincessStandIn::DefenderDied(battle::Defender&) {
   // She lies where she fell; her record already released the enemies.
   world().GetLog().Info("the princess has fallen");
 }
 
 void PrincessStandIn::SetMode(int modeNum) {
   constexpr int kPrepare = 1;
-  auto* record = GetComponent<Defender>();
+  auto* record = GetComponent<battle::Defender>();
   if (modeNum != kPrepare || !record || !record->IsDead()) return;
   record->ClearCurrentEnemies();
   record->SetFullHP();

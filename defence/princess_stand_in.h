@@ -7,14 +7,14 @@
 // Beside her Defender record (kind PRINCESS); her body collider, tagged
 // "Defender", sits on a child.
 
-#include "core/flow/partners.h"
-#include "defence/defender.h"
+#include "battle/defender.h"
+#include "core/partners.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect.h"
 
 namespace defence {
 
-class PrincessStandIn : public engine::Component, public DefenderUnitAI, public core::IPrincessAI {
+class PrincessStandIn : public engine::Component, public battle::DefenderUnitAI, public core::IPrincessAI {
  public:
   engine::Handle<engine::CapsuleCollider> _bodyCollider;  ///< Off while she lies fallen.
 
@@ -23,7 +23,7 @@ class PrincessStandIn : public engine::Component, public DefenderUnitAI, public 
   void OnCreated() override;
 
   Role DefenderRole() const override { return Role::Princess; }
-  void DefenderDied(Defender& record) override;
+  void DefenderDied(battle::Defender& record) override;
   engine::Collider* DefenderBodyCollider() override { return _bodyCollider.Get(); }
 
   /// Preparation brings a fallen princess back to her place.

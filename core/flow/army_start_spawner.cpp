@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/flow/universal_methods.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
-#include "core/seams.h"
 
 namespace core {
 

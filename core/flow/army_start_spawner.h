@@ -9,7 +9,7 @@
 //
 // A scene component, the world's IArmyStartSpawner while it lives.
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect.h"

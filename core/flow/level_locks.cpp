@@ -1,6 +1,7 @@
 #include "core/flow/level_locks.h"
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
+#include "core/zones/interact_tag.h"
 #include "engine/localisation/localisation.h"
 #include "engine/physics/collider.h"
 
@@ -17,12 +18,12 @@ engine::Animator* LockedByLevelPlace::LabelAnimator() {
 void LockedByLevelPlace::OnFirstFrame() { LabelAnimator(); }
 
 void LockedByLevelPlace::OnTriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag(kInteractTag)) return;
+  if (!other.CompareTag(kInteractLayerTag)) return;
   if (auto* animator = LabelAnimator()) animator->SetTrigger("OpenTrigger");
 }
 
 void LockedByLevelPlace::OnTriggerExit(engine::Collider& other) {
-  if (!other.CompareTag(kInteractTag)) return;
+  if (!other.CompareTag(kInteractLayerTag)) return;
   if (auto* animator = LabelAnimator()) animator->SetTrigger("CloseTrigger");
 }
 

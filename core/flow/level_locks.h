@@ -15,9 +15,6 @@ namespace core {
 
 class LockedByLevelPlace final : public engine::Component {
  public:
-  /// Only the hero's interaction collider opens the label.
-  static constexpr const char* kInteractTag = "InteractLayer";
-
   int _levelNeeded = 1;                       ///< The hero level that opens the barrier. [Limit: >= 1]
   engine::Handle<engine::Text3D> _lockText;   ///< Shows the needed level.
 

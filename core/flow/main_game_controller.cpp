@@ -6,9 +6,9 @@
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
 #include "core/flow/screens.h"
 #include "core/markers/scene_markers.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
 
 namespace core {

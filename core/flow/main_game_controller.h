@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "core/bus/message.h"
-#include "core/seams.h"
+#include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "engine/component.h"
 #include "engine/observable.h"

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/partners.h"
-#include "core/seams.h"
+#include "core/partners.h"
 #include "engine/handle.h"
 #include "engine/presentation/render.h"
 #include "engine/reflect.h"

@@ -1,7 +1,7 @@
 #include "core/health/player_health_controller.h"
 
 #include "core/bus/message_bus.h"
-#include "core/seams.h"
+#include "core/partners.h"
 #include "core/state/player_state_controller.h"
 
 namespace core {

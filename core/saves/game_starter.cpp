@@ -1,8 +1,8 @@
 #include "core/saves/game_starter.h"
 
 #include "core/flow/level_locks.h"
-#include "core/flow/partners.h"
 #include "core/flow/screens.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
 #include "engine/localisation/localisation.h"
 

@@ -3,8 +3,8 @@
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
 #include "core/flow/screens.h"
+#include "core/partners.h"
 #include "core/saves/game_starter.h"
 
 namespace core {

@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "core/seams.h"
+#include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "engine/reflect.h"
 #include "engine/world.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "core/seams.h"
+#include "core/partners.h"
 #include "engine/handle.h"
 #include "engine/presentation/audio.h"
 #include "engine/presentation/methods.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/bus/message_bus.h"
-#include "core/seams.h"
+#include "core/partners.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
 #include "core/zones/player_trigger_controller.h"
 
-#include "core/seams.h"
+#include "core/partners.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect.h"
 

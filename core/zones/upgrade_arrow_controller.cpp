@@ -1,6 +1,6 @@
 #include "core/zones/upgrade_arrow_controller.h"
 
-#include "core/seams.h"
+#include "core/partners.h"
 #include "engine/presentation/render.h"
 #include "engine/world.h"
 

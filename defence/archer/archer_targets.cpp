@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "battle/battle_zones.h"
+#include "battle/enemy_unit.h"
 #include "engine/random.h"
-#include "war/battle_zones.h"
-#include "war/enemy_unit.h"
 
 namespace defence {
 
@@ -16,11 +16,11 @@ ArcherShot ShotForHeight(float d) {
   return ArcherShot::DOWN;
 }
 
-war::EnemyUnit* NearestEnemy(const std::vector<engine::Handle<war::EnemyUnit>>& enemies, const engine::Vec3& from) {
-  war::EnemyUnit* best = nullptr;
+battle::EnemyUnit* NearestEnemy(const std::vector<engine::Handle<battle::EnemyUnit>>& enemies, const engine::Vec3& from) {
+  battle::EnemyUnit* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
   for (const auto& h : enemies) {
-    war::EnemyUnit* e = h.Get();
+    battle::EnemyUnit* e = h.Get();
     if (!e || e->gameObject().Destroyed()) continue;
     const float d = engine::Distance(e->transform().Position(), from);
     if (d < bestDistance) {
@@ -31,9 +31,9 @@ war::EnemyUnit* NearestEnemy(const std::vector<engine::Handle<war::EnemyUnit>>& 
   return best;
 }
 
-ArcherChoice ChooseArcherShot(int battleState, const engine::Vec3& archer, const war::BeforeWallArchersArea* beforeWall,
-                              const war::InsideCasleEnemiesArea* inside, engine::Random& random) {
-  static const std::vector<engine::Handle<war::EnemyUnit>> kNone;
+ArcherChoice ChooseArcherShot(int battleState, const engine::Vec3& archer, const battle::BeforeWallArchersArea* beforeWall,
+                              const battle::InsideCasleEnemiesArea* inside, engine::Random& random) {
+  static const std::vector<engine::Handle<battle::EnemyUnit>> kNone;
   const auto& before = beforeWall ? beforeWall->EnemiesBeforeWall() : kNone;
   const auto& onWall = inside ? inside->EnemiesOnWall() : kNone;
   const auto& inCastle = inside ? inside->EnemiesInsideCastle() : kNone;
@@ -53,7 +53,7 @@ ArcherChoice ChooseArcherShot(int battleState, const engine::Vec3& archer, const
     return c;
   }
   if (battleState == kArcherShootingFromDefenceLine) {
-    war::EnemyUnit* nearestInside = NearestEnemy(inCastle, archer);
+    battle::EnemyUnit* nearestInside = NearestEnemy(inCastle, archer);
     const bool anyBefore = NearestEnemy(before, archer) != nullptr;
     if (nearestInside && anyBefore) {
       if (random.Range(0, 100) < 50) {

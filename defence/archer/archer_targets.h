@@ -9,15 +9,15 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 
-namespace engine {
-class Random;
-}
-
-namespace war {
+namespace battle {
 class EnemyUnit;
 class BeforeWallArchersArea;
 class InsideCasleEnemiesArea;
-}  // namespace war
+}  // namespace battle
+
+namespace engine {
+class Random;
+}
 
 namespace defence {
 
@@ -38,19 +38,19 @@ ArcherShot ShotForHeight(float targetMinusArcher);
 struct ArcherChoice {
   enum class What { NOTHING, TARGET, LOB };
   What what = What::NOTHING;
-  war::EnemyUnit* target = nullptr;
+  battle::EnemyUnit* target = nullptr;
   /// The target came from the inside of the castle.
   bool inside = false;
 };
 
 /// The nearest entry that is still there; ties keep the earlier one.
-war::EnemyUnit* NearestEnemy(const std::vector<engine::Handle<war::EnemyUnit>>& enemies, const engine::Vec3& from);
+battle::EnemyUnit* NearestEnemy(const std::vector<engine::Handle<battle::EnemyUnit>>& enemies, const engine::Vec3& from);
 
 /// The next shot of an archer in a battle state. On the wall: the nearest
 /// enemy before the wall, else on the wall, else inside. On the defence line:
 /// lob over the wall at enemies before it, shoot the nearest inside, and with
 /// both a coin toss. Absent zones count as empty.
-ArcherChoice ChooseArcherShot(int battleState, const engine::Vec3& archer, const war::BeforeWallArchersArea* beforeWall,
-                              const war::InsideCasleEnemiesArea* inside, engine::Random& random);
+ArcherChoice ChooseArcherShot(int battleState, const engine::Vec3& archer, const battle::BeforeWallArchersArea* beforeWall,
+                              const battle::InsideCasleEnemiesArea* inside, engine::Random& random);
 
 }  // namespace defence

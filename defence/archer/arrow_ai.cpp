@@ -2,10 +2,10 @@
 
 #include <glm/geometric.hpp>
 
+#include "battle/enemy_unit.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
-#include "war/enemy_unit.h"
 
 namespace defence {
 
@@ -74,7 +74,7 @@ void ArrowAI::OnFrame() {
 void ArrowAI::OnTriggerEnter(engine::Collider& other) {
   // Once stuck the arrow hurts nobody else, whatever it still touches.
   if (_stuckInBody || gameObject().Destroyed()) return;
-  if (!other.CompareTag(war::kEnemyUnitTag)) return;
+  if (!other.CompareTag(battle::kEnemyUnitTag)) return;
   _stuckInBody = true;
   if (auto* rb = GetComponent<engine::RigidBody>()) {
     rb->SetVelocity(engine::Vec3(0));
@@ -84,7 +84,7 @@ void ArrowAI::OnTriggerEnter(engine::Collider& other) {
   gameObject().SetParent(&other.gameObject(), true);
   if (_hitParticle) world().Instantiate(_hitParticle.name, transform().Position());
   engine::GameObject* owner = other.gameObject().Parent();
-  if (auto* enemy = owner ? owner->GetComponent<war::EnemyUnit>() : nullptr) {
+  if (auto* enemy = owner ? owner->GetComponent<battle::EnemyUnit>() : nullptr) {
     const bool wasAlive = !enemy->IsDead();
     enemy->GetDamage(world().Rng().Range(_minDamage, _maxDamage));
     if (wasAlive && enemy->IsDead()) ++ArcherKills::Of(world()).count;

@@ -7,7 +7,7 @@
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
 #include "core/files/file_service.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "core/state/player_state_controller.h"
 
 namespace defence {

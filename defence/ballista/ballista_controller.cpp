@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "battle/layers.h"
 #include "engine/input/input.h"
 #include "engine/world.h"
-#include "screens/game_controller.h"
 
 namespace defence {
 
@@ -32,6 +32,14 @@ engine::Handle<engine::Component> HandleOf(core::IDragon* dragon) {
 core::IDragon* DragonOfHandle(const engine::Handle<engine::Component>& h) {
   auto* c = h.Get();
   return c && !c->Destroyed() ? dynamic_cast<core::IDragon*>(c) : nullptr;
+}
+
+engine::Handle<engine::Component> FindArrowStore(const engine::World& w) {
+  return engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(w.FindObjectOfType<IBlackArrowStore>(true)));
+}
+
+IBlackArrowStore* ArrowStore(const engine::Handle<engine::Component>& h) {
+  return dynamic_cast<IBlackArrowStore*>(h.Get());
 }
 
 bool Held(const engine::Handle<MyButton>& b) {
@@ -63,7 +71,7 @@ void BallistaArrowController::OnFrame() {
 }
 
 void BallistaArrowController::OnTriggerEnter(engine::Collider& other) {
-  if (!_active || gameObject().Destroyed() || other.Layer() != kDragonLayer) return;
+  if (!_active || gameObject().Destroyed() || other.Layer() != battle::kDragonLayer) return;
   // The dragon it touched takes the hit, whichever the ballista was told
   // about; a dragon-layer collider without a dragon is no hit.
   core::IDragon* dragon = DragonOf(other);
@@ -86,12 +94,12 @@ engine::Routine BallistaArrowController::DestroyLater(engine::Handle<engine::Gam
 // --- The ballista ---
 
 void BallistaController::OnCreated() {
-  _gameController = engine::Handle<screens::GameController>(world().FindObjectOfType<screens::GameController>(true));
+  _arrowStore = FindArrowStore(world());
   _arrowsTowerSpawner = engine::Handle<ArrowsTowerSpawner>(world().FindObjectOfType<ArrowsTowerSpawner>(true));
 }
 
 int BallistaController::Stock() const {
-  const auto* store = _gameController.Get();
+  const auto* store = ArrowStore(_arrowStore);
   return store ? store->GetCurrentArrows() : 0;
 }
 
@@ -107,7 +115,7 @@ void BallistaController::ShowReloadBar(bool on) {
 
 void BallistaController::OnFirstFrame() {
   // The store may come with a later scene than the ballista.
-  if (!_gameController) _gameController = engine::Handle<screens::GameController>(world().FindObjectOfType<screens::GameController>(true));
+  if (!_arrowStore) _arrowStore = FindArrowStore(world());
   if (!_arrowsTowerSpawner) _arrowsTowerSpawner = engine::Handle<ArrowsTowerSpawner>(world().FindObjectOfType<ArrowsTowerSpawner>(true));
   ShowReloadBar(false);
   if (Stock() > 0) SpawnArrow();
@@ -141,7 +149,7 @@ void BallistaController::ShootArrow() {
   _currentArrow.Reset();
   if (auto* tower = _arrowsTowerSpawner.Get()) {
     tower->RemoveOneArrow();
-  } else if (auto* store = _gameController.Get()) {
+  } else if (auto* store = ArrowStore(_arrowStore)) {
     // Without the tower the shot still costs its arrow.
     store->SubstractBlackArrows(1);
   }
@@ -206,23 +214,23 @@ void BallistaController::OnFrame() {
 }
 
 void BallistaController::OnTriggerEnter(engine::Collider& other) {
-  if (other.Layer() != kHeroLayer) return;
+  if (other.Layer() != battle::kHeroLayer) return;
   if (auto* ui = _ballistaUI.Get()) ui->SetActive(true);
 }
 
 void BallistaController::OnTriggerExit(engine::Collider& other) {
-  if (other.Layer() != kHeroLayer) return;
+  if (other.Layer() != battle::kHeroLayer) return;
   if (auto* ui = _ballistaUI.Get()) ui->SetActive(false);
 }
 
 // --- The arrow tower ---
 
 void ArrowsTowerSpawner::OnCreated() {
-  _gameController = engine::Handle<screens::GameController>(world().FindObjectOfType<screens::GameController>(true));
+  _arrowStore = FindArrowStore(world());
 }
 
 void ArrowsTowerSpawner::OnFirstFrame() {
-  if (!_gameController) _gameController = engine::Handle<screens::GameController>(world().FindObjectOfType<screens::GameController>(true));
+  if (!_arrowStore) _arrowStore = FindArrowStore(world());
   if (auto* text = _arrowsText.Get())
     if (auto* p = text->gameObject().Parent()) _textBG = engine::Handle<engine::GameObject>(p->Parent());
   _arrowsInCircle.clear();
@@ -256,7 +264,7 @@ void ArrowsTowerSpawner::DestroyArrows() {
 }
 
 void ArrowsTowerSpawner::RemoveOneArrow() {
-  auto* store = _gameController.Get();
+  auto* store = ArrowStore(_arrowStore);
   if (!store || store->GetCurrentArrows() < 1) return;
   if (!_arrowsInCircle.empty()) {
     if (auto* o = _arrowsInCircle.back().Get()) world().Destroy(o);
@@ -278,14 +286,14 @@ void ArrowsTowerSpawner::OnFrame() {
 }
 
 void ArrowsTowerSpawner::OnTriggerEnter(engine::Collider& other) {
-  if (other.Layer() != kHeroLayer) return;
-  const auto* store = _gameController.Get();
+  if (other.Layer() != battle::kHeroLayer) return;
+  const auto* store = ArrowStore(_arrowStore);
   _arrowsCount = store ? store->GetCurrentArrows() : 0;
   SpawnArrows(_arrowsCount);
 }
 
 void ArrowsTowerSpawner::OnTriggerExit(engine::Collider& other) {
-  if (other.Layer() != kHeroLayer) return;
+  if (other.Layer() != battle::kHeroLayer) return;
   DestroyArrows();
 }
 

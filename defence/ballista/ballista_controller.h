@@ -1,29 +1,23 @@
 #pragma once
 // The wall ballista against raiding dragons, turned while its on-screen
 // buttons are held and shooting bolts that are made and destroyed; it spends
-// black arrows from the older resource store (screens::GameController).
+// black arrows from the older resource store (defence::IBlackArrowStore).
 // Beside it the arrow tower shows that stock as a slowly turning ring of
 // arrows while the hero stands by it.
 //
-// The hero is on physics layer 25, dragons on layer 31; a dragon is a
+// The hero is on the hero layer, dragons on the dragon layer; a dragon is a
 // core::IDragon on the touched collider's object or a parent.
 
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
+#include "defence/partners.h"
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/render.h"
 #include "engine/reflect.h"
 
-namespace screens {
-class GameController;
-}
-
 namespace defence {
-
-inline constexpr int kHeroLayer = 25;
-inline constexpr int kDragonLayer = 31;
 
 /// A screen button held down: set while the pointer is down on it.
 class MyButton : public engine::Component {
@@ -137,7 +131,7 @@ class BallistaController : public engine::Component {
 
   bool _ballistaLoaded = false;
   engine::Handle<engine::Component> _currentDragon;
-  engine::Handle<screens::GameController> _gameController;
+  engine::Handle<engine::Component> _arrowStore;  ///< The black-arrow store (IBlackArrowStore).
   engine::Handle<BallistaArrowController> _currentArrow;
   engine::Handle<ArrowsTowerSpawner> _arrowsTowerSpawner;
   bool _isReloading = false;
@@ -181,7 +175,7 @@ class ArrowsTowerSpawner : public engine::Component {
   int _arrowsCount = 0;
   std::vector<engine::Handle<engine::GameObject>> _arrowsInCircle;
   bool _isRotating = false;
-  engine::Handle<screens::GameController> _gameController;
+  engine::Handle<engine::Component> _arrowStore;  ///< The black-arrow store (IBlackArrowStore).
 };
 
 }  // namespace defence

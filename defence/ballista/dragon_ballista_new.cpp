@@ -1,13 +1,14 @@
 #include "defence/ballista/dragon_ballista_new.h"
 
+#include "battle/enemy_unit.h"
+#include "battle/layers.h"
 #include "core/flow/screens.h"
 #include "core/state/player_state_controller.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
-#include "war/enemy_unit.h"
-#include "war/new_battle_ram_ai.h"
-#include "war/new_siege_tower_ai.h"
+#include "war/siege/new_battle_ram_ai.h"
+#include "war/siege/new_siege_tower_ai.h"
 
 namespace defence {
 
@@ -113,10 +114,10 @@ void BlackArrowNew::OnTriggerEnter(engine::Collider& other) {
   // a loaded bolt touching the wall it stands on is no hit.
   if (!_flying || _hit) return;
   const int layer = other.Layer();
-  if (layer == engine::kGroundLayer || layer == engine::kWallsLayer) {
+  if (layer == battle::kGroundLayer || layer == battle::kWallsLayer) {
     _hit = true;
     Stop(false);  // stays visible, stuck where it hit
-    if (layer == engine::kGroundLayer) {
+    if (layer == battle::kGroundLayer) {
       PlayDetached(_groundBreak);
       Play(_groundHitSound);
     } else {
@@ -140,9 +141,9 @@ void BlackArrowNew::OnTriggerEnter(engine::Collider& other) {
     StartRoutine(Disappear(), "Disappear");
     return;
   }
-  if (!other.CompareTag(war::kEnemyUnitTag)) return;
+  if (!other.CompareTag(battle::kEnemyUnitTag)) return;
   engine::GameObject* parent = other.gameObject().Parent();
-  auto* unit = parent ? parent->GetComponent<war::EnemyUnit>() : nullptr;
+  auto* unit = parent ? parent->GetComponent<battle::EnemyUnit>() : nullptr;
   if (!unit) return;  // anything else: the bolt flies on
   _hit = true;
   unit->GetDamage(float(GetDamage()));
@@ -249,7 +250,7 @@ void DragonBallistaNew::BoltReturned() {
 }
 
 void DragonBallistaNew::OnTriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag(kInteractLayerTag)) return;
+  if (!other.CompareTag(core::kInteractLayerTag)) return;
   // A shot's cycle loads the next bolt itself at the end of its reload;
   // loading here would let the hero skip the reload by stepping away and back.
   if (!_shotCycle) {
@@ -261,7 +262,7 @@ void DragonBallistaNew::OnTriggerEnter(engine::Collider& other) {
 }
 
 void DragonBallistaNew::OnTriggerExit(engine::Collider& other) {
-  if (!other.CompareTag(kInteractLayerTag)) return;
+  if (!other.CompareTag(core::kInteractLayerTag)) return;
   core::screens::SetBool(world(), kHud, "IsBallistaBtn", false);
 }
 

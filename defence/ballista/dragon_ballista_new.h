@@ -11,7 +11,7 @@
 // parent; a ram's or tower's own class sits on its collider's object; the
 // ground is layer 8, the walls layer 16.
 
-#include "defence/hero_interaction.h"
+#include "core/zones/interact_tag.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/collider.h"

@@ -2,10 +2,10 @@
 
 #include <unordered_set>
 
+#include "battle/defender.h"
 #include "core/bus/message_bus.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/population/new_population_controller.h"
-#include "defence/defender.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/physics/physics.h"
 

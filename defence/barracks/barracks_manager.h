@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/layers.h"
 #include "core/bus/handler.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "defence/army/army_messages.h"
-#include "defence/soldier/soldier_partners.h"
+#include "defence/partners.h"
 #include "engine/physics/layers.h"
 #include "engine/presentation/canvas.h"
 #include "engine/presentation/render.h"
@@ -52,7 +53,7 @@ class BarracksManager final : public engine::Component,
   engine::Vec3 _spawnDir{0, 0, -1};                                    ///< Facing of a new unit.
   engine::Vec3 _heightVec{0, 5, 0};                                    ///< Lift of the ground ray's start. Metres.
   float _raycastDist = 10;                                             ///< Length of the ground ray. Metres. [Limit: >= 0]
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
   engine::Colour _PositionButtonsColor = engine::kWhite;               ///< An unpressed panel button.
   engine::Colour _PositionPressedColor{0.6f, 0.9f, 0.6f, 1};           ///< The pressed one.
 

@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "defence/soldier/soldier_partners.h"
+#include "defence/partners.h"
 #include "engine/presentation/canvas.h"
 #include "engine/presentation/render.h"
 #include "engine/reflect.h"
 
+namespace battle {
+class Defender;
+}  // namespace battle
+
 namespace defence {
 
-class Defender;
 class IUnitPost;
 
 class GeneralManagment final : public engine::Component, public IArmyFigures {
@@ -116,7 +119,7 @@ class GeneralManagment final : public engine::Component, public IArmyFigures {
 
   std::vector<engine::Handle<engine::Text3D>> _FromPositionNumbersTexts;
   std::vector<engine::Handle<engine::Text3D>> _soldierTypesNumbersTexts;
-  std::vector<engine::Handle<Defender>> _selectedDefenders;
+  std::vector<engine::Handle<battle::Defender>> _selectedDefenders;
   bool _targetPositionSet = false;
 };
 

@@ -1,6 +1,6 @@
 #include "defence/heroes/captain_tutorial_ai.h"
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "engine/world.h"
 
 namespace defence {

@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "core/util/terrain.h"
+#include "battle/ground.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 
@@ -11,7 +11,7 @@ namespace defence {
 CASTLE_COMPONENT(HeroesRestPlaces);
 
 engine::Vec3 HeroesRestPlaces::FindPointOnTerrain(const engine::Vec3& pos) const {
-  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
+  return battle::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 void HeroesRestPlaces::OnCreated() { world().SetInstance<IHeroesRestSeats>(this); }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "battle/layers.h"
 #include "defence/rest/rest_post.h"
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
@@ -43,7 +44,7 @@ class HeroesRestPlaces : public engine::Component, public IHeroesRestSeats {
   engine::Handle<engine::GameObject> _princessPreparePositions;
   int _placesCount = 5;                  ///< Seats of the campfire. [Limit: >= 0]
   float _distFromSeatToSitPoint = 0.15f; ///< From a seat marker towards the fire. Metres.
-  engine::LayerMask _groundLayer = engine::LayerBit(8) | engine::LayerBit(16) | engine::LayerBit(17);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer) | engine::LayerBit(battle::kWallsLayer) | engine::LayerBit(battle::kTerrainLayer);
   engine::Vec3 _heightVec{0, 5, 0};      ///< Start of the downward ray above a point. Metres.
   float _raycastDist = 10;               ///< Metres. [Limit: >= 0]
 

@@ -1,12 +1,12 @@
 #include "defence/heroes/new_captain_ai.h"
 
-#include "core/seams.h"
+#include "battle/battle_zones.h"
+#include "core/partners.h"
 #include "defence/heroes/heroes_rest_seats.h"
+#include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/wall_manager.h"
-#include "defence/soldier/soldier_partners.h"
 #include "engine/world.h"
-#include "war/battle_zones.h"
 
 namespace defence {
 
@@ -50,7 +50,7 @@ void HeroUnitAI::StandUpForMode() {
 }
 
 void HeroUnitAI::SetBattleStateForPost() {
-  const auto* zone = world().Instance<war::BeforeWallArchersArea>();
+  const auto* zone = world().Instance<battle::BeforeWallArchersArea>();
   if (zone && zone->battleActive) {
     _battleStarted = true;
     _battleState = kOnPostInBattle;

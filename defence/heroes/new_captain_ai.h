@@ -7,7 +7,7 @@
 // hero shrines bring them back after a fall (Ressurect). The princess's fall
 // loses the war (her record opens the defeat).
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "defence/soldier/new_soldier_ai.h"
 
 namespace defence {

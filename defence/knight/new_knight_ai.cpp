@@ -2,14 +2,14 @@
 
 #include <glm/geometric.hpp>
 
-#include "core/util/terrain.h"
-#include "defence/defender.h"
+#include "battle/defender.h"
+#include "battle/ground.h"
+#include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
 #include "defence/posts/wall_manager.h"
 #include "defence/soldier/soldier_base.h"
-#include "defence/soldier/soldier_partners.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
@@ -42,7 +42,7 @@ int FirstFree(const std::vector<DefendPlacePtr>& places, std::size_t from) {
 void NewKnightAI::OnCreated() {
   _navMeshAgent = engine::Handle<engine::NavAgent>(GetComponent<engine::NavAgent>());
   _animator = engine::Handle<engine::Animator>(GetComponent<engine::Animator>());
-  _defender = engine::Handle<Defender>(GetComponent<Defender>());
+  _defender = engine::Handle<battle::Defender>(GetComponent<battle::Defender>());
   _currentOrderState = OrderState::NONE;
   _currentRestType = RestTypes::NONE;
   _curMode = core::CurrentWorldMode(world());
@@ -68,7 +68,7 @@ void NewKnightAI::UpdateAnimClipTimes() {
 // --- Movement ---
 
 Vec3 NewKnightAI::FindPointOnTerrain(const Vec3& pos) const {
-  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
+  return battle::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 void NewKnightAI::SetDestination(const Vec3& p) {
@@ -175,7 +175,7 @@ void NewKnightAI::ArrivedAtPlace() {
 
 void NewKnightAI::SetOrderState(int orderState) {
   engine::World& w = world();
-  Defender* record = Record();
+  battle::Defender* record = Record();
   auto takePlace = [&](std::vector<DefendPlacePtr>& places, std::size_t from, OrderState order, IUnitPost* post) {
     const int i = FirstFree(places, from);
     if (i < 0) return false;
@@ -186,7 +186,7 @@ void NewKnightAI::SetOrderState(int orderState) {
     SetDestination(place->position);
     SetActionState(A::RUN);
     place->empty = false;
-    place->defenderUnit = engine::Handle<Defender>(record);
+    place->defenderUnit = engine::Handle<battle::Defender>(record);
     _myDefendPlace = place;
     if (post && record) post->AddUnit(*record);
     return true;
@@ -278,7 +278,7 @@ void NewKnightAI::LeavePost() {
     _isOnIdle = true;
   }
   engine::World& w = world();
-  Defender* record = Record();
+  battle::Defender* record = Record();
   auto free = [](const DefendPlacePtr& p) {
     if (!p) return;
     p->empty = true;

@@ -10,7 +10,8 @@
 
 #include <vector>
 
-#include "core/seams.h"
+#include "battle/layers.h"
+#include "core/partners.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/posts/defend_place.h"
 #include "defence/rest/rest_post.h"
@@ -23,9 +24,12 @@
 #include "engine/presentation/tween.h"
 #include "engine/reflect.h"
 
+namespace battle {
+class Defender;
+}  // namespace battle
+
 namespace defence {
 
-class Defender;
 
 class NewKnightAI : public engine::Component, public IPopulationUnit {
  public:
@@ -48,7 +52,7 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   float _minIdleTime = 3, _maxIdleTime = 8;                 ///< Idle pause range. Seconds. [Limit: 0 <= min <= max]
   engine::Handle<engine::CapsuleCollider> _bodyCollider;    ///< The body; off at death.
   engine::Handle<engine::SphereCollider> _enemyDetectCollider;  ///< Off at death.
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
   engine::Vec3 _heightVec{0, 5, 0};                         ///< Start of the downward ray. Metres.
   float _raycastDist = 10;                                  ///< Metres. [Limit: >= 0]
   float _runSpeedCoef = 2.1f;                               ///< Run speed = walk speed x this. [Limit: > 0]
@@ -86,7 +90,7 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   void FadeOut();
 
   bool IsDead() const override { return _isDead; }
-  Defender* Record() const { return _defender.Get(); }
+  battle::Defender* Record() const { return _defender.Get(); }
   OrderState CurrentOrder() const { return _currentOrderState; }
   RestTypes CurrentRestType() const { return _currentRestType; }
   core::WorldModes CurMode() const { return _curMode; }
@@ -113,7 +117,7 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   engine::TweenHandle fade_;
   engine::Handle<engine::NavAgent> _navMeshAgent;
   engine::Handle<engine::Animator> _animator;
-  engine::Handle<Defender> _defender;
+  engine::Handle<battle::Defender> _defender;
   bool _isOnIdle = true;
   bool _patrolMoveBackwards = false;
   bool _isDead = false;

@@ -15,6 +15,7 @@ CASTLE_COMPONENT(NewPopulationController);
 
 void NewPopulationController::OnCreated() {
   world().SetInstance<NewPopulationController>(this);
+  world().SetInstance<war::IDefendingArmy>(this);
   _allSoldiers.clear();
   _allArchers.clear();
   _allKnights.clear();
@@ -35,7 +36,10 @@ void NewPopulationController::OnCreated() {
   }
 }
 
-void NewPopulationController::OnDestroyed() { world().ClearInstance<NewPopulationController>(this); }
+void NewPopulationController::OnDestroyed() {
+  world().ClearInstance<NewPopulationController>(this);
+  world().ClearInstance<war::IDefendingArmy>(this);
+}
 
 const int* NewPopulationController::Counter(int place, int unitType) const {
   const int* table[5][3] = {

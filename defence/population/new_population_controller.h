@@ -10,10 +10,11 @@
 #include <functional>
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "war/partners.h"
 
 namespace defence {
 
@@ -30,7 +31,8 @@ class IPopulationUnit {
 
 class NewPopulationController final : public engine::Component,
                                       public core::IPopulationCounts,
-                                      public core::IPopulationReset {
+                                      public core::IPopulationReset,
+                                      public war::IDefendingArmy {
  public:
   enum class Positions { WALL = 0, BEFORE_WALL = 1, GUARD = 2, PATROL = 3, REST = 4 };
   enum class SoldierType { SOLDIER = 0, ARCHER = 1, KNIGHT = 2 };
@@ -77,12 +79,12 @@ class NewPopulationController final : public engine::Component,
   int LiveCount(core::UnitLocation post, core::UnitType type) const override;
 
   /// The victory cry, then every living swordsman, knight and archer celebrates.
-  void StartCelebrating();
+  void StartCelebrating() override;
   /// Every living unit is ordered to rest.
   void SendEverybodyToRest();
   /// Destroys every living unit's object and empties the lists; dead ones
   /// finish their own death. The counters stay until the next rebuild.
-  void DestroyArmy();
+  void DestroyArmy() override;
   /// All 15 counters := 0; the limits stay.
   void ResetAllValues() override;
   void ZeroStartTest() { ResetAllValues(); }

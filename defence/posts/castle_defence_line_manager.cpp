@@ -1,6 +1,6 @@
 #include "defence/posts/castle_defence_line_manager.h"
 
-#include "core/util/terrain.h"
+#include "battle/ground.h"
 #include "defence/posts/post_lists.h"
 
 namespace defence {
@@ -22,7 +22,7 @@ void CastleDefenceLineManager::OnCreated() {
 void CastleDefenceLineManager::OnDestroyed() { world().ClearInstance<CastleDefenceLineManager>(this); }
 
 engine::Vec3 CastleDefenceLineManager::FindPointOnTerrain(const engine::Vec3& pos) {
-  return core::DropPoint(world(), pos, _raycastDist, _groundLayer);
+  return battle::DropPoint(world(), pos, _raycastDist, _groundLayer);
 }
 
 void CastleDefenceLineManager::LayOut() {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "battle/layers.h"
 #include "defence/posts/two_list_post.h"
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
@@ -26,7 +27,7 @@ class CastleDefenceLineManager final : public TwoListPost {
   int _linesSoldiers = 0;          ///< Melee rows. [Limit: >= 0]
   int _linesArchers = 0;           ///< Archer rows. [Limit: >= 0]
   float _raycastDist = 10;         ///< Length of the downward ray. Metres.
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
 
   static void Fields(engine::FieldList<CastleDefenceLineManager>& f) {
     using C = CastleDefenceLineManager;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "battle/defender.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
-#include "core/seams.h"
-#include "defence/defender.h"
 #include "defence/knight/new_knight_ai.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/soldier/new_archer_ai.h"
@@ -14,18 +14,18 @@
 
 namespace defence {
 
-std::optional<core::UnitType> ClassifyUnit(const Defender& def) {
+std::optional<core::UnitType> ClassifyUnit(const battle::Defender& def) {
   const engine::GameObject& o = def.gameObject();
   const bool melee = o.GetComponent<NewSoldierAI>() != nullptr;
-  if (melee && def.GetKind() == Defender::Kind::SOLDIER) return core::UnitType::Swordsmen;
+  if (melee && def.GetKind() == battle::Defender::Kind::SOLDIER) return core::UnitType::Swordsmen;
   if (o.GetComponent<NewArcherAI>()) return core::UnitType::Archer;
-  if (melee && def.GetKind() == Defender::Kind::KNIGHT) return core::UnitType::Knight;
+  if (melee && def.GetKind() == battle::Defender::Kind::KNIGHT) return core::UnitType::Knight;
   // The older standalone knight is counted as a knight too.
-  if (o.GetComponent<NewKnightAI>() && def.GetKind() == Defender::Kind::KNIGHT) return core::UnitType::Knight;
+  if (o.GetComponent<NewKnightAI>() && def.GetKind() == battle::Defender::Kind::KNIGHT) return core::UnitType::Knight;
   return std::nullopt;
 }
 
-bool IsUnitOfType(const Defender& def, int soldierType) {
+bool IsUnitOfType(const battle::Defender& def, int soldierType) {
   if (soldierType < 0 || soldierType > 2) return false;
   const auto type = ClassifyUnit(def);
   return type && static_cast<int>(*type) == soldierType;

@@ -1,7 +1,7 @@
 #include "defence/posts/guard_manager.h"
 
-#include "core/seams.h"
-#include "core/util/terrain.h"
+#include "battle/ground.h"
+#include "core/partners.h"
 #include "defence/posts/post_lists.h"
 #include "defence/soldier/new_soldier_ai.h"
 
@@ -19,7 +19,7 @@ void GuardManager::OnFirstFrame() { LayOut(); }
 
 void GuardManager::OnDestroyed() { world().ClearInstance<GuardManager>(this); }
 
-engine::Vec3 GuardManager::FindPointOnTerrain(const engine::Vec3& pos) { return core::DropPoint(world(), pos, _raycastDist, _wallLayer); }
+engine::Vec3 GuardManager::FindPointOnTerrain(const engine::Vec3& pos) { return battle::DropPoint(world(), pos, _raycastDist, _wallLayer); }
 
 void GuardManager::LayOut() {
   if (laidOut_) return;
@@ -51,13 +51,13 @@ std::vector<DefendPlacePtr>& GuardManager::PlacesForCurrentMode() {
   return core::CurrentWorldMode(world()) == core::WorldModes::WAR ? _soldiersWarPositions : _soldiersPositions;
 }
 
-void GuardManager::AddUnit(Defender& def) {
+void GuardManager::AddUnit(battle::Defender& def) {
   // The captain stands in the list and gets the war mode, but no counter follows him.
   if (const auto type = ClassifyUnit(def)) CountUnit(world(), core::UnitLocation::Guard, *type, +1);
   curGuardsList.emplace_back(&def);
 }
 
-void GuardManager::RemoveUnit(Defender& def) {
+void GuardManager::RemoveUnit(battle::Defender& def) {
   if (const auto type = ClassifyUnit(def)) CountUnit(world(), core::UnitLocation::Guard, *type, -1);
   posts::Drop(curGuardsList, def);
 }

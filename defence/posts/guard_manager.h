@@ -8,7 +8,8 @@
 
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "battle/layers.h"
+#include "core/partners.h"
 #include "defence/posts/defend_place.h"
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
@@ -22,7 +23,7 @@ class GuardManager final : public engine::Component, public core::IPostManager, 
 
   // --- Set on the scene object ---
   float _raycastDist = 10;  ///< Length of the downward ray. Metres.
-  engine::LayerMask _wallLayer = engine::LayerBit(engine::kGroundLayer);  ///< Where the places are dropped.
+  engine::LayerMask _wallLayer = engine::LayerBit(battle::kGroundLayer);  ///< Where the places are dropped.
   std::vector<engine::Handle<engine::GameObject>> _soldiersPlacePoitns;    ///< Marker i: guard i's peace place.
   std::vector<engine::Handle<engine::GameObject>> _soldiersWarPlacePoits;  ///< Marker i: guard i's war place.
 
@@ -36,7 +37,7 @@ class GuardManager final : public engine::Component, public core::IPostManager, 
 
   std::vector<DefendPlacePtr> _soldiersPositions;     ///< Peace places.
   std::vector<DefendPlacePtr> _soldiersWarPositions;  ///< War places, index-matched.
-  std::vector<engine::Handle<Defender>> curGuardsList;
+  std::vector<engine::Handle<battle::Defender>> curGuardsList;
 
   void OnCreated() override;
   void OnFirstFrame() override;
@@ -47,8 +48,8 @@ class GuardManager final : public engine::Component, public core::IPostManager, 
   /// The place list a guard takes from in the world's current mode.
   std::vector<DefendPlacePtr>& PlacesForCurrentMode();
 
-  void AddUnit(Defender& def) override;
-  void RemoveUnit(Defender& def) override;
+  void AddUnit(battle::Defender& def) override;
+  void RemoveUnit(battle::Defender& def) override;
   void SendTo(int soldierType, int targetPos) override;
   core::UnitLocation Post() const override { return core::UnitLocation::Guard; }
   void SetArmyMode(int modeNum) override;

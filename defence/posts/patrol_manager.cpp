@@ -1,6 +1,6 @@
 #include "defence/posts/patrol_manager.h"
 
-#include "core/util/terrain.h"
+#include "battle/ground.h"
 #include "defence/posts/post_lists.h"
 #include "defence/soldier/new_soldier_ai.h"
 
@@ -19,14 +19,14 @@ void PatrolManager::OnCreated() {
 
 void PatrolManager::OnDestroyed() { world().ClearInstance<PatrolManager>(this); }
 
-engine::Vec3 PatrolManager::FindPointOnTerrain(const engine::Vec3& pos) { return core::DropPoint(world(), pos, _raycastDist, _wallLayer); }
+engine::Vec3 PatrolManager::FindPointOnTerrain(const engine::Vec3& pos) { return battle::DropPoint(world(), pos, _raycastDist, _wallLayer); }
 
-void PatrolManager::AddUnit(Defender& def) {
+void PatrolManager::AddUnit(battle::Defender& def) {
   if (const auto type = ClassifyUnit(def)) CountUnit(world(), core::UnitLocation::Patrol, *type, +1);
   curSoldiersPatrolList.emplace_back(&def);
 }
 
-void PatrolManager::RemoveUnit(Defender& def) {
+void PatrolManager::RemoveUnit(battle::Defender& def) {
   if (const auto type = ClassifyUnit(def)) CountUnit(world(), core::UnitLocation::Patrol, *type, -1);
   posts::Drop(curSoldiersPatrolList, def);
 }

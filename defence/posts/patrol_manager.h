@@ -7,7 +7,8 @@
 
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "battle/layers.h"
+#include "core/partners.h"
 #include "defence/posts/defend_place.h"
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
@@ -24,7 +25,7 @@ class PatrolManager final : public engine::Component, public core::IPostManager,
 
   // --- Set on the scene object ---
   float _raycastDist = 10;
-  engine::LayerMask _wallLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _wallLayer = engine::LayerBit(battle::kGroundLayer);
   std::vector<engine::Handle<engine::BoxCollider>> _patrolAreas;  ///< Walked in turn.
 
   static void Fields(engine::FieldList<PatrolManager>& f) {
@@ -34,13 +35,13 @@ class PatrolManager final : public engine::Component, public core::IPostManager,
 
   static PatrolManager* I(const engine::World& world) { return world.Instance<PatrolManager>(); }
 
-  std::vector<engine::Handle<Defender>> curSoldiersPatrolList;
+  std::vector<engine::Handle<battle::Defender>> curSoldiersPatrolList;
 
   void OnCreated() override;
   void OnDestroyed() override;
 
-  void AddUnit(Defender& def) override;
-  void RemoveUnit(Defender& def) override;
+  void AddUnit(battle::Defender& def) override;
+  void RemoveUnit(battle::Defender& def) override;
   void SendTo(int soldierType, int targetPos) override;
   core::UnitLocation Post() const override { return core::UnitLocation::Patrol; }
   void SetArmyMode(int modeNum) override;

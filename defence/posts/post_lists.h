@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "defence/defender.h"
+#include "battle/defender.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/posts/defend_place.h"
 #include "defence/soldier/soldier_base.h"
@@ -12,23 +12,23 @@
 
 namespace defence::posts {
 
-using UnitList = std::vector<engine::Handle<Defender>>;
+using UnitList = std::vector<engine::Handle<battle::Defender>>;
 
 /// Removes the first entry of the unit: a guard that re-picks its place is
 /// added before it leaves, and keeps one entry.
-inline void Drop(UnitList& list, const Defender& def) {
-  auto it = std::find_if(list.begin(), list.end(), [&def](const engine::Handle<Defender>& h) { return h.Get() == &def; });
+inline void Drop(UnitList& list, const battle::Defender& def) {
+  auto it = std::find_if(list.begin(), list.end(), [&def](const engine::Handle<battle::Defender>& h) { return h.Get() == &def; });
   if (it != list.end()) list.erase(it);
 }
 
-inline bool Holds(const UnitList& list, const Defender& def) {
-  return std::any_of(list.begin(), list.end(), [&def](const engine::Handle<Defender>& h) { return h.Get() == &def; });
+inline bool Holds(const UnitList& list, const battle::Defender& def) {
+  return std::any_of(list.begin(), list.end(), [&def](const engine::Handle<battle::Defender>& h) { return h.Get() == &def; });
 }
 
 /// The first unit of the list, in list order, of that type, or null.
 inline SoldierBase* FirstOfType(const UnitList& list, int soldierType) {
   for (const auto& h : list)
-    if (Defender* d = h.Get(); d && !d->Destroyed() && IsUnitOfType(*d, soldierType))
+    if (battle::Defender* d = h.Get(); d && !d->Destroyed() && IsUnitOfType(*d, soldierType))
       if (auto* unit = d->gameObject().GetComponent<SoldierBase>()) return unit;
   return nullptr;
 }
@@ -45,7 +45,7 @@ template <class T, class Fn>
 void ForEachWith(const UnitList& list, Fn fn) {
   const UnitList walk = list;
   for (const auto& h : walk)
-    if (Defender* d = h.Get(); d && !d->Destroyed())
+    if (battle::Defender* d = h.Get(); d && !d->Destroyed())
       if (auto* ai = d->gameObject().GetComponent<T>()) fn(*ai);
 }
 

@@ -7,7 +7,7 @@
 
 namespace defence {
 
-void TwoListPost::AddUnit(Defender& def) {
+void TwoListPost::AddUnit(battle::Defender& def) {
   const auto type = ClassifyUnit(def);
   if (!type) return;
   CountUnit(world(), Post(), *type, +1);
@@ -15,7 +15,7 @@ void TwoListPost::AddUnit(Defender& def) {
   list.emplace_back(&def);
 }
 
-void TwoListPost::RemoveUnit(Defender& def) {
+void TwoListPost::RemoveUnit(battle::Defender& def) {
   const auto type = ClassifyUnit(def);
   if (!type) return;
   CountUnit(world(), Post(), *type, -1);

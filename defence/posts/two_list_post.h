@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "defence/posts/defend_place.h"
 #include "engine/handle.h"
 #include "engine/object.h"
@@ -16,11 +16,11 @@ namespace defence {
 
 class TwoListPost : public engine::Component, public core::IPostManager, public IUnitPost {
  public:
-  std::vector<engine::Handle<Defender>> curMelleeDefendersList;  ///< Swordsmen and knights ordered here.
-  std::vector<engine::Handle<Defender>> curArcherDefendersList;  ///< Archers ordered here.
+  std::vector<engine::Handle<battle::Defender>> curMelleeDefendersList;  ///< Swordsmen and knights ordered here.
+  std::vector<engine::Handle<battle::Defender>> curArcherDefendersList;  ///< Archers ordered here.
 
-  void AddUnit(Defender& def) override;
-  void RemoveUnit(Defender& def) override;
+  void AddUnit(battle::Defender& def) override;
+  void RemoveUnit(battle::Defender& def) override;
   void SendTo(int soldierType, int targetPos) override;
   void SetArmyMode(int modeNum) override;
   void RefreshPositions() override;

@@ -1,6 +1,6 @@
 #include "defence/posts/wall_manager.h"
 
-#include "core/util/terrain.h"
+#include "battle/ground.h"
 #include "defence/posts/post_lists.h"
 
 namespace defence {
@@ -22,7 +22,7 @@ void WallManager::OnCreated() {
 
 void WallManager::OnDestroyed() { world().ClearInstance<WallManager>(this); }
 
-engine::Vec3 WallManager::FindPointOnTerrain(const engine::Vec3& pos) { return core::DropPoint(world(), pos, _raycastDist, _wallLayer); }
+engine::Vec3 WallManager::FindPointOnTerrain(const engine::Vec3& pos) { return battle::DropPoint(world(), pos, _raycastDist, _wallLayer); }
 
 void WallManager::LayOut() {
   const engine::Vec3 p = transform().Position();

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "battle/layers.h"
 #include "defence/posts/two_list_post.h"
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
@@ -22,7 +23,7 @@ class WallManager final : public TwoListPost {
   int _soldiersPosQuantity = 0;    ///< Melee places. [Limit: >= 0]
   float _distanceBetweenPos = 1;   ///< Spacing of the places. Metres. [Limit: > 0]
   float _raycastDist = 10;         ///< Length of the downward ray. Metres.
-  engine::LayerMask _wallLayer = engine::LayerBit(engine::kWallsLayer);  ///< The wall walk.
+  engine::LayerMask _wallLayer = engine::LayerBit(battle::kWallsLayer);  ///< The wall walk.
 
   static void Fields(engine::FieldList<WallManager>& f) {
     f("_archersPosQuantity", &WallManager::_archersPosQuantity)("_soldiersPosQuantity", &WallManager::_soldiersPosQuantity)(

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/defender.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
-#include "core/seams.h"
-#include "defence/defender.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/soldier/soldier_base.h"
 
@@ -124,7 +124,7 @@ int RestInfrustructure::PeopleAtFireplace(int n) const {
   }
 }
 
-void RestInfrustructure::AddUnit(Defender& def) {
+void RestInfrustructure::AddUnit(battle::Defender& def) {
   if (const auto type = ClassifyUnit(def)) {
     auto& w = world();
     if (auto* population = NewPopulationController::I(w))
@@ -176,12 +176,12 @@ void RestInfrustructure::RemoveByRestType(RestingPlacesTypes type) {
   }
 }
 
-void RestInfrustructure::RemoveUnit(Defender& def) {
+void RestInfrustructure::RemoveUnit(battle::Defender& def) {
   if (const auto type = ClassifyUnit(def)) {
     CountResting(world(), *type, -1);
     --_currentPeopleNumber;
   }
-  const engine::Handle<Defender> handle(&def);
+  const engine::Handle<battle::Defender> handle(&def);
   _allRestingSoldiers.erase(std::remove(_allRestingSoldiers.begin(), _allRestingSoldiers.end(), handle),
                             _allRestingSoldiers.end());
   RecountFireplaces();
@@ -205,7 +205,7 @@ void RestInfrustructure::RecountFireplaces() {
 
 void RestInfrustructure::SendTo(int soldierType, int targetPos) {
   for (const auto& handle : _allRestingSoldiers) {
-    Defender* def = handle.Get();
+    battle::Defender* def = handle.Get();
     if (!def || !IsUnitOfType(*def, soldierType)) continue;
     if (auto* unit = def->gameObject().GetComponent<SoldierBase>()) unit->SetOrderState(targetPos);
     return;

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "battle/layers.h"
+#include "core/partners.h"
 #include "defence/rest/rest_places.h"
 #include "defence/rest/rest_post.h"
 #include "engine/physics/collider.h"
@@ -39,7 +40,7 @@ class RestInfrustructure final : public engine::Component, public IRestPost, pub
   engine::Handle<engine::BoxCollider> _walkArea;                 ///< Where resting units walk about.
   engine::Vec3 _heightVec{0, 5, 0};
   float _raycastDist = 10;                                       ///< Metres. [Limit: >= 0]
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
   int _peopleWalkAreaMax = 6;                                    ///< Size of the walk area's first group. [Limit: >= 0]
 
   static void Fields(engine::FieldList<RestInfrustructure>& f) {
@@ -59,9 +60,9 @@ class RestInfrustructure final : public engine::Component, public IRestPost, pub
 
   // IRestPost
   /// Counted (the saved counter only in peace), kept, and sent to a seat or the walk area.
-  void AddUnit(Defender& def) override;
+  void AddUnit(battle::Defender& def) override;
   /// Counters down, dropped, then the campfires recounted.
-  void RemoveUnit(Defender& def) override;
+  void RemoveUnit(battle::Defender& def) override;
   void SendTo(int soldierType, int targetPos) override;
   void RemoveByRestType(RestingPlacesTypes type) override;
   engine::BoxCollider* WalkArea() const override { return _walkArea.Get(); }
@@ -87,7 +88,7 @@ class RestInfrustructure final : public engine::Component, public IRestPost, pub
   int CurrentPeopleNumber() const { return _currentPeopleNumber; }
   int PeopleAtFireplace(int n) const;  ///< n = 1, 2, 3.
   int PeopleWalkArea1() const { return _peopleWalkArea1; }
-  const std::vector<engine::Handle<Defender>>& AllRestingSoldiers() const { return _allRestingSoldiers; }
+  const std::vector<engine::Handle<battle::Defender>>& AllRestingSoldiers() const { return _allRestingSoldiers; }
 
  private:
   RestPlacePtr FirstFree(std::vector<std::vector<RestPlacePtr>>& lists, std::size_t index);
@@ -99,7 +100,7 @@ class RestInfrustructure final : public engine::Component, public IRestPost, pub
   std::vector<std::vector<RestPlacePtr>> _benchPlacesLists;
   RestPlacePtr archerShootPlace_;
   std::vector<RestPlacePtr> captainRestPlaces_;
-  std::vector<engine::Handle<Defender>> _allRestingSoldiers;
+  std::vector<engine::Handle<battle::Defender>> _allRestingSoldiers;
   int _currentPeopleNumber = 0;
   int _people1stFireplace = 0, _people2ndFireplace = 0, _people3dFireplace = 0;
   int _peopleWalkArea1 = 0;

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "battle/layers.h"
 #include "defence/rest/rest_post.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/layers.h"
@@ -41,7 +42,7 @@ class FireplaceRestPlaces final : public engine::Component {
   bool _forSoldiers = true;                           ///< A soldiers' campfire; else the heroes'.
   engine::Handle<engine::AudioSource> _fireSound;     ///< Soldiers' campfires only.
   engine::Handle<engine::Collider> _sitPlaceForPlayer; ///< The hero's own seat's trigger at this fire.
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
 
   static void Fields(engine::FieldList<FireplaceRestPlaces>& f) {
     using C = FireplaceRestPlaces;
@@ -93,7 +94,7 @@ class BenchPlaces final : public engine::Component {
   bool _forSoldiers = true;
   engine::Vec3 _heightVec{0, 5, 0};
   float _raycastDist = 10;                                ///< Metres. [Limit: >= 0]
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
 
   static void Fields(engine::FieldList<BenchPlaces>& f) {
     using C = BenchPlaces;

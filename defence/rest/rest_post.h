@@ -10,13 +10,16 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 
+namespace battle {
+class Defender;
+}  // namespace battle
+
 namespace engine {
 class BoxCollider;
 }
 
 namespace defence {
 
-class Defender;
 
 /// One seat at rest: a campfire or bench seat, or a marker seat of the
 /// captain and the princess.
@@ -28,7 +31,7 @@ struct RestPlace {
   engine::Vec3 _sitDirection{0, 0, 1};    ///< The direction the sitter faces.
   engine::Vec3 _pos{0};                   ///< A marker seat's position.
   engine::Vec3 _dir{0, 0, 1};             ///< A marker seat's facing.
-  engine::Handle<Defender> _defenderUnit; ///< The sitter, or none.
+  engine::Handle<battle::Defender> _defenderUnit; ///< The sitter, or none.
 
   void SetSitPoint(const engine::Vec3& sitPoint, const engine::Vec3& seatPoint, const engine::Vec3& sitDirection) {
     _sitPoint = sitPoint;
@@ -49,8 +52,8 @@ class IRestPost : public IUnitPost {
   /// A unit takes the rest post: counted, then sent to a seat or the walk
   /// area (SoldierBase::SendToFireplace / SendToBench / SendToWalkArea) with
   /// its seat group stored on it (SoldierBase::SetRestingType).
-  void AddUnit(Defender& def) override = 0;
-  void RemoveUnit(Defender& def) override = 0;
+  void AddUnit(battle::Defender& def) override = 0;
+  void RemoveUnit(battle::Defender& def) override = 0;
   /// A leaving unit's seat group counts one fewer (called before RemoveUnit).
   virtual void RemoveByRestType(RestingPlacesTypes type) = 0;
   /// The area where resting units walk about; null without one.

@@ -2,10 +2,10 @@
 
 #include "core/flow/mode_changer.h"
 #include "core/flow/screens.h"
-#include "core/seams.h"
+#include "core/partners.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
-#include "defence/hero_interaction.h"
+#include "core/zones/interact_tag.h"
 #include "defence/heroes/captain_tutorial_ai.h"
 #include "defence/heroes/new_captain_ai.h"
 #include "defence/screen_values.h"
@@ -49,13 +49,13 @@ std::string HeroAliveKey(int heroNumber) { return "Hero" + std::to_string(heroNu
 void HeroesController::OnCreated() {
   world().SetInstance<HeroesController>(this);
   world().SetInstance<core::IHeroesController>(this);
-  world().SetInstance<IHeroShrines>(this);
+  world().SetInstance<battle::IHeroShrines>(this);
 }
 
 void HeroesController::OnDestroyed() {
   world().ClearInstance<HeroesController>(this);
   world().ClearInstance<core::IHeroesController>(this);
-  world().ClearInstance<IHeroShrines>(this);
+  world().ClearInstance<battle::IHeroShrines>(this);
 }
 
 void HeroesController::OnFrame() {
@@ -233,7 +233,7 @@ HeroesController* HeroesBuyInteract::Controller() {
 }
 
 void HeroesBuyInteract::OnTriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag(kInteractLayerTag)) return;
+  if (!other.CompareTag(core::kInteractLayerTag)) return;
   auto* controller = Controller();
   if (!controller) return;
   auto& w = world();
@@ -245,7 +245,7 @@ void HeroesBuyInteract::OnTriggerEnter(engine::Collider& other) {
 }
 
 void HeroesBuyInteract::OnTriggerExit(engine::Collider& other) {
-  if (!other.CompareTag(kInteractLayerTag)) return;
+  if (!other.CompareTag(core::kInteractLayerTag)) return;
   core::screens::SetBool(world(), kHud, "IsBuyButton", false);
 }
 
@@ -273,13 +273,13 @@ void HeroesInfoInteract::OnDisabled() {
 }
 
 void HeroesInfoInteract::OnTriggerEnter(engine::Collider& other) {
-  if (!_isInteractable || !other.CompareTag(kInteractLayerTag)) return;
+  if (!_isInteractable || !other.CompareTag(core::kInteractLayerTag)) return;
   if (auto* window = core::screens::Find(world(), kHeroesInfo); window && window->HasCommand("OpenWindowCommand"))
     window->Invoke("OpenWindowCommand", _heroNum);
 }
 
 void HeroesInfoInteract::OnTriggerExit(engine::Collider& other) {
-  if (!other.CompareTag(kInteractLayerTag)) return;
+  if (!other.CompareTag(core::kInteractLayerTag)) return;
   core::screens::Invoke(world(), kHeroesInfo, "CloseWindowCommand");
 }
 

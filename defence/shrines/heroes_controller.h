@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/partners.h"
-#include "defence/defender.h"
+#include "battle/defender.h"
+#include "core/partners.h"
 #include "engine/handle.h"
 #include "engine/presentation/particles.h"
 #include "engine/presentation/render.h"
@@ -57,7 +57,7 @@ class HeroesStatus final : public engine::WorldSystem {
   bool paidResurrection = false;
 };
 
-class HeroesController final : public engine::Component, public core::IHeroesController, public IHeroShrines {
+class HeroesController final : public engine::Component, public core::IHeroesController, public battle::IHeroShrines {
  public:
   // Set on the scene object; every list is by hero number.
   std::vector<engine::TemplateRef> _heroesTemplates;

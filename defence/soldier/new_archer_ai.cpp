@@ -1,11 +1,11 @@
 #include "defence/soldier/new_archer_ai.h"
 
-#include "core/seams.h"
+#include "battle/battle_zones.h"
+#include "battle/enemy_unit.h"
+#include "core/partners.h"
 #include "defence/archer/archer_targets.h"
 #include "defence/soldier/archer_sounds.h"
 #include "engine/world.h"
-#include "war/battle_zones.h"
-#include "war/enemy_unit.h"
 
 namespace defence {
 
@@ -18,10 +18,10 @@ namespace {
 
 /// Tells every living archer that the battle before the wall has begun. Made
 /// by the first archer, it answers the zone for the whole run.
-class ArchersBattle final : public engine::WorldSystem, public war::IBattleArchers {
+class ArchersBattle final : public engine::WorldSystem, public battle::IBattleArchers {
  public:
-  explicit ArchersBattle(engine::World& world) : world_(world) { world_.SetInstance<war::IBattleArchers>(this); }
-  ~ArchersBattle() override { world_.ClearInstance<war::IBattleArchers>(this); }
+  explicit ArchersBattle(engine::World& world) : world_(world) { world_.SetInstance<battle::IBattleArchers>(this); }
+  ~ArchersBattle() override { world_.ClearInstance<battle::IBattleArchers>(this); }
   void StartArchersBattle() override {
     for (auto* archer : world_.FindObjectsOfType<NewArcherAI>())
       if (!archer->IsDead()) archer->StartBattle();
@@ -35,7 +35,7 @@ class ArchersBattle final : public engine::WorldSystem, public war::IBattleArche
 
 void NewArcherAI::OnCreated() {
   SoldierBase::OnCreated();
-  _insideCastleEnemiesArea = engine::Handle<war::InsideCasleEnemiesArea>(world().Instance<war::InsideCasleEnemiesArea>());
+  _insideCastleEnemiesArea = engine::Handle<battle::InsideCasleEnemiesArea>(world().Instance<battle::InsideCasleEnemiesArea>());
   UpdateAnimClipTimes();
   minIdleTime = _minIdleTime;
   maxIdleTime = _maxIdleTime;
@@ -81,7 +81,7 @@ void NewArcherAI::ArrivedAtPlace() {
         FaceDirection(_myDefendPlace->dir);
       }
       SetActionState(A::IDLE_SHORT);
-      const auto* zone = world().Instance<war::BeforeWallArchersArea>();
+      const auto* zone = world().Instance<battle::BeforeWallArchersArea>();
       if (zone && zone->battleActive) {
         _battleStarted = true;
         _battleState = _currentOrderState == OrderState::STAND_GUARD_ON_WALL ? kArcherShootingFromWall
@@ -103,7 +103,7 @@ void NewArcherAI::ArrivedAtPlace() {
       SetActionState(A::IDLE_SHORT);
       break;
     case OrderState::REST:
-      if (Defender* record = Record()) record->SetFullHP();
+      if (battle::Defender* record = Record()) record->SetFullHP();
       StartRestIdle();
       break;
     default:
@@ -131,9 +131,9 @@ void NewArcherAI::FindClosestTarget() {
   if (_isDead) return;
   StopAll();
   lobbing_ = false;
-  Defender* record = Record();
+  battle::Defender* record = Record();
   const ArcherChoice choice =
-      ChooseArcherShot(_battleState, transform().Position(), world().Instance<war::BeforeWallArchersArea>(),
+      ChooseArcherShot(_battleState, transform().Position(), world().Instance<battle::BeforeWallArchersArea>(),
                        _insideCastleEnemiesArea.Get(), world().Rng());
   if (_battleState == kArcherShootingFromWall) {
     if (choice.target) {
@@ -191,7 +191,7 @@ void NewArcherAI::ReArm() {
 
 void NewArcherAI::TargetLost() {
   FindClosestTarget();
-  Defender* record = Record();
+  battle::Defender* record = Record();
   if (!record || !record->CurrentTarget()) {
     SetActionState(A::BATTLE_IDLE);
     ReArm();
@@ -200,8 +200,8 @@ void NewArcherAI::TargetLost() {
 
 engine::Routine NewArcherAI::ShootCurrentTarget() {
   for (;;) {
-    Defender* record = Record();
-    war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+    battle::Defender* record = Record();
+    battle::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
     if (!target) {
       SetActionState(A::BATTLE_IDLE);
       ReArm();
@@ -213,7 +213,7 @@ engine::Routine NewArcherAI::ShootCurrentTarget() {
     if (flat.x != 0 || flat.z != 0) transform().SetRotation(engine::LookRotation(flat));
     const ArcherShot shot = ShotForHeight(at.y - me.y);
     auto gone = [this] {
-      Defender* r = Record();
+      battle::Defender* r = Record();
       return !r || !r->CurrentTarget();
     };
     if (shot == ArcherShot::FRONT) {
@@ -260,8 +260,8 @@ engine::GameObject* NewArcherAI::SpawnArrow(engine::GameObject* point) {
 
 void NewArcherAI::ShootArrow() {
   if (lobbing_ || _isDead) return;
-  Defender* record = Record();
-  war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+  battle::Defender* record = Record();
+  battle::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
   if (!target) return;
   engine::GameObject* o = SpawnArrow(_arrowSpawnPoint.Get());
   auto* arrow = o ? o->GetComponent<ArrowAI>() : nullptr;
@@ -280,8 +280,8 @@ void NewArcherAI::ShootArrowOverWall() {
   ++lobsShot_;
 }
 
-void NewArcherAI::SetNewTarget(war::EnemyUnit* target) {
-  Defender* record = Record();
+void NewArcherAI::SetNewTarget(battle::EnemyUnit* target) {
+  battle::Defender* record = Record();
   if (!record || _isDead || record->CurrentTarget() == target) return;
   record->SetCurrentTarget(target);
   _hasCurrentTarget = true;

@@ -10,18 +10,18 @@
 // "ShootArrowOverWall"); a clip may carry both, the archer answers the one
 // that fits the shot under way.
 
+#include "battle/defender.h"
 #include "defence/archer/arrow_ai.h"
-#include "defence/defender.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/presentation/methods.h"
 
-namespace war {
+namespace battle {
 class InsideCasleEnemiesArea;
-}
+}  // namespace battle
 
 namespace defence {
 
-class NewArcherAI : public SoldierBase, public DefenderUnitAI {
+class NewArcherAI : public SoldierBase, public battle::DefenderUnitAI {
  public:
   // --- Set on the unit's template ---
   engine::Handle<engine::Renderer> _meshRenderer;         ///< Faded out at death.
@@ -59,12 +59,12 @@ class NewArcherAI : public SoldierBase, public DefenderUnitAI {
   void ShootArrow();
   void ShootArrowOverWall();
   /// Takes a given enemy as target.
-  void SetNewTarget(war::EnemyUnit* target);
+  void SetNewTarget(battle::EnemyUnit* target);
   /// The archer's death: out of the population, then the base's death routine.
   void Die();
   void UpdateAnimClipTimes();
 
-  Defender* GetDefenderComponent() const { return Record(); }
+  battle::Defender* GetDefenderComponent() const { return Record(); }
   bool HasCurrentTarget() const { return _hasCurrentTarget; }
   bool CheckForNewTarget() const { return _checkForNewTarget; }
   /// Arrows released so far (straight, lobbed).
@@ -72,7 +72,7 @@ class NewArcherAI : public SoldierBase, public DefenderUnitAI {
   int LobsShot() const { return lobsShot_; }
 
   Role DefenderRole() const override { return Role::Archer; }
-  void DefenderDied(Defender& record) override { Die(); }
+  void DefenderDied(battle::Defender& record) override { Die(); }
 
  protected:
   bool IsShooter() const override { return true; }
@@ -91,7 +91,7 @@ class NewArcherAI : public SoldierBase, public DefenderUnitAI {
 
   engine::RoutineHandle _pauseBetweenFindTarget;
   engine::RoutineHandle shooting_;  ///< The shooting cycle or the lob under way.
-  engine::Handle<war::InsideCasleEnemiesArea> _insideCastleEnemiesArea;
+  engine::Handle<battle::InsideCasleEnemiesArea> _insideCastleEnemiesArea;
   float _shootFrontAnimTime = 0, _shootUpAnimTime = 0, _shootDownAnimTime = 0;
   float _attackArrowAnimTime = 0, _attackHandAnimTime = 0;
   bool lobbing_ = false;  ///< A lob is under way: the up clip's release is a lob.

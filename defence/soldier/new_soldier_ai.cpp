@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/seams.h"
+#include "battle/enemy_unit.h"
+#include "core/partners.h"
 #include "defence/soldier/soldier_sounds.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
-#include "war/enemy_unit.h"
 
 namespace defence {
 
@@ -75,7 +75,7 @@ void NewSoldierAI::UpdateAnimClipTimes() {
 void NewSoldierAI::OnFrame() {
   if (_checkForNewTarget && !_nearbyEnemies.empty() && !_hasCurrentTarget) FindClosestTarget();
   if (_battleState == kRunningToTarget) {
-    war::EnemyUnit* target = LivingTarget();
+    battle::EnemyUnit* target = LivingTarget();
     if (!target) {
       _battleState = _attackStateBeforeHit;
       FindClosestTarget();
@@ -133,7 +133,7 @@ void NewSoldierAI::ArrivedAtPlace() {
       SetActionState(A::IDLE_SHORT);
       break;
     case OrderState::REST:
-      if (Defender* record = Record()) record->SetFullHP();
+      if (battle::Defender* record = Record()) record->SetFullHP();
       StartRestIdle();
       break;
     default:
@@ -159,15 +159,15 @@ void NewSoldierAI::FindNearbyEnemies() {
   const float ownHeight = transform().Position().y;
   for (engine::Collider* c : world().System<engine::Physics>().OverlapSphere(centre, _enemyDetectRadius, _enemyCollidersLayer)) {
     engine::GameObject* parent = c->gameObject().Parent();
-    auto* enemy = parent ? parent->GetComponent<war::EnemyUnit>() : nullptr;
+    auto* enemy = parent ? parent->GetComponent<battle::EnemyUnit>() : nullptr;
     if (!enemy) continue;
     // Soldiers on the wall do not see the enemies below it.
     if (std::fabs(c->transform().Position().y - ownHeight) >= kSeeHeight) continue;
     _nearbyEnemies.emplace_back(enemy);
   }
-  Defender* record = Record();
+  battle::Defender* record = Record();
   if (!_nearbyEnemies.empty()) {
-    war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+    battle::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
     const bool listed = target && std::any_of(_nearbyEnemies.begin(), _nearbyEnemies.end(),
                                               [target](const auto& h) { return h.Get() == target; });
     if (!_hasCurrentTarget || !listed) {
@@ -180,15 +180,15 @@ void NewSoldierAI::FindNearbyEnemies() {
 
 void NewSoldierAI::FindClosestTarget() {
   if (_isDead) return;
-  Defender* record = Record();
+  battle::Defender* record = Record();
   if (!record) return;
   std::erase_if(_nearbyEnemies, [](const auto& h) { return !h; });
   _hasCurrentTarget = false;
   const bool pausedOnWalk = idlePauseWaiting_;
   StopAll();
-  const war::EnemyUnit* current = record->CurrentTarget();
+  const battle::EnemyUnit* current = record->CurrentTarget();
   for (const auto& h : _nearbyEnemies) {
-    war::EnemyUnit* e = h.Get();
+    battle::EnemyUnit* e = h.Get();
     if (!e || e->IsDead() || !e->AvailableToAttack() || e == current) continue;
     record->SetCurrentTarget(e);
     _hasCurrentTarget = true;
@@ -210,8 +210,8 @@ void NewSoldierAI::FindClosestTarget() {
 
 void NewSoldierAI::GoAttackCurrentTarget() {
   if (_isDead) return;
-  Defender* record = Record();
-  war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+  battle::Defender* record = Record();
+  battle::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
   if (!target) {
     ReturnToPosition();
     return;
@@ -224,8 +224,8 @@ void NewSoldierAI::GoAttackCurrentTarget() {
 }
 
 void NewSoldierAI::RotateTowardsTarget() {
-  const Defender* record = Record();
-  const war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+  const battle::Defender* record = Record();
+  const battle::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
   if (!target) return;
   const Vec3 d = target->transform().Position() - transform().Position();
   if (glm::length(d) < 1e-5f) return;
@@ -235,18 +235,18 @@ void NewSoldierAI::RotateTowardsTarget() {
   transform().SetRotation(engine::LookRotation(n));
 }
 
-void NewSoldierAI::LoseCurrentTarget(war::EnemyUnit* enemyUnit) {
+void NewSoldierAI::LoseCurrentTarget(battle::EnemyUnit* enemyUnit) {
   std::erase_if(_nearbyEnemies, [enemyUnit](const auto& h) { return h.Get() == enemyUnit; });
   ResetPath();
-  if (Defender* record = Record()) record->RemoveEnemy(enemyUnit);
+  if (battle::Defender* record = Record()) record->RemoveEnemy(enemyUnit);
   FindClosestTarget();
 }
 
 // --- The hit cycle ---
 
-war::EnemyUnit* NewSoldierAI::LivingTarget() {
-  Defender* record = Record();
-  war::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
+battle::EnemyUnit* NewSoldierAI::LivingTarget() {
+  battle::Defender* record = Record();
+  battle::EnemyUnit* target = record ? record->CurrentTarget() : nullptr;
   if (target && target->IsDead()) {
     std::erase_if(_nearbyEnemies, [target](const auto& h) { return h.Get() == target; });
     record->SetCurrentTarget(nullptr);
@@ -256,7 +256,7 @@ war::EnemyUnit* NewSoldierAI::LivingTarget() {
 }
 
 engine::Routine NewSoldierAI::HitCurrentEnemy() {
-  Defender* record = Record();
+  battle::Defender* record = Record();
   if (!record) co_return;
   StartRoutine(PlayAttackSound(), "PlayAttackSound");
   const float damage = record->GetDamage();
@@ -265,7 +265,7 @@ engine::Routine NewSoldierAI::HitCurrentEnemy() {
   SetActionState(second ? A::ATTACK_2 : A::ATTACK_1);
   co_await engine::Wait(kHitFraction * clip);
 
-  if (war::EnemyUnit* target = LivingTarget()) {
+  if (battle::EnemyUnit* target = LivingTarget()) {
     const bool last = target->LastHit(damage);
     target->GetDamage(damage);
     if (last) {
@@ -278,7 +278,7 @@ engine::Routine NewSoldierAI::HitCurrentEnemy() {
   SetActionState(A::BATTLE_IDLE);
   co_await engine::Wait(kAfterSwingIdle);
 
-  if (war::EnemyUnit* target = LivingTarget()) {
+  if (battle::EnemyUnit* target = LivingTarget()) {
     if (engine::Distance(transform().Position(), target->transform().Position()) > kStrikeReach) {
       GoAttackCurrentTarget();
     } else {
@@ -321,9 +321,9 @@ void NewSoldierAI::Die() {
   }
   if (auto* sounds = _sounds.Get()) sounds->DeathSound();
   if (auto* population = NewPopulationController::I(world())) population->RemoveSoldier(*this);
-  if (Defender* record = Record()) {
+  if (battle::Defender* record = Record()) {
     record->ClearCurrentEnemiesAfterDeath();
-    if (war::EnemyUnit* target = record->CurrentTarget()) target->RemoveEnemy(record);
+    if (battle::EnemyUnit* target = record->CurrentTarget()) target->RemoveEnemy(record);
   }
   StartRoutine(DeathProcess(_bodyCollider.Get()), "DeathProcess");
 }

@@ -11,14 +11,14 @@
 // (SoldierSounds, optional), a navigation agent, an animator; the body
 // capsule sits on a child tagged "Defender".
 
-#include "defence/defender.h"
+#include "battle/defender.h"
 #include "defence/soldier/soldier_base.h"
 
 namespace defence {
 
 class SoldierSounds;
 
-class NewSoldierAI : public SoldierBase, public DefenderUnitAI {
+class NewSoldierAI : public SoldierBase, public battle::DefenderUnitAI {
  public:
   /// Battle states of melee units beside the base's -1 and 0.
   static constexpr int kRunningToTarget = 2;
@@ -58,16 +58,16 @@ class NewSoldierAI : public SoldierBase, public DefenderUnitAI {
   /// The melee death: shrine, sound, population, enemies released, then the base's death routine.
   void Die();
   /// Forgets an enemy and chooses again.
-  void LoseCurrentTarget(war::EnemyUnit* enemyUnit);
+  void LoseCurrentTarget(battle::EnemyUnit* enemyUnit);
   bool CanAttackSmb() const { return true; }
-  Defender* GetDefenderComponent() const { return Record(); }
-  const std::vector<engine::Handle<war::EnemyUnit>>& NearbyEnemies() const { return _nearbyEnemies; }
+  battle::Defender* GetDefenderComponent() const { return Record(); }
+  const std::vector<engine::Handle<battle::EnemyUnit>>& NearbyEnemies() const { return _nearbyEnemies; }
   bool HasCurrentTarget() const { return _hasCurrentTarget; }
   bool IsPrincess() const { return _isPrincess; }
 
   // --- The record's hand-over ---
   Role DefenderRole() const override { return Role::Swordsman; }
-  void DefenderDied(Defender& record) override { Die(); }
+  void DefenderDied(battle::Defender& record) override { Die(); }
   engine::Collider* DefenderBodyCollider() override { return _bodyCollider.Get(); }
   void DefenderFlinch() override;
 
@@ -78,7 +78,7 @@ class NewSoldierAI : public SoldierBase, public DefenderUnitAI {
 
   /// The record's target while it lives; a fallen one is dropped (it lies
   /// there through its death clip and fade, and hits on it change nothing).
-  war::EnemyUnit* LivingTarget();
+  battle::EnemyUnit* LivingTarget();
 
   engine::Routine HitCurrentEnemy();
   engine::Routine PlayAttackSound();

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/battle_zones.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
+#include "battle/ground.h"
 #include "core/bus/message_bus.h"
-#include "core/util/terrain.h"
 #include "defence/army/army_messages.h"
-#include "defence/defender.h"
+#include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
 #include "defence/posts/wall_manager.h"
-#include "defence/soldier/soldier_partners.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
-#include "war/battle_zones.h"
-#include "war/enemy_unit.h"
 
 namespace defence {
 
@@ -86,7 +86,7 @@ void SoldierBase::OnDestroyed() {
 void SoldierBase::FindCommonObjects() {
   _animator = engine::Handle<engine::Animator>(GetComponent<engine::Animator>());
   _navMeshAgent = engine::Handle<engine::NavAgent>(GetComponent<engine::NavAgent>());
-  _defender = engine::Handle<Defender>(GetComponent<Defender>());
+  _defender = engine::Handle<battle::Defender>(GetComponent<battle::Defender>());
   _currentOrderState = OrderState::NONE;
   _currentRestType = RestTypes::NONE;
   if (auto* rest = world().Instance<IRestPost>()) _walkArea = engine::Handle<engine::BoxCollider>(rest->WalkArea());
@@ -144,7 +144,7 @@ void SoldierBase::FaceDirection(const Vec3& dir) {
 }
 
 Vec3 SoldierBase::FindPointOnTerrain(const Vec3& pos) const {
-  return core::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
+  return battle::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
 }
 
 Vec3 SoldierBase::RandomPointInBounds(const engine::BoxCollider& coll, engine::Random& rng) {
@@ -158,12 +158,12 @@ Vec3 SoldierBase::RandomPointInBounds2(const engine::BoxCollider& coll, engine::
   return coll.transform().TransformPoint(local);
 }
 
-war::EnemyUnit* SoldierBase::GetClosestEnemy(const std::vector<engine::Handle<war::EnemyUnit>>& enemies) const {
-  war::EnemyUnit* best = nullptr;
+battle::EnemyUnit* SoldierBase::GetClosestEnemy(const std::vector<engine::Handle<battle::EnemyUnit>>& enemies) const {
+  battle::EnemyUnit* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
   const Vec3 here = transform().Position();
   for (const auto& h : enemies) {
-    war::EnemyUnit* e = h.Get();
+    battle::EnemyUnit* e = h.Get();
     if (!e) continue;
     const float d = engine::Distance(here, e->transform().Position());
     if (d < bestDistance) {
@@ -203,7 +203,7 @@ void SoldierBase::SetActionState(int state) {
 
 void SoldierBase::SetOrderState(int orderState) {
   StopAll();
-  Defender* record = Record();
+  battle::Defender* record = Record();
   auto& w = world();
   auto takePlace = [&](std::vector<DefendPlacePtr>* places, OrderState post, IUnitPost* manager) {
     int index = -1;
@@ -223,11 +223,11 @@ void SoldierBase::SetOrderState(int orderState) {
     _curArrayNumber = index;
     place->empty = false;
     place->onPlace = false;
-    place->defenderUnit = engine::Handle<Defender>(record);
+    place->defenderUnit = engine::Handle<battle::Defender>(record);
     _myDefendPlace = place;
     SetDestination(place->position);
     SetActionState(A::RUN);
-    const auto* zone = w.Instance<war::BeforeWallArchersArea>();
+    const auto* zone = w.Instance<battle::BeforeWallArchersArea>();
     if (zone && zone->battleActive) {
       _battleState = kOnPostInBattle;
       _battleStarted = true;
@@ -328,7 +328,7 @@ void SoldierBase::SoldierRemoveFromPastArray() {
     idlePauseWaiting_ = false;
     _isOnIdle = true;
   }
-  Defender* record = Record();
+  battle::Defender* record = Record();
   auto& w = world();
   auto freeListed = [this](std::vector<DefendPlacePtr>* places) {
     if (places && _curArrayNumber >= 0 && std::size_t(_curArrayNumber) < places->size()) {
@@ -398,7 +398,7 @@ void SoldierBase::SendToFireplace(const RestPlacePtr& place) {
   _currentRestType = RestTypes::FIREPLACE;
   _myRestPlace = place;
   place->_empty = false;
-  place->_defenderUnit = engine::Handle<Defender>(Record());
+  place->_defenderUnit = engine::Handle<battle::Defender>(Record());
   SetDestination(place->_sitPoint);
 }
 
@@ -407,7 +407,7 @@ void SoldierBase::SendToBench(const RestPlacePtr& place) {
   _currentRestType = RestTypes::BENCH;
   _myRestPlace = place;
   place->_empty = false;
-  place->_defenderUnit = engine::Handle<Defender>(Record());
+  place->_defenderUnit = engine::Handle<battle::Defender>(Record());
   SetDestination(place->_sitPoint);
 }
 
@@ -417,8 +417,8 @@ void SoldierBase::SendToWalkArea() {
 }
 
 void SoldierBase::StartRestIdle() {
-  const Defender* record = Record();
-  const Defender::Kind kind = record ? record->GetKind() : Defender::Kind::SOLDIER;
+  const battle::Defender* record = Record();
+  const battle::Defender::Kind kind = record ? record->GetKind() : battle::Defender::Kind::SOLDIER;
   auto sitAt = [this](float height) {
     if (!_myRestPlace) return;
     FaceDirection(_myRestPlace->_sitDirection);
@@ -433,7 +433,7 @@ void SoldierBase::StartRestIdle() {
   auto faceRestPlace = [this] {
     if (_myRestPlace) FaceDirection(_myRestPlace->_dir);
   };
-  if (kind == Defender::Kind::CAPTAIN) {
+  if (kind == battle::Defender::Kind::CAPTAIN) {
     if (_currentPrepareType == PrepareTypes::TRAIN) {
       faceRestPlace();
       SetActionState(A::TRAIN);
@@ -450,7 +450,7 @@ void SoldierBase::StartRestIdle() {
       _curIdleType = IdleTypes::SIT;
       return;
     }
-  } else if (kind == Defender::Kind::PRINCESS) {
+  } else if (kind == battle::Defender::Kind::PRINCESS) {
     if (_currentRestType == RestTypes::FIREPLACE) {
       sitAt(kPrincessFireplaceSeat);
       sit();
@@ -548,9 +548,9 @@ void SoldierBase::SetMode(int modeNum) {
   if (_currentOrderState != OrderState::PATROL_CITY && _currentOrderState != OrderState::REST) StopAll();
   if (modeNum == int(core::WorldModes::WAR)) {
     _curMode = core::WorldModes::WAR;
-    if (Defender* record = Record()) {
+    if (battle::Defender* record = Record()) {
       const auto* statues = world().Instance<IStatueStates>();
-      const bool melee = record->_type == Defender::Type::MELEE;
+      const bool melee = record->_type == battle::Defender::Type::MELEE;
       if (statues && ((melee && statues->MeleeAttackStatueState() == 1) || (!melee && statues->RangeAttackStatueState() == 1)))
         record->IncreaseDamegeByPercent(kStatueBoost);
       if (statues && statues->DefenceStatueState() == 1) record->IncreaseHPByPercent(kStatueBoost);
@@ -686,7 +686,7 @@ void SoldierBase::StartCelebrating() {
 
 engine::Routine SoldierBase::Celebrate() {
   if (_isDead) co_return;
-  if (Defender* record = Record()) record->SetCurrentTarget(nullptr);
+  if (battle::Defender* record = Record()) record->SetCurrentTarget(nullptr);
   ResetPath();
   _hasCurrentTarget = false;
   _checkForNewTarget = false;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/partners.h"
-#include "core/seams.h"
+#include "battle/layers.h"
+#include "core/partners.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/posts/defend_place.h"
 #include "defence/rest/rest_post.h"
@@ -29,13 +29,13 @@
 #include "engine/presentation/tween.h"
 #include "engine/reflect.h"
 
-namespace war {
+namespace battle {
 class EnemyUnit;
-}
+class Defender;
+}  // namespace battle
 
 namespace defence {
 
-class Defender;
 
 class SoldierBase : public engine::Component, public IPopulationUnit {
  public:
@@ -62,7 +62,7 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
 
   // --- Set on the unit's template ---
   float _runSpeedCoef = 2.1f;          ///< Run speed = walk speed x this. [Limit: > 0]
-  engine::LayerMask _groundLayer = engine::LayerBit(engine::kGroundLayer);  ///< Ground for the downward ray.
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);  ///< Ground for the downward ray.
   engine::Vec3 _heightVec{0, 5, 0};    ///< Start of the downward ray above the point. Metres.
   float _raycastDist = 10;             ///< Length of the downward ray. Metres. [Limit: >= 0]
   float _materializeTime = 3;          ///< Fade-in. Seconds.
@@ -125,7 +125,7 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   /// Each axis uniform within half the box's own size, in the box's axes.
   static engine::Vec3 RandomPointInBounds2(const engine::BoxCollider& coll, engine::Random& rng);
   /// The nearest enemy of a list; ties keep the earlier entry; null for none.
-  war::EnemyUnit* GetClosestEnemy(const std::vector<engine::Handle<war::EnemyUnit>>& enemies) const;
+  battle::EnemyUnit* GetClosestEnemy(const std::vector<engine::Handle<battle::EnemyUnit>>& enemies) const;
   /// The celebration's animator trigger for a draw r on 0..99.
   static const char* CelebrationTrigger(int r);
   /// The next patrol area after `current` among `count`; in war it swings
@@ -138,7 +138,7 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
 
   // --- Readers ---
   bool IsDead() const override { return _isDead; }
-  Defender* Record() const { return _defender.Get(); }
+  battle::Defender* Record() const { return _defender.Get(); }
   engine::NavAgent* Agent() const { return _navMeshAgent.Get(); }
   OrderState CurrentOrder() const { return _currentOrderState; }
   RestTypes CurrentRestType() const { return _currentRestType; }
@@ -195,7 +195,7 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   // Partners and parts.
   engine::Handle<engine::Animator> _animator;
   engine::Handle<engine::NavAgent> _navMeshAgent;
-  engine::Handle<Defender> _defender;
+  engine::Handle<battle::Defender> _defender;
   engine::PropertyBlock _materialBlock;
   engine::TweenHandle _fade;
   float alpha_ = 1;
@@ -220,7 +220,7 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   core::WorldModes _curMode = core::WorldModes::NONE;
   engine::RoutineHandle idleVariation_, idlePause_;
   bool idlePauseWaiting_ = false;
-  std::vector<engine::Handle<war::EnemyUnit>> _nearbyEnemies;
+  std::vector<engine::Handle<battle::EnemyUnit>> _nearbyEnemies;
   bool _battleStarted = false;
   int _battleState = kNotFighting;
   bool _hasCurrentTarget = false, _checkForNewTarget = false;

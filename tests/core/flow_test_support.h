@@ -12,7 +12,7 @@
 
 #include "core/bus/message_bus.h"
 #include "core/flow/main_game_controller.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "engine/assets.h"
 #include "engine/binding/context.h"
 #include "engine/world.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/bus/message_bus.h"
-#include "core/seams.h"
+#include "core/partners.h"
 #include "test_support.h"
 
 namespace statetest {

@@ -23,12 +23,12 @@ class ArcherInTown : public defencetest::DefenceTown {
     a->SetOrderState(post);
     return a;
   }
-  war::EnemyUnit* Enemy(const std::string& name, const engine::Vec3& at) {
+  battle::EnemyUnit* Enemy(const std::string& name, const engine::Vec3& at) {
     auto* e = MakeEnemy(name, at);
     e->_maxHP = 100000;  // stands through every arrow of a test
     return e;
   }
-  void Remove(war::EnemyUnit* e) {
+  void Remove(battle::EnemyUnit* e) {
     before->RemoveMob(e);
     inside->RemoveMobFromWallArea(e);
     inside->RemoveMobInsideCastleArea(e);
@@ -36,7 +36,7 @@ class ArcherInTown : public defencetest::DefenceTown {
   }
   engine::Animator* Anim(NewArcherAI* a) { return a->GetComponent<engine::Animator>(); }
   /// Runs until the archer's record aims at the enemy and it has taken an arrow.
-  bool ShotAt(NewArcherAI* a, war::EnemyUnit* e, double seconds) {
+  bool ShotAt(NewArcherAI* a, battle::EnemyUnit* e, double seconds) {
     return RunUntil([&] { return a->Record()->CurrentTarget() == e && e->GetCurHP() < e->_maxHP; }, seconds);
   }
 };
@@ -57,7 +57,7 @@ TEST_F(ArcherInTown, WallArchersShootTheFieldFirstThenTheWallThenTheInside) {
 
   // The battle reaches the archers 2 s after the first enemy enters the field.
   ASSERT_TRUE(RunUntil([&] { return archer->BattleState() == defence::kArcherShootingFromWall; }, 3));
-  EXPECT_GE(world.Clock().time - entered, war::BeforeWallArchersArea::kArchersStartDelay);
+  EXPECT_GE(world.Clock().time - entered, battle::BeforeWallArchersArea::kArchersStartDelay);
   ASSERT_TRUE(ShotAt(archer, field, 4));
   EXPECT_EQ(inCastle->GetCurHP(), inCastle->_maxHP);
   EXPECT_EQ(onWall->GetCurHP(), onWall->_maxHP);

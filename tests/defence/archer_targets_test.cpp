@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/battle_zones.h"
 #include "defence/archer/archer_targets.h"
-#include "war/battle_zones.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -29,14 +29,14 @@ TEST(ArcherShotForHeight, BandsGiveFrontUpAndDownAndLeaveNoHeightWithoutAShot) {
 class ArcherTargetsTest : public WarWorld {
  protected:
   ArcherTargetsTest() {
-    before = world.CreateObject("Before")->AddComponent<war::BeforeWallArchersArea>();
-    inside = world.CreateObject("Inside")->AddComponent<war::InsideCasleEnemiesArea>();
+    before = world.CreateObject("Before")->AddComponent<battle::BeforeWallArchersArea>();
+    inside = world.CreateObject("Inside")->AddComponent<battle::InsideCasleEnemiesArea>();
   }
   ArcherChoice Choose(int state) {
     return defence::ChooseArcherShot(state, archer, before, inside, world.Rng());
   }
-  war::BeforeWallArchersArea* before;
-  war::InsideCasleEnemiesArea* inside;
+  battle::BeforeWallArchersArea* before;
+  battle::InsideCasleEnemiesArea* inside;
   engine::Vec3 archer{0, 5, 0};
 };
 

@@ -19,7 +19,7 @@ class ArrowTest : public WarWorld {
     engine::GameObject* o = world.Instantiate("Arrow", at, rot);
     return o->GetComponent<ArrowAI>();
   }
-  war::EnemyUnit* Enemy(const std::string& name, const engine::Vec3& at, float hp = 100) {
+  battle::EnemyUnit* Enemy(const std::string& name, const engine::Vec3& at, float hp = 100) {
     auto* e = MakeEnemy(name, at);
     e->_maxHP = hp;
     return e;
@@ -87,7 +87,7 @@ TEST_F(ArrowTest, AnEnemyBodyWithoutARecordTakesTheArrowWithoutDamage) {
   engine::GameObject* dummy = world.CreateObject("Dummy");
   dummy->transform.SetPosition(engine::Vec3(0, 0, 5));
   engine::GameObject* body = world.CreateObject("Body", dummy);
-  body->SetTag(war::kEnemyUnitTag);
+  body->SetTag(battle::kEnemyUnitTag);
   auto* c = body->AddComponent<engine::CapsuleCollider>();
   c->radius = 0.3f;
   c->height = 1.8f;

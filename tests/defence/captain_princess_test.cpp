@@ -232,7 +232,7 @@ TEST_F(HeroesInTown, TheCaptainsFallShowsOnHisShrineAndThePrincesssOpensTheDefea
   world.RunSeconds(5);
   ASSERT_EQ(defeat.opened.size(), 1u);
   EXPECT_NEAR(defeat.opened[0].first - fell, 2.0, 0.05);
-  EXPECT_EQ(defeat.opened[0].second, defence::kPrincessFellDefeat);
+  EXPECT_EQ(defeat.opened[0].second, battle::kPrincessFellDefeat);
 }
 
 TEST_F(HeroesInTown, AModeChangeAtTheFireFirstPutsTheCaptainBackOnTheGround) {

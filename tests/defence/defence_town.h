@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "battle/battle_zones.h"
 #include "core/flow/mode_changer.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/wall_manager.h"
-#include "war/battle_zones.h"
 #include "war_fixtures.h"
 
 namespace defencetest {
@@ -36,8 +36,8 @@ class DefenceTown : public wartest::WarWorld {
       });
     wall = defence::WallManager::I(world);
     line = defence::CastleDefenceLineManager::I(world);
-    before = world.Instance<war::BeforeWallArchersArea>();
-    inside = world.Instance<war::InsideCasleEnemiesArea>();
+    before = world.Instance<battle::BeforeWallArchersArea>();
+    inside = world.Instance<battle::InsideCasleEnemiesArea>();
     switcher = core::ModeChanger::I(world);
     ASSERT_NE(wall, nullptr);
     ASSERT_NE(line, nullptr);
@@ -60,8 +60,8 @@ class DefenceTown : public wartest::WarWorld {
 
   defence::WallManager* wall = nullptr;
   defence::CastleDefenceLineManager* line = nullptr;
-  war::BeforeWallArchersArea* before = nullptr;
-  war::InsideCasleEnemiesArea* inside = nullptr;
+  battle::BeforeWallArchersArea* before = nullptr;
+  battle::InsideCasleEnemiesArea* inside = nullptr;
   core::ModeChanger* switcher = nullptr;
 };
 

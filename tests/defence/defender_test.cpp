@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "defence/char_attack_controller.h"
-#include "defence/defender.h"
-#include "war/enemy_unit.h"
 #include "war_fixtures.h"
 
 namespace {
 
-using defence::Defender;
-using defence::DefenderUnitAI;
+using battle::Defender;
+using battle::DefenderUnitAI;
 using wartest::WarWorld;
 
 /// Stands in for a unit's AI: records the hand-over.
@@ -27,7 +27,7 @@ class StubAI : public engine::Component, public DefenderUnitAI {
   void DefenderFlinch() override { ++flinched; }
 };
 
-class Armour : public engine::Component, public defence::IDefenderArmour {
+class Armour : public engine::Component, public battle::IDefenderArmour {
  public:
   int value = 0;
   int GetDefenceValue() const override { return value; }

@@ -7,11 +7,10 @@
 
 #include <memory>
 
-#include "core/flow/partners.h"
-#include "core/seams.h"
+#include "battle/defender.h"
+#include "core/partners.h"
 #include "core/state/player_state_controller.h"
-#include "defence/defender.h"
-#include "defence/hero_interaction.h"
+#include "core/zones/interact_tag.h"
 #include "defence/heroes/captain_tutorial_ai.h"
 #include "defence/heroes/new_captain_ai.h"
 #include "defence/shrines/heroes_controller.h"
@@ -138,15 +137,15 @@ class HeroShrines : public ::testing::Test {
     world.RunFrames(1);
     std::vector<defence::NewCaptainAI*> out;
     for (auto* ai : world.FindObjectsOfType<defence::NewCaptainAI>(true))
-      if (!ai->GetComponent<defence::Defender>()->IsDead()) out.push_back(ai);
+      if (!ai->GetComponent<battle::Defender>()->IsDead()) out.push_back(ai);
     return out;
   }
   /// The captain falls in battle: his record's dying process tells the shrines.
   void CaptainFalls() {
     auto captains = Captains();
     ASSERT_EQ(captains.size(), 1u);
-    captains[0]->GetComponent<defence::Defender>()->GetDamage(1000000);
-    ASSERT_TRUE(captains[0]->GetComponent<defence::Defender>()->IsDead());
+    captains[0]->GetComponent<battle::Defender>()->GetDamage(1000000);
+    ASSERT_TRUE(captains[0]->GetComponent<battle::Defender>()->IsDead());
   }
   engine::Vec3 PointOf(int hero) { return shrines[std::size_t(hero)].point->transform.Position(); }
   static float Flat(const engine::Vec3& a, const engine::Vec3& b) { return engine::FlatDistance(a, b); }
@@ -202,7 +201,7 @@ TEST_F(HeroShrines, AFallenCaptainIsShownAndBoughtBackForExactlyHisPrice) {
   trigger->AddComponent<engine::BoxCollider>()->isTrigger = true;
   auto* buy = trigger->AddComponent<defence::HeroesBuyInteract>();
   engine::GameObject* hero = world.CreateObject("HeroInteract");
-  hero->SetTag(defence::kInteractLayerTag);
+  hero->SetTag(core::kInteractLayerTag);
   hero->AddComponent<engine::SphereCollider>()->radius = 0.3f;
   hero->transform.SetPosition({0, 100, 0});
   auto walkUp = [&] {
@@ -342,7 +341,7 @@ TEST_F(HeroShrines, TheInfoTriggerOpensOnlyAfterASecond) {
   auto* infoTrigger = o->AddComponent<defence::HeroesInfoInteract>();
   infoTrigger->_heroNum = 0;
   engine::GameObject* hero = world.CreateObject("HeroInteract");
-  hero->SetTag(defence::kInteractLayerTag);
+  hero->SetTag(core::kInteractLayerTag);
   hero->AddComponent<engine::SphereCollider>()->radius = 0.3f;
   hero->transform.SetPosition({0, 0, 20});
   world.RunSeconds(0.5);

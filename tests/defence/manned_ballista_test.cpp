@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "battle/enemy_unit.h"
 #include "core/state/player_state_controller.h"
 #include "defence/ballista/dragon_ballista_new.h"
 #include "engine/binding/context.h"
@@ -13,8 +14,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
 #include "temp_dir.h"
-#include "war/enemy_unit.h"
-#include "war/new_battle_ram_ai.h"
+#include "war/siege/new_battle_ram_ai.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class MannedBallista : public ::testing::Test {
   MannedBallista() : world(testing_support::TestOptions(dir, true)), overlay(world), hud(world) {
     // Out of the way until the test walks him up.
     hero = world.CreateObject("HeroInteract");
-    hero->SetTag(defence::kInteractLayerTag);
+    hero->SetTag(core::kInteractLayerTag);
     hero->AddComponent<engine::SphereCollider>()->radius = 0.4f;
     hero->transform.SetPosition({0, 100, 0});
   }
@@ -199,10 +199,10 @@ TEST_F(MannedBallista, ASoldierHitTakesDamageAndTheGroundKeepsTheBolt) {
   DragonBallistaNew* b = Place();
   engine::GameObject* orc = world.CreateObject("Orc");
   orc->transform.SetPosition({0, 0, 12});
-  auto* record = orc->AddComponent<war::EnemyUnit>();
+  auto* record = orc->AddComponent<battle::EnemyUnit>();
   record->_maxHP = 100;
   engine::GameObject* body = world.CreateObject("Body", orc);
-  body->SetTag(war::kEnemyUnitTag);
+  body->SetTag(battle::kEnemyUnitTag);
   auto* capsule = body->AddComponent<engine::CapsuleCollider>();
   capsule->radius = 0.5f;
   capsule->height = 3;

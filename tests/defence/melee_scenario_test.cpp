@@ -14,7 +14,7 @@
 #include "defence/army/army_state_controller.h"
 #include "engine/navigation/navigation.h"
 #include "soldier_fixtures.h"
-#include "war/new_orc_ai.h"
+#include "war/foot_soldiers/new_orc_ai.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(MeleeField, SoldiersTakeTheirPlacesAndKillWhatComesWithinReachByTheHitCyc
   auto* second = Goblin(p + Vec3(-0.6f, 0, 0.8f));
   const engine::Handle<war::NewOrcAI> firstLeft(first);
   ASSERT_TRUE(RunUntil([&] { return s->BattleState() == NewSoldierAI::kHitting; }, 3)) << "engaged at the next scan";
-  war::EnemyUnit* struck = s->Record()->CurrentTarget();
+  battle::EnemyUnit* struck = s->Record()->CurrentTarget();
   ASSERT_TRUE(struck == first->Record() || struck == second->Record());
   EXPECT_EQ(struck->CurFightingEnemies(), 1);
   const double contact = world.Clock().time;
@@ -86,7 +86,7 @@ TEST_F(MeleeField, SoldiersTakeTheirPlacesAndKillWhatComesWithinReachByTheHitCyc
   EXPECT_LE(took, 3 * 2.4 + 0.6 * 1.2 + 0.05);
   EXPECT_NE(s->Record()->CurrentTarget(), struck) << "the killing blow drops the target in the same step";
 
-  war::EnemyUnit* other = struck == first->Record() ? second->Record() : first->Record();
+  battle::EnemyUnit* other = struck == first->Record() ? second->Record() : first->Record();
   ASSERT_TRUE(RunUntil([&] { return other->IsDead(); }, 15)) << "then the other one";
   ASSERT_TRUE(RunUntil([&] { return AtPlace(s); }, 8))
       << "and back to its place";

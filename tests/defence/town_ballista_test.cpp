@@ -6,7 +6,7 @@
 #include "core/state/player_state_controller.h"
 #include "defence/ballista/dragon_ballista_new.h"
 #include "engine/world.h"
-#include "war/new_battle_ram_ai.h"
+#include "war/siege/new_battle_ram_ai.h"
 #include "war_fixtures.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-#include "core/flow/partners.h"
+#include "battle/layers.h"
+#include "core/partners.h"
 #include "defence/ballista/ballista_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
@@ -75,7 +76,7 @@ class WallBallista : public ::testing::Test {
     ballista->_rightButton = engine::Handle<defence::MyButton>(right);
 
     hero = world.CreateObject("Hero");
-    hero->SetLayer(defence::kHeroLayer);
+    hero->SetLayer(battle::kHeroLayer);
     hero->AddComponent<engine::SphereCollider>()->radius = 0.4f;
     hero->transform.SetPosition({0, 100, 0});
     world.RunFrames(2);
@@ -86,7 +87,7 @@ class WallBallista : public ::testing::Test {
     d->transform.SetPosition(at);
     auto* dragon = d->AddComponent<StandInDragon>();
     engine::GameObject* body = world.CreateObject("Body", d);
-    body->SetLayer(defence::kDragonLayer);
+    body->SetLayer(battle::kDragonLayer);
     body->AddComponent<engine::SphereCollider>()->radius = 1.5f;
     return dragon;
   }
@@ -206,7 +207,7 @@ TEST_F(WallBallista, TheBoltHurtsTheDragonItTouches) {
 TEST_F(WallBallista, ADragonLayerColliderWithoutADragonIsNoHit) {
   Build(5);
   engine::GameObject* decoy = world.CreateObject("Decoy");
-  decoy->SetLayer(defence::kDragonLayer);
+  decoy->SetLayer(battle::kDragonLayer);
   decoy->transform.SetPosition({0, 1.4f, 8});
   decoy->AddComponent<engine::SphereCollider>()->radius = 1.5f;
   BallistaArrowController* bolt = ballista->CurrentArrow();

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "core/bus/message_bus.h"
-#include "core/flow/partners.h"
-#include "core/seams.h"
+#include "core/partners.h"
 #include "defence/army/army_messages.h"
 #include "engine/clock.h"
 #include "engine/world.h"

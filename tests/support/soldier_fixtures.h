@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "army_fixtures.h"
+#include "battle/defender.h"
 #include "core/saves/saves_manager.h"
-#include "defence/defender.h"
+#include "defence/partners.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
@@ -21,7 +22,6 @@
 #include "defence/rest/rest_post.h"
 #include "defence/soldier/new_archer_ai.h"
 #include "defence/soldier/new_soldier_ai.h"
-#include "defence/soldier/soldier_partners.h"
 #include "engine/physics/collider.h"
 #include "war_fixtures.h"
 
@@ -29,14 +29,14 @@ namespace soldiertest {
 
 /// The rest camp as the units see it: every unit walks about in its area.
 struct RestStandIn final : defence::IRestPost {
-  std::vector<defence::Defender*> added, removed;
+  std::vector<battle::Defender*> added, removed;
   std::vector<RestingPlacesTypes> removedTypes;
   std::vector<std::pair<int, int>> sent;
   engine::BoxCollider* walkArea = nullptr;
   /// Given to the next unit instead of the walk area, when set.
   defence::RestPlacePtr benchSeat;
 
-  void AddUnit(defence::Defender& def) override {
+  void AddUnit(battle::Defender& def) override {
     added.push_back(&def);
     auto* unit = def.gameObject().GetComponent<defence::SoldierBase>();
     if (!unit) return;
@@ -49,7 +49,7 @@ struct RestStandIn final : defence::IRestPost {
       unit->SetRestingType(RestingPlacesTypes::WALK_AREA_1);
     }
   }
-  void RemoveUnit(defence::Defender& def) override { removed.push_back(&def); }
+  void RemoveUnit(battle::Defender& def) override { removed.push_back(&def); }
   void SendTo(int soldierType, int targetPos) override { sent.emplace_back(soldierType, targetPos); }
   void RemoveByRestType(RestingPlacesTypes type) override { removedTypes.push_back(type); }
   engine::BoxCollider* WalkArea() const override { return walkArea; }

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "army_fixtures.h"
+#include "battle/defender.h"
 #include "core/bus/message_bus.h"
 #include "core/flow/mode_changer.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/barracks/barracks_manager.h"
-#include "defence/defender.h"
 #include "defence/heroes/captain_tutorial_ai.h"
 #include "defence/heroes/new_captain_ai.h"
 #include "defence/population/new_population_controller.h"
@@ -88,7 +88,7 @@ class TownArmy : public ::testing::Test {
   }
   static core::UnitType TypeOf(const defence::SoldierBase& u) {
     if (dynamic_cast<const defence::NewArcherAI*>(&u)) return core::UnitType::Archer;
-    return u.Record() && u.Record()->GetKind() == defence::Defender::Kind::KNIGHT ? core::UnitType::Knight
+    return u.Record() && u.Record()->GetKind() == battle::Defender::Kind::KNIGHT ? core::UnitType::Knight
                                                                                   : core::UnitType::Swordsmen;
   }
   /// Placed by the barracks as a trained unit of that type and post.

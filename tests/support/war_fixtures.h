@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "defence/defender.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
 #include "temp_dir.h"
-#include "war/enemy_unit.h"
-#include "war/new_orc_ai.h"
-#include "war/war_partners.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/partners.h"
 
 namespace wartest {
 
@@ -37,13 +37,13 @@ struct ExperienceRecorder : core::IExperienceReceiver {
   }
 };
 
-struct DefeatRecorder : defence::IDefeatScreen {
+struct DefeatRecorder : battle::IDefeatScreen {
   std::vector<std::pair<double, int>> opened;  ///< Game time, case.
   engine::World* world = nullptr;
   void OpenDefeat(int reason) override { opened.emplace_back(world->Clock().time, reason); }
 };
 
-struct HealthRecorder : defence::IHeroHealthView {
+struct HealthRecorder : battle::IHeroHealthView {
   std::vector<float> levels;
   void SetHealthLevel(float f) override { levels.push_back(f); }
 };
@@ -54,13 +54,13 @@ class WarWorld : public ::testing::Test {
   WarWorld() : world(testing_support::TestOptions(dir, true)) {
     world.SetInstance<core::IExperienceReceiver>(&xp);
     defeat.world = &world;
-    world.SetInstance<defence::IDefeatScreen>(&defeat);
-    world.SetInstance<defence::IHeroHealthView>(&health);
+    world.SetInstance<battle::IDefeatScreen>(&defeat);
+    world.SetInstance<battle::IHeroHealthView>(&health);
   }
   ~WarWorld() override {
     world.ClearInstance<core::IExperienceReceiver>(&xp);
-    world.ClearInstance<defence::IDefeatScreen>(&defeat);
-    world.ClearInstance<defence::IHeroHealthView>(&health);
+    world.ClearInstance<battle::IDefeatScreen>(&defeat);
+    world.ClearInstance<battle::IHeroHealthView>(&health);
   }
 
   /// A unit object with its record and a tagged body collider on a child.
@@ -79,11 +79,11 @@ class WarWorld : public ::testing::Test {
     c->center = engine::Vec3(0, 0.9f, 0);
     return r;
   }
-  war::EnemyUnit* MakeEnemy(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
-    return MakeUnit<war::EnemyUnit>(name, at, war::kEnemyUnitTag, world.LayerByName("Enemies"));
+  battle::EnemyUnit* MakeEnemy(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
+    return MakeUnit<battle::EnemyUnit>(name, at, battle::kEnemyUnitTag, world.LayerByName("Enemies"));
   }
-  defence::Defender* MakeDefender(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
-    return MakeUnit<defence::Defender>(name, at, defence::kDefenderTag, world.LayerByName("Units"));
+  battle::Defender* MakeDefender(const std::string& name, engine::Vec3 at = engine::Vec3(0)) {
+    return MakeUnit<battle::Defender>(name, at, battle::kDefenderTag, world.LayerByName("Units"));
   }
   /// Runs frames until the test holds or the time is up; true when it held.
   bool RunUntil(const std::function<bool()>& test, double seconds) { return world.RunUntil(test, seconds); }

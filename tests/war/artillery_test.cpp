@@ -8,16 +8,16 @@
 #include <functional>
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
+#include "core/partners.h"
 #include "core/state/game_enums.h"
-#include "defence/defender.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
-#include "war/castle_catapult_ai.h"
-#include "war/catapult_ai.h"
-#include "war/enemy_unit.h"
-#include "war/new_wave_spawner.h"
-#include "war/siege_projectile.h"
+#include "war/artillery/castle_catapult_ai.h"
+#include "war/artillery/catapult_ai.h"
+#include "war/artillery/siege_projectile.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -49,7 +49,7 @@ class ArtilleryTest : public wartest::WarWorld {
     engine::GameObject* o = world.Instantiate(name, at);
     return o->GetComponent<BallistaArrowNew>();
   }
-  float Lost(defence::Defender* d) const { return d->GetCurMaxHP() - d->GetCurHP(); }
+  float Lost(battle::Defender* d) const { return d->GetCurMaxHP() - d->GetCurHP(); }
 };
 
 // --- The force line ---

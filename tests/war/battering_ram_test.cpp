@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "core/partners.h"
 #include "engine/presentation/animator.h"
-#include "core/flow/partners.h"
-#include "war/new_battle_ram_ai.h"
-#include "war/new_gate_controller.h"
-#include "war/new_wave_spawner.h"
 #include "siege_fixtures.h"
+#include "war/siege/new_battle_ram_ai.h"
+#include "war/siege/new_gate_controller.h"
+#include "war/waves/new_wave_spawner.h"
 
 namespace {
 

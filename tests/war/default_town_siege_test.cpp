@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/flow/mode_changer.h"
-#include "war/new_battle_ram_ai.h"
-#include "war/new_orc_ai.h"
-#include "war/new_siege_tower_ai.h"
-#include "war/new_wave_spawner.h"
-#include "war/orc_laddar_ai.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/siege/new_battle_ram_ai.h"
+#include "war/siege/new_siege_tower_ai.h"
+#include "war/siege/orc_laddar_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {

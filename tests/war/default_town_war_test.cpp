@@ -8,18 +8,18 @@
 #include <algorithm>
 #include <functional>
 
+#include "battle/battle_zones.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
-#include "defence/defender.h"
 #include "engine/navigation/navigation.h"
-#include "war/battle_zones.h"
-#include "war/castle_catapult_ai.h"
-#include "war/catapult_ai.h"
-#include "war/siege_projectile.h"
-#include "war/enemy_unit.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
+#include "war/artillery/castle_catapult_ai.h"
+#include "war/artillery/catapult_ai.h"
+#include "war/artillery/siege_projectile.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -84,12 +84,12 @@ TEST_F(DefaultTownWar, PreparationGathersTheWaveWarSendsItInAndTheLastFallEndsIt
   switcher->SetMode(2);  // war: the attack
   ASSERT_TRUE(RunUntil([&] { return All([](NewOrcAI* u) { return u->GetAttackState() == AS::kUnderWall; }); }, 90))
       << "all stand under the wall";
-  auto* before = world.Instance<war::BeforeWallArchersArea>();
+  auto* before = world.Instance<battle::BeforeWallArchersArea>();
   ASSERT_NE(before, nullptr);
   EXPECT_TRUE(before->battleActive);
 
   // Three standing defenders just inside the gate, across the path in; the broken gate sends one attacker in a second.
-  std::vector<defence::Defender*> defenders;
+  std::vector<battle::Defender*> defenders;
   for (float x : {-1.0f, 0.0f, 1.0f}) {
     auto* d = MakeDefender("Guard" + std::to_string(int(x)), {x, 0, 7});
     d->_maxHP = 40;
@@ -109,13 +109,13 @@ TEST_F(DefaultTownWar, PreparationGathersTheWaveWarSendsItInAndTheLastFallEndsIt
   }
   ASSERT_TRUE(RunUntil([&] {
     watch();
-    return std::all_of(defenders.begin(), defenders.end(), [](defence::Defender* d) { return d->IsDead(); });
+    return std::all_of(defenders.begin(), defenders.end(), [](battle::Defender* d) { return d->IsDead(); });
   }, 120)) << "the defenders fall";
   EXPECT_LE(maxEngaged, 2);
   EXPECT_GE(maxEngaged, 1);
 
   // The defenders strike back: every enemy falls, and the last one ends the wave once.
-  auto* inside = world.Instance<war::InsideCasleEnemiesArea>();
+  auto* inside = world.Instance<battle::InsideCasleEnemiesArea>();
   ASSERT_NE(inside, nullptr);
   EXPECT_FALSE(inside->EnemiesInsideCastle().empty());
   for (auto* u : Living()) {
@@ -130,9 +130,9 @@ TEST_F(DefaultTownWar, PreparationGathersTheWaveWarSendsItInAndTheLastFallEndsIt
 }
 
 TEST_F(DefaultTownWar, TheHeroCarriesARecordTheEnemiesCanEngage) {
-  defence::Defender* hero = nullptr;
-  for (auto* d : world.FindObjectsOfType<defence::Defender>())
-    if (d->GetKind() == defence::Defender::Kind::MAIN_HERO) hero = d;
+  battle::Defender* hero = nullptr;
+  for (auto* d : world.FindObjectsOfType<battle::Defender>())
+    if (d->GetKind() == battle::Defender::Kind::MAIN_HERO) hero = d;
   ASSERT_NE(hero, nullptr);
   ASSERT_GT(hero->gameObject().ChildCount(), 0u);
   auto* body = hero->gameObject().Child(0);

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "war/enemy_unit.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
+#include "battle/enemy_unit.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {

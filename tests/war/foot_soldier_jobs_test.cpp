@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
-#include "defence/defender.h"
+#include "core/partners.h"
 #include "defence/heroes/new_captain_ai.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/navigation.h"
-#include "war/castle_catapult_ai.h"
-#include "war/enemy_unit.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
+#include "war/artillery/castle_catapult_ai.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -57,12 +57,12 @@ class FootSoldierJobs : public wartest::WarWorld {
     switcher->SetMode(2);
     world.RunFrames(2);
   }
-  defence::Defender* Princess() {
-    for (auto* d : world.FindObjectsOfType<defence::Defender>())
-      if (d->GetKind() == defence::Defender::Kind::PRINCESS && !d->gameObject().Destroyed()) return d;
+  battle::Defender* Princess() {
+    for (auto* d : world.FindObjectsOfType<battle::Defender>())
+      if (d->GetKind() == battle::Defender::Kind::PRINCESS && !d->gameObject().Destroyed()) return d;
     return nullptr;
   }
-  void Place(defence::Defender* d, Vec3 at) { d->gameObject().transform.SetPosition(at); }
+  void Place(battle::Defender* d, Vec3 at) { d->gameObject().transform.SetPosition(at); }
 
   NewWaveSpawner* spawner = nullptr;
   core::ModeChanger* switcher = nullptr;
@@ -119,10 +119,10 @@ TEST_F(FootSoldierJobs, AJobHandedOutBeforeTheMarchBeginsIsNotUndoneByIt) {
 TEST_F(FootSoldierJobs, FollowersOfThePrincessTakeHerNewPlaceWhenSheWalksAway) {
   // Nobody else fights: the captain and the wall's catapults are taken away and
   // the princess stands where she is put.
-  for (auto* d : world.FindObjectsOfType<defence::Defender>())
-    if (d->GetKind() == defence::Defender::Kind::CAPTAIN) world.Destroy(&d->gameObject());
+  for (auto* d : world.FindObjectsOfType<battle::Defender>())
+    if (d->GetKind() == battle::Defender::Kind::CAPTAIN) world.Destroy(&d->gameObject());
   for (auto* c : world.FindObjectsOfType<war::CastleCatapultAI>()) world.Destroy(&c->gameObject());
-  defence::Defender* princess = Princess();
+  battle::Defender* princess = Princess();
   ASSERT_NE(princess, nullptr);
   princess->gameObject().GetComponent<defence::HeroUnitAI>()->SetEnabled(false);
   CallAndStartTheWar();

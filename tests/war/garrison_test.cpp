@@ -11,9 +11,9 @@
 #include "defence/posts/guard_manager.h"
 #include "engine/navigation/navigation.h"
 #include "soldier_fixtures.h"
-#include "war/new_gate_controller.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/siege/new_gate_controller.h"
+#include "war/waves/new_wave_spawner.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "battle/enemy_unit.h"
+#include "core/partners.h"
 #include "engine/navigation/navigation.h"
-#include "war/enemy_unit.h"
-#include "war/new_gate_controller.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
-#include "war/war_partners.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/partners.h"
+#include "war/siege/new_gate_controller.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {

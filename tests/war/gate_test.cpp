@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "engine/presentation/animator.h"
-#include "war/new_gate_controller.h"
-#include "war/new_wave_spawner.h"
-#include "war/siege_engine.h"
+#include "war/siege/new_gate_controller.h"
+#include "war/siege/siege_engine.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {

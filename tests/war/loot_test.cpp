@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "war/loot_spawner.h"
+#include "war/waves/loot_spawner.h"
 #include "war_fixtures.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "defence/defender.h"
+#include "battle/defender.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/collider.h"
-#include "war/older_artillery.h"
+#include "war/artillery/older_artillery.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST_F(OlderArtillery, TheBallistaShootsOnItsPeriodIntoTheWallAreaAndLeavesAMark
 TEST_F(OlderArtillery, ABoltNeverHarmsADefenderInItsPath) {
   engine::GameObject* o = world.Instantiate("OldBallista", Vec3(0, 0, -25));
   auto* ballista = o->GetComponent<BallistaAI>();
-  defence::Defender* d = MakeDefender("InThePath", Vec3(0, 0, -23.5f));
+  battle::Defender* d = MakeDefender("InThePath", Vec3(0, 0, -23.5f));
   engine::GameObject* body = d->gameObject().Child(0);
   d->gameObject().AddComponent<engine::NavAgent>();
   Settle();

@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "defence/defender.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "engine/navigation/navigation.h"
 #include "engine/presentation/animator.h"
-#include "war/enemy_unit.h"
-#include "war/new_goblin_ai.h"
-#include "war/new_wave_spawner.h"
+#include "war/foot_soldiers/new_goblin_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(OlderGoblin, ItSeesADefenderByItsSphereStrikesForThirtyAndFallsByItsRecor
   SendInside();
   EXPECT_LE(engine::FlatDistance(goblin->transform().Position(), Vec3(0, 0, -2.5f)), 0.5f);
   const float x = goblin->WalkTargetPoint().x;  // its lane through the castle
-  defence::Defender* d = MakeDefender("Guard", Vec3(x, 0, 9));
+  battle::Defender* d = MakeDefender("Guard", Vec3(x, 0, 9));
   d->_maxHP = 90;
   Settle();
   ASSERT_TRUE(RunUntil([&] { return goblin->HasTarget(); }, 20)) << "seen on contact with the sphere";
@@ -81,11 +81,11 @@ TEST_F(OlderGoblin, ItSeesADefenderByItsSphereStrikesForThirtyAndFallsByItsRecor
 TEST_F(OlderGoblin, ATargetThatLeavesTheSphereIsDroppedAtOnceAndTheChaseKeepsItsFirstPoint) {
   SendInside();
   const float x = goblin->WalkTargetPoint().x;
-  defence::Defender* first = MakeDefender("First", Vec3(x, 0, 8.5f));
-  defence::Defender* second = MakeDefender("Second", Vec3(x + 0.3f, 0, 9.8f));
+  battle::Defender* first = MakeDefender("First", Vec3(x, 0, 8.5f));
+  battle::Defender* second = MakeDefender("Second", Vec3(x + 0.3f, 0, 9.8f));
   Settle();
   ASSERT_TRUE(RunUntil([&] { return goblin->HasTarget(); }, 20));
-  defence::Defender* chosen = goblin->Record()->CurrentTarget();
+  battle::Defender* chosen = goblin->Record()->CurrentTarget();
   EXPECT_EQ(chosen, first) << "the first seen, not the nearest";
   ASSERT_EQ(goblin->GetAttackState(), AS::kChasing);
   const Vec3 chasedTo = goblin->Agent()->Destination();

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <functional>
 
-#include "defence/defender.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "engine/navigation/navigation.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/audio.h"
-#include "war/enemy_unit.h"
-#include "war/goblin_sounds.h"
-#include "war/new_orc_ai.h"
+#include "war/foot_soldiers/goblin_sounds.h"
+#include "war/foot_soldiers/new_orc_ai.h"
 #include "war_fixtures.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "engine/navigation/navigation.h"
 #include "engine/presentation/animator.h"
-#include "war/new_wave_spawner.h"
-#include "war/orc_boss_ai.h"
+#include "war/boss/orc_boss_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {

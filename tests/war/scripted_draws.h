@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "war/wave_table.h"
+#include "war/waves/wave_table.h"
 
 namespace wartest {
 

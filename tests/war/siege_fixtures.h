@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/navigation/navigation.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace wartest {

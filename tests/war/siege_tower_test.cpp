@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/enemy_unit.h"
 #include "engine/presentation/animator.h"
-#include "war/enemy_unit.h"
-#include "war/new_orc_ai.h"
-#include "war/new_siege_tower_ai.h"
-#include "war/new_wave_spawner.h"
-#include "war/orc_laddar_ai.h"
 #include "siege_fixtures.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/siege/new_siege_tower_ai.h"
+#include "war/siege/orc_laddar_ai.h"
+#include "war/waves/new_wave_spawner.h"
 
 namespace {
 

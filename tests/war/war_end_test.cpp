@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_zones.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
-#include "core/flow/partners.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
-#include "defence/defender.h"
 #include "defence/heroes/new_captain_ai.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
-#include "war/battle_zones.h"
-#include "war/castle_catapult_ai.h"
-#include "war/enemy_unit.h"
-#include "war/new_gate_controller.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
-#include "war/orc_boss_ai.h"
+#include "war/artillery/castle_catapult_ai.h"
+#include "war/boss/orc_boss_ai.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/siege/new_gate_controller.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -91,9 +91,9 @@ class WarEnd : public wartest::WarWorld {
   }
   Modes Mode() { return core::ModeChanger::CurrentMode(world); }
   /// The princess standing now (a new preparation brings her afresh).
-  defence::Defender* Princess() {
-    for (auto* d : world.FindObjectsOfType<defence::Defender>())
-      if (d->GetKind() == defence::Defender::Kind::PRINCESS && !d->gameObject().Destroyed()) return d;
+  battle::Defender* Princess() {
+    for (auto* d : world.FindObjectsOfType<battle::Defender>())
+      if (d->GetKind() == battle::Defender::Kind::PRINCESS && !d->gameObject().Destroyed()) return d;
     return nullptr;
   }
 
@@ -101,7 +101,7 @@ class WarEnd : public wartest::WarWorld {
   core::ModeChanger* switcher = nullptr;
   core::SavesManager* saves = nullptr;
   war::NewGateController* gate = nullptr;
-  defence::Defender* princess = nullptr;
+  battle::Defender* princess = nullptr;
   std::vector<engine::Handle<NewOrcAI>> units;
   std::vector<int> endings, called;
 
@@ -179,14 +179,14 @@ TEST_F(WarEnd, WithNobodyAtTheGateItFallsThePrincessFallsAndTheReplayStartsTheSa
   }
   // Nobody defends the gate: the captain and the wall's catapults are taken away, and the
   // princess neither takes her place before the gate nor strikes back.
-  for (auto* d : world.FindObjectsOfType<defence::Defender>())
-    if (d->GetKind() == defence::Defender::Kind::CAPTAIN) world.Destroy(&d->gameObject());
+  for (auto* d : world.FindObjectsOfType<battle::Defender>())
+    if (d->GetKind() == battle::Defender::Kind::CAPTAIN) world.Destroy(&d->gameObject());
   for (auto* c : world.FindObjectsOfType<war::CastleCatapultAI>()) world.Destroy(&c->gameObject());
   auto* princessAI = princess->gameObject().GetComponent<defence::HeroUnitAI>();
   ASSERT_NE(princessAI, nullptr);
   princessAI->SetEnabled(false);
   auto* soldier = MakeDefender("Soldier", {-30, 0, 40});
-  engine::Handle<defence::Defender> soldierHandle(soldier);
+  engine::Handle<battle::Defender> soldierHandle(soldier);
 
   ASSERT_TRUE(CallAndGather());
   engine::Handle<OrcBossAI> firstBoss(Boss());
@@ -250,7 +250,7 @@ TEST_F(WarEnd, WithNobodyAtTheGateItFallsThePrincessFallsAndTheReplayStartsTheSa
   princess = Princess();
   ASSERT_NE(princess, nullptr);
   EXPECT_FALSE(princess->IsDead()) << "she stands again for the new preparation";
-  auto* inside = world.Instance<war::InsideCasleEnemiesArea>();
+  auto* inside = world.Instance<battle::InsideCasleEnemiesArea>();
   EXPECT_TRUE(inside->EnemiesInsideCastle().empty());
 
   // The same wave gathers again from the portal, and the gate stays closed through its war.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scripted_draws.h"
-#include "war/wave_formation.h"
+#include "war/waves/wave_formation.h"
 
 namespace {
 

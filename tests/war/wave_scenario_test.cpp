@@ -10,14 +10,14 @@
 #include <map>
 #include <vector>
 
-#include "defence/defender.h"
+#include "battle/battle_zones.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
+#include "core/saves/saves_manager.h"
 #include "engine/navigation/navigation.h"
 #include "engine/presentation/animator.h"
-#include "war/battle_zones.h"
-#include "war/enemy_unit.h"
-#include "war/new_orc_ai.h"
-#include "war/new_wave_spawner.h"
-#include "core/saves/saves_manager.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -67,7 +67,7 @@ class WaveScenario : public wartest::WarWorld {
       return h && h->GetOrderState() == NewOrcAI::OrderState::STAND_WAIT_GATHER_WAVE;
     });
   }
-  defence::Defender* StandingDefender(const std::string& name, Vec3 at, int hp) {
+  battle::Defender* StandingDefender(const std::string& name, Vec3 at, int hp) {
     auto* d = MakeDefender(name, at);
     d->_maxHP = hp;
     return d;
@@ -164,7 +164,7 @@ TEST_F(WaveScenario, WarSendsTheFormationToTheWall) {
   }
   EXPECT_GT(world.Clock().time - launch, 11.0);
   // Before the wall they entered the archers' zone.
-  auto* before = world.Instance<war::BeforeWallArchersArea>();
+  auto* before = world.Instance<battle::BeforeWallArchersArea>();
   ASSERT_NE(before, nullptr);
   EXPECT_TRUE(before->battleActive);
   EXPECT_EQ(before->EnemiesBeforeWall().size(), 6u);
@@ -189,7 +189,7 @@ TEST_F(WaveScenario, DefendersInsideAreEngagedWithinTheLimitStruckByTheClipAndDi
   auto* left = StandingDefender("Left", {-1.2f, 0, 7}, 60);
   auto* right = StandingDefender("Right", {1.2f, 0, 7}, 60);
   Settle();
-  std::map<defence::Defender*, float> hp{{left, 60.0f}, {right, 60.0f}};
+  std::map<battle::Defender*, float> hp{{left, 60.0f}, {right, 60.0f}};
   int checkedHits = 0;
   int maxEngaged = 0;
   auto observe = [&] {
@@ -235,7 +235,7 @@ TEST_F(WaveScenario, DefendersInsideAreEngagedWithinTheLimitStruckByTheClipAndDi
     EXPECT_FALSE(u->HasTarget());
     EXPECT_GT(u->transform().Position().z, 2.0f) << "inside the castle";
   }
-  auto* inside = world.Instance<war::InsideCasleEnemiesArea>();
+  auto* inside = world.Instance<battle::InsideCasleEnemiesArea>();
   ASSERT_NE(inside, nullptr);
   EXPECT_EQ(inside->EnemiesInsideCastle().size(), 6u);
   for (auto* u : Living()) u->Record()->GetDamage(1000);
@@ -248,13 +248,13 @@ TEST_F(WaveScenario, EveryDeathLeavesEveryListAndTheLastEndsTheWaveOnce) {
   ASSERT_TRUE(RunUntil([&] { return AllGathered(6); }, 50));
   spawner->LaunchAttack();
   ASSERT_TRUE(RunUntil([&] { return AllInState(AS::kUnderWall); }, 60));
-  auto* before = world.Instance<war::BeforeWallArchersArea>();
+  auto* before = world.Instance<battle::BeforeWallArchersArea>();
   std::vector<engine::Handle<engine::GameObject>> bodies;
   for (auto& h : units) bodies.emplace_back(&h->gameObject());
 
   for (std::size_t i = 0; i < units.size(); ++i) {
     NewOrcAI* u = units[i].Get();
-    war::EnemyUnit* r = u->Record();
+    battle::EnemyUnit* r = u->Record();
     r->GetDamage(1000);  // a defender's killing blow
     EXPECT_TRUE(r->IsDead());
     EXPECT_EQ(u->GetAttackState(), AS::kNone);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scripted_draws.h"
-#include "war/wave_table.h"
+#include "war/waves/wave_table.h"
 
 namespace {
 

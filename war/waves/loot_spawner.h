@@ -1,0 +1,149 @@
+#pragma once
+// What falls to the ground when an enemy unit dies: a big coin, a gem, a
+// piece of equipment, a collection card, or nothing, by one draw against
+// the chance bands of the unit's table. The two enemy tables are fixed
+// here; custom spawners and the richer kinds keep the chances set on their
+// objects. The pickups come from the pickup registry when the scene has one
+// (core-side AllItemsNeeded), otherwise from the templates set here.
+
+#include <string>
+
+#include "battle/layers.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/physics/layers.h"
+#include "engine/reflect.h"
+
+namespace war {
+
+/// The pickup registry as the loot sees it (AllItemsNeeded); found by type.
+/// Each call names the template of one pickup.
+class ILootRegistry {
+ public:
+  virtual std::string GetBigCoin() = 0;
+  virtual std::string GetGem() = 0;
+  /// itemType: 0 armour, 1 helmet, 2 weapon; bestFound: the best number found so far.
+  virtual std::string GetItemLoot(int itemType, int bestFound, bool higher) = 0;
+  virtual std::string GetRandomCard() = 0;
+
+ protected:
+  ~ILootRegistry() = default;
+};
+
+/// A coin or gem pickup's amount (CoinController, GemController); on the pickup's object.
+class ILootAmount {
+ public:
+  /// vanish: the pickup disappears after a while if nobody takes it.
+  virtual void SetQuantity(int amount, bool vanish) = 0;
+
+ protected:
+  ~ILootAmount() = default;
+};
+
+/// An equipment pickup (WearingItem); on the pickup's object.
+class ILootItem {
+ public:
+  /// Raises the best-found number of the item's type to this item's.
+  virtual void SaveHighestValueFound() = 0;
+
+ protected:
+  ~ILootItem() = default;
+};
+
+class LootSpawner : public engine::Component {
+ public:
+  enum class Type { ENEMY_COMMON = 0, ENEMY_RARE = 1, EPIC = 2, LEGENDARY = 3, MYSTIC = 4 };
+  /// What one draw against the bands gives.
+  enum class Drop { Coin, Gem, Item, Card, Nothing };
+  /// Equipment types, as the registry numbers them.
+  enum class ItemType { ARMOR = 0, HELMET = 1, WEAPON = 2 };
+
+  // --- Set on the unit's template ---
+  Type _type = Type::ENEMY_COMMON;
+  bool _custom = false;  ///< The chances below are used as they are.
+  int _goldChance = 0, _gemsChance = 0, _itemChance = 0, _cardChance = 0;  ///< Percent bands of one drop.
+  int _beansChance = 0;  ///< Not drawn from.
+  int _beansMin = 1, _beansMax = 7;  ///< Upper bound excluded.
+  int _goldMin = 5, _goldMax = 25;   ///< Upper bound excluded.
+  int _gemsMin = 1, _gemsMax = 2;    ///< Not drawn from.
+  int _gemsChanceOf2 = 10;           ///< Percent: a gem drop is worth 2.
+  int _armorChance = 30, _helmetChance = 20, _weaponChance = 50;  ///< Percent split of equipment; the weapon takes the rest.
+  int _higherItemChance = 75;        ///< Percent: equipment above the best found so far.
+  int _chanceOfLoot1 = 100;          ///< Percent: a dying unit drops anything.
+  engine::Handle<engine::GameObject> _spawnParticle;  ///< Shown when something drops.
+  engine::Vec3 _heightVec{0, 0.8f, 0};  ///< Terrain ray start above the point. Metres.
+  float _raycastDist = 10;              ///< Terrain ray length. Metres.
+  engine::LayerMask _groundLayer = engine::LayerBit(battle::kGroundLayer);
+  // Pickups used when the scene has no registry.
+  engine::TemplateRef _bigCoinTemplate, _gemTemplate, _itemTemplate, _cardTemplate;
+
+  static void Fields(engine::FieldList<LootSpawner>& f) {
+    using L = LootSpawner;
+    f("_type", &L::_type)("_custom", &L::_custom)("_goldChance", &L::_goldChance)("_gemsChance", &L::_gemsChance)(
+        "_itemChance", &L::_itemChance)("_cardChance", &L::_cardChance)("_beansChance", &L::_beansChance)(
+        "_beansMin", &L::_beansMin)("_beansMax", &L::_beansMax)("_goldMin", &L::_goldMin)("_goldMax", &L::_goldMax)(
+        "_gemsMin", &L::_gemsMin)("_gemsMax", &L::_gemsMax)("_gemsChanceOf2", &L::_gemsChanceOf2)(
+        "_armorChance", &L::_armorChance)("_helmetChance", &L::_helmetChance)("_weaponChance", &L::_weaponChance)(
+        "_higherItemChance", &L::_higherItemChance)("_chanceOfLoot1", &L::_chanceOfLoot1)(
+        "_spawnParticle", &L::_spawnParticle)("_heightVec", &L::_heightVec)("_raycastDist", &L::_raycastDist)(
+        "_groundLayer", &L::_groundLayer)("_bigCoinTemplate", &L::_bigCoinTemplate)("_gemTemplate", &L::_gemTemplate)(
+        "_itemTemplate", &L::_itemTemplate)("_cardTemplate", &L::_cardTemplate);
+  }
+
+  void OnCreated() override;
+
+  /// The built-in table of the two enemy types, and the amounts drawn once.
+  void SetLootChances();
+  /// The dying unit's drop, if its chance says so.
+  void SpawnLoot();
+  /// One drop at a position; the pickup made, or null when nothing drops.
+  engine::GameObject* Spawn1Loot(const engine::Vec3& pos);
+  engine::Vec3 FindPointOnTerrain(const engine::Vec3& pos) const;
+
+  /// The band a draw a (0..99) falls in.
+  Drop DropFor(int a) const;
+  /// The equipment type a draw c (0..99) gives.
+  ItemType ItemFor(int c) const;
+
+  int GoldNum() const { return _goldNum; }
+  int GemsNum() const { return _gemsNum; }
+  int BeansNum() const { return _beansNum; }
+
+  static const char* HighestKey(ItemType type);
+
+ private:
+  engine::GameObject* Place(const std::string& templateName, const engine::Vec3& pos);
+  void ShowEffect();
+
+  int _goldNum = 0, _gemsNum = 0, _beansNum = 0;
+};
+
+/// A dropped pickup until the economy's own take its place: what it holds,
+/// and, for a coin or gem, its vanishing. Picking it up is not done here.
+class LootPickup : public engine::Component, public ILootAmount, public ILootItem {
+ public:
+  LootSpawner::Drop _kind = LootSpawner::Drop::Coin;
+  float _vanishTime = 30;  ///< Seconds a vanishing pickup lies there. [Limit: > 0]
+
+  static void Fields(engine::FieldList<LootPickup>& f) {
+    f("_kind", &LootPickup::_kind)("_vanishTime", &LootPickup::_vanishTime);
+  }
+
+  void SetQuantity(int amount, bool vanish) override;
+  void SaveHighestValueFound() override;
+  /// The equipment this is: its type and number.
+  void SetItem(LootSpawner::ItemType type, int number);
+
+  int Amount() const { return amount_; }
+  bool Vanishing() const { return vanish_; }
+  LootSpawner::ItemType GetItemType() const { return itemType_; }
+  int ItemNumber() const { return itemNumber_; }
+
+ private:
+  int amount_ = 0;
+  bool vanish_ = false;
+  LootSpawner::ItemType itemType_ = LootSpawner::ItemType::WEAPON;
+  int itemNumber_ = 0;
+};
+
+}  // namespace war
