@@ -16,7 +16,7 @@
 #include "engine/physics/rigid_body.h"
 #include "war/artillery/castle_catapult_ai.h"
 #include "war/artillery/catapult_ai.h"
-#include "war/artillery/siege_projectile.h"
+#include "war/artillery/ballista_arrow_new.h"
 #include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 

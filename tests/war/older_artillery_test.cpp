@@ -7,7 +7,10 @@
 #include "battle/defender.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/collider.h"
-#include "war/artillery/older_artillery.h"
+#include "war/artillery/ballista_ai.h"
+#include "war/artillery/ballista_arrow_mark.h"
+#include "war/artillery/catapult_ball.h"
+#include "war/artillery/enemy_balista_arrow.h"
 #include "war_fixtures.h"
 
 namespace {

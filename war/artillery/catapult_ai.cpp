@@ -8,7 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
-#include "war/artillery/siege_projectile.h"
+#include "war/artillery/ballista_arrow_new.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace war {

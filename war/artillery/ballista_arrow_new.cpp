@@ -1,112 +1,24 @@
-#include "war/artillery/siege_projectile.h"
+#include "war/artillery/ballista_arrow_new.h"
 
-#include "battle/defender.h"
-#include "battle/enemy_unit.h"
 #include "battle/layers.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
+#include "war/artillery/area_damager.h"
 
 namespace war {
 
-CASTLE_COMPONENT(BallistaArrowSounds);
-CASTLE_COMPONENT(CatapultRockSounds);
-CASTLE_COMPONENT(AreaDamager);
 CASTLE_COMPONENT(BallistaArrowNew);
 
 using engine::Vec3;
 
 namespace {
 
-using Group = std::vector<engine::Handle<engine::AudioSource>>;
-
-/// The sources on the children of one child of the sounds parent.
-Group GroupOf(const engine::GameObject* parent, std::size_t i) {
-  const engine::GameObject* g = parent ? parent->Child(i) : nullptr;
-  return g ? engine::SourcesOnChildren(*g) : Group{};
-}
-
-engine::GameObject* SoundsParent(engine::GameObject& o, int child) { return child >= 0 ? o.Child(std::size_t(child)) : nullptr; }
-
 /// The effects stand upright when they are shown where a shot struck.
 const Vec3 kEffectEuler{-90, 0, 0};
 constexpr float kLift = 0.01f;
 
 }  // namespace
-
-// --- Sounds ---
-
-void BallistaArrowSounds::OnCreated() {
-  engine::GameObject* p = SoundsParent(gameObject(), _soundsChildNumber);
-  _liveTargetHitSounds = GroupOf(p, 0);
-  _woodHitSounds = GroupOf(p, 1);
-  _groundHitSounds = GroupOf(p, 2);
-  _arrowBreakSounds = GroupOf(p, 3);
-  _woodDamageSounds = GroupOf(p, 4);
-}
-
-void BallistaArrowSounds::LiveTargetHitSound() { engine::PlayRandom(_liveTargetHitSounds, world().Rng()); }
-void BallistaArrowSounds::WoodHitSound() { engine::PlayRandom(_woodHitSounds, world().Rng()); }
-void BallistaArrowSounds::GroundHitSound() { engine::PlayRandom(_groundHitSounds, world().Rng()); }
-void BallistaArrowSounds::ArrowBreakSound() { engine::PlayRandom(_arrowBreakSounds, world().Rng()); }
-void BallistaArrowSounds::WoodDamageSound() { engine::PlayRandom(_woodDamageSounds, world().Rng()); }
-
-void BallistaArrowSounds::HitWalls() {
-  WoodHitSound();
-  ArrowBreakSound();
-}
-
-void BallistaArrowSounds::DamageSiegeWeapon() {
-  WoodHitSound();
-  WoodDamageSound();
-}
-
-void BallistaArrowSounds::HitLiveTarget() {
-  LiveTargetHitSound();
-  ArrowBreakSound();
-}
-
-void CatapultRockSounds::OnCreated() {
-  engine::GameObject* p = SoundsParent(gameObject(), _soundsChildNumber);
-  _mainHitSounds = GroupOf(p, 0);
-  _helpHitSounds = GroupOf(p, 1);
-}
-
-void CatapultRockSounds::HitSound() {
-  if (_mainHitSounds.empty()) return;
-  const int picked = world().Rng().Range(0, int(_mainHitSounds.size()));
-  if (auto* s = _mainHitSounds[std::size_t(picked)].Get()) s->Play();
-  if (picked >= 1) HelpHitSound();
-}
-
-void CatapultRockSounds::HelpHitSound() { engine::PlayRandom(_helpHitSounds, world().Rng()); }
-
-// --- Damage areas ---
-
-void AreaDamager::OnEnabled() { StartRoutine(DisappearIn(), "DisappearIn"); }
-
-engine::Routine AreaDamager::DisappearIn() {
-  co_await engine::Wait(_destroyTime);
-  gameObject().SetActive(false);
-}
-
-void AreaDamager::OnTriggerEnter(engine::Collider& other) {
-  engine::GameObject* parent = other.gameObject().Parent();
-  if (!parent) return;
-  const int damage = world().Rng().Range(_minDamage, _maxDamage);
-  if (_side == SIDES::BAD && other.CompareTag(battle::kDefenderTag)) {
-    if (auto* d = parent->GetComponent<battle::Defender>()) {
-      d->GetDamage(damage);
-      d->GetDamageAnimation();
-    }
-  } else if (_side == SIDES::GOOD && other.CompareTag(battle::kEnemyUnitTag)) {
-    // Siege engines carry tagged colliders too, without a record: untouched.
-    if (auto* e = parent->GetComponent<battle::EnemyUnit>()) e->GetDamage(float(damage));
-  }
-}
-
-// --- The projectile ---
 
 void BallistaArrowNew::OnCreated() { Prepare(); }
 

@@ -9,13 +9,11 @@
 // body and a trigger collider; the break effects and the damage areas are
 // children named by the fields below.
 
-#include <vector>
-
 #include "engine/handle.h"
 #include "engine/math.h"
-#include "engine/presentation/audio.h"
 #include "engine/presentation/particles.h"
 #include "engine/reflect.h"
+#include "war/artillery/projectile_sounds.h"
 
 namespace engine {
 class RigidBody;
@@ -25,66 +23,6 @@ namespace war {
 
 /// Tag of colliders that projectiles fly through (scenery that must not stop a shot).
 inline constexpr const char* kIgnoreTag = "Ignore";
-
-/// Sounds of a heavy arrow, also used by the manned ballista's bolts. The
-/// sounds child holds five groups: live-target hits (0), wood hits (1),
-/// ground hits (2), arrow breaks (3), wood damage (4).
-class BallistaArrowSounds : public engine::Component {
- public:
-  int _soundsChildNumber = 0;  ///< Child of the object that holds the groups. [Limit: >= 0]
-  static void Fields(engine::FieldList<BallistaArrowSounds>& f) { f("_soundsChildNumber", &BallistaArrowSounds::_soundsChildNumber); }
-
-  void OnCreated() override;
-
-  void LiveTargetHitSound();
-  void WoodHitSound();
-  void GroundHitSound();
-  void ArrowBreakSound();
-  void WoodDamageSound();
-  void HitWalls();
-  void DamageSiegeWeapon();
-  void HitLiveTarget();
-
- private:
-  using Group = std::vector<engine::Handle<engine::AudioSource>>;
-  Group _liveTargetHitSounds, _woodHitSounds, _groundHitSounds, _arrowBreakSounds, _woodDamageSounds;
-};
-
-/// Sounds of a catapult stone: main hits (group 0) and help hits (group 1).
-class CatapultRockSounds : public engine::Component {
- public:
-  int _soundsChildNumber = 0;  ///< [Limit: >= 0]
-  static void Fields(engine::FieldList<CatapultRockSounds>& f) { f("_soundsChildNumber", &CatapultRockSounds::_soundsChildNumber); }
-
-  void OnCreated() override;
-  /// One main hit; a main hit other than the first also brings a help hit.
-  void HitSound();
-  void HelpHitSound();
-
- private:
-  std::vector<engine::Handle<engine::AudioSource>> _mainHitSounds, _helpHitSounds;
-};
-
-/// A short-lived area that hurts, once per collider that enters it, either
-/// enemy units (GOOD) or defenders (BAD).
-class AreaDamager : public engine::Component {
- public:
-  enum class SIDES { GOOD = 0, BAD = 1 };
-  int _minDamage = 10;       ///< Damage range, upper bound excluded. [Limit: >= 0]
-  int _maxDamage = 20;       ///< [Limit: > _minDamage]
-  float _destroyTime = 0.5f; ///< Seconds the area stays active once switched on. [Limit: >= 0]
-  SIDES _side = SIDES::BAD;
-  static void Fields(engine::FieldList<AreaDamager>& f) {
-    f("_minDamage", &AreaDamager::_minDamage)("_maxDamage", &AreaDamager::_maxDamage)("_destroyTime", &AreaDamager::_destroyTime)(
-        "_side", &AreaDamager::_side);
-  }
-
-  void OnEnabled() override;
-  void OnTriggerEnter(engine::Collider& other) override;
-
- private:
-  engine::Routine DisappearIn();
-};
 
 class BallistaArrowNew : public engine::Component {
  public:
