@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "battle/partners.h"
 #include "engine/handle.h"
 #include "engine/reflect.h"
 
@@ -18,16 +19,6 @@ class Collider;
 namespace battle {
 
 class EnemyUnit;
-
-/// The archers, as the population controller keeps them (single instance).
-class IBattleArchers {
- public:
-  /// Every archer of the population starts its battle.
-  virtual void StartArchersBattle() = 0;
-
- protected:
-  ~IBattleArchers() = default;
-};
 
 /// The enemy record behind an "EnemyUnit" collider, or null.
 EnemyUnit* EnemyOfCollider(const engine::Collider& collider);

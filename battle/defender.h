@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/partners.h"
 #include "core/partners.h"
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
@@ -50,43 +51,6 @@ class DefenderUnitAI {
 
  protected:
   ~DefenderUnitAI() = default;
-};
-
-/// The hero's worn items: armour plus helmet, in percent. On the hero's object.
-class IDefenderArmour {
- public:
-  virtual int GetDefenceValue() const = 0;
-
- protected:
-  ~IDefenderArmour() = default;
-};
-
-/// The HUD's health level of the hero (single instance).
-class IHeroHealthView {
- public:
-  virtual void SetHealthLevel(float fraction) = 0;
-
- protected:
-  ~IHeroHealthView() = default;
-};
-
-/// The hero shrines' health arcs (single instance).
-class IHeroShrines {
- public:
-  virtual void SetHeroHealthArc(int heroNumber, float fraction) = 0;
-
- protected:
-  ~IHeroShrines() = default;
-};
-
-/// The defeat window (single instance): the HUD goes off and the window opens
-/// with its case (1 the hero fell, 2 the princess fell).
-class IDefeatScreen {
- public:
-  virtual void OpenDefeat(int reason) = 0;
-
- protected:
-  ~IDefeatScreen() = default;
 };
 
 /// The defeat window's case for a fallen princess.

@@ -1,10 +1,16 @@
 #pragma once
 // What the defence asks of the rest of the game beyond the posts: the
 // windows that show the army's figures, the statues that make the army
-// stronger in war, and the store of black arrows the wall ballista spends.
-// Absent partners are skipped.
+// stronger in war, the store of black arrows the wall ballista spends, the
+// ballista overlay and the HUD's buy button. Absent partners are skipped.
+
+namespace engine {
+class GameObject;
+}
 
 namespace defence {
+
+class DragonBallistaNew;
 
 /// The barracks manager and the army-management logic: each recounts the
 /// free places it shows after every post order. Found by type, all of them.
@@ -38,6 +44,27 @@ class IBlackArrowStore {
 
  protected:
   ~IBlackArrowStore() = default;
+};
+
+/// The ballista overlay screen (BallistaUIContext) as the ballista tells it
+/// which ballista the hero walked up to; reached by class name.
+class IBallistaOverlay {
+ public:
+  virtual void SetCurrentBallista(DragonBallistaNew* ballista) = 0;
+
+ protected:
+  ~IBallistaOverlay() = default;
+};
+
+/// The HUD's buy button (MainUIContext) as the shrines prepare it: the item
+/// its buy command buys (a shrine's buy trigger, which carries
+/// HeroesBuyInteract) and whether the coins suffice.
+class IHudBuyButton {
+ public:
+  virtual void BuyButtonSetValues(engine::GameObject& item, bool enoughMoney) = 0;
+
+ protected:
+  ~IHudBuyButton() = default;
 };
 
 }  // namespace defence

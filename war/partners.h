@@ -1,8 +1,11 @@
 #pragma once
 // What the war reads from and tells the rest of the game: the saves' wave
 // number and tutorial tests, the day cycle's can-win flag, the hero's level,
-// the sound hub and the defending army. An absent owner reads as the default
-// given here, as missing objects are skipped everywhere.
+// the sound hub, the defending army and the pickups the loot makes. An
+// absent owner reads as the default given here, as missing objects are
+// skipped everywhere.
+
+#include <string>
 
 #include "core/flow/main_game_controller.h"
 #include "core/partners.h"
@@ -55,6 +58,40 @@ class ICastleCatapult {
 
  protected:
   ~ICastleCatapult() = default;
+};
+
+/// The pickup registry as the loot sees it (AllItemsNeeded); found by type.
+/// Each call names the template of one pickup.
+class ILootRegistry {
+ public:
+  virtual std::string GetBigCoin() = 0;
+  virtual std::string GetGem() = 0;
+  /// itemType: 0 armour, 1 helmet, 2 weapon; bestFound: the best number found so far.
+  virtual std::string GetItemLoot(int itemType, int bestFound, bool higher) = 0;
+  virtual std::string GetRandomCard() = 0;
+
+ protected:
+  ~ILootRegistry() = default;
+};
+
+/// A coin or gem pickup's amount (CoinController, GemController); on the pickup's object.
+class ILootAmount {
+ public:
+  /// vanish: the pickup disappears after a while if nobody takes it.
+  virtual void SetQuantity(int amount, bool vanish) = 0;
+
+ protected:
+  ~ILootAmount() = default;
+};
+
+/// An equipment pickup (WearingItem); on the pickup's object.
+class ILootItem {
+ public:
+  /// Raises the best-found number of the item's type to this item's.
+  virtual void SaveHighestValueFound() = 0;
+
+ protected:
+  ~ILootItem() = default;
 };
 
 }  // namespace war

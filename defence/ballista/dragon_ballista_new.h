@@ -12,6 +12,7 @@
 // ground is layer 8, the walls layer 16.
 
 #include "core/zones/interact_tag.h"
+#include "defence/partners.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/collider.h"
@@ -27,16 +28,6 @@ class RigidBody;
 namespace defence {
 
 class DragonBallistaNew;
-
-/// The ballista overlay screen (BallistaUIContext) as the ballista tells it
-/// which ballista the hero walked up to; reached by class name.
-class IBallistaOverlay {
- public:
-  virtual void SetCurrentBallista(DragonBallistaNew* ballista) = 0;
-
- protected:
-  ~IBallistaOverlay() = default;
-};
 
 /// One reusable bolt of a manned ballista's rack.
 class BlackArrowNew : public engine::Component {

@@ -16,6 +16,7 @@
 
 #include "battle/defender.h"
 #include "core/partners.h"
+#include "defence/partners.h"
 #include "engine/handle.h"
 #include "engine/presentation/particles.h"
 #include "engine/presentation/render.h"
@@ -33,17 +34,6 @@ inline constexpr double kInfoInteractDelay = 1;
 
 /// "Hero" + number + "Alive".
 std::string HeroAliveKey(int heroNumber);
-
-/// The HUD's buy button (MainUIContext) as the shrines prepare it: the item
-/// its buy command buys (a shrine's buy trigger, which carries
-/// HeroesBuyInteract) and whether the coins suffice.
-class IHudBuyButton {
- public:
-  virtual void BuyButtonSetValues(engine::GameObject& item, bool enoughMoney) = 0;
-
- protected:
-  ~IHudBuyButton() = default;
-};
 
 /// The heroes' state that outlives a scene.
 class HeroesStatus final : public engine::WorldSystem {

@@ -13,42 +13,9 @@
 #include "engine/math.h"
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
+#include "war/partners.h"
 
 namespace war {
-
-/// The pickup registry as the loot sees it (AllItemsNeeded); found by type.
-/// Each call names the template of one pickup.
-class ILootRegistry {
- public:
-  virtual std::string GetBigCoin() = 0;
-  virtual std::string GetGem() = 0;
-  /// itemType: 0 armour, 1 helmet, 2 weapon; bestFound: the best number found so far.
-  virtual std::string GetItemLoot(int itemType, int bestFound, bool higher) = 0;
-  virtual std::string GetRandomCard() = 0;
-
- protected:
-  ~ILootRegistry() = default;
-};
-
-/// A coin or gem pickup's amount (CoinController, GemController); on the pickup's object.
-class ILootAmount {
- public:
-  /// vanish: the pickup disappears after a while if nobody takes it.
-  virtual void SetQuantity(int amount, bool vanish) = 0;
-
- protected:
-  ~ILootAmount() = default;
-};
-
-/// An equipment pickup (WearingItem); on the pickup's object.
-class ILootItem {
- public:
-  /// Raises the best-found number of the item's type to this item's.
-  virtual void SaveHighestValueFound() = 0;
-
- protected:
-  ~ILootItem() = default;
-};
 
 class LootSpawner : public engine::Component {
  public:
