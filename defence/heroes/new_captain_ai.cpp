@@ -4,6 +4,7 @@
 #include "defence/heroes/heroes_rest_seats.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/wall_manager.h"
+#include "defence/soldier/post_orders.h"
 #include "defence/soldier/soldier_partners.h"
 #include "engine/world.h"
 #include "war/battle_zones.h"
@@ -18,10 +19,6 @@ using A = SoldierBase::Animations;
 namespace {
 
 constexpr const char* kScanTimer = "FindNearbyEnemies";
-
-void RefreshArmyFigures(engine::World& w) {
-  for (auto* figures : w.FindObjectsOfType<IArmyFigures>()) figures->RefreshNumbers();
-}
 
 }  // namespace
 
@@ -176,7 +173,7 @@ void NewCaptainAI::SetOrderState(int orderState) {
     default:
       break;
   }
-  RefreshArmyFigures(w);
+  RecountArmy(w);
 }
 
 void NewCaptainAI::SetMode(int modeNum) {

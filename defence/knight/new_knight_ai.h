@@ -97,6 +97,8 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
 
  private:
   void LeavePost();
+  /// Takes a fireplace or bench seat and walks to it.
+  void SendToSeat(const RestPlacePtr& place, RestTypes type);
   bool Arrived() const;
   void ArrivedAtPlace();
   void SetDestination(const engine::Vec3& p);

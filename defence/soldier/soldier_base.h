@@ -170,6 +170,8 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   std::vector<DefendPlacePtr>* WallPositions() const;
   std::vector<DefendPlacePtr>* DefLinePositions() const;
   void SetDestination(const engine::Vec3& point);
+  /// Takes a fireplace or bench seat and walks to it.
+  void SendToSeat(const RestPlacePtr& place, RestTypes type);
   void ResetPath();
   bool AgentEnabled() const;
   /// The arrival test of every frame: no path pending, not idle, within the
