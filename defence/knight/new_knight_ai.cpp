@@ -99,24 +99,10 @@ void NewKnightAI::ArrivedAtPlace() {
   switch (_currentOrderState) {
     case OrderState::STAND_GUARD_ON_WALL:
     case OrderState::GUARD_CASTLE_DEFENCE_LINE:
-      _curIdleType = IdleTypes::STAND;
-      if (_curMode == core::WorldModes::WAR) {
-        SetActionState(A::BATTLE_IDLE);
-      } else {
-        SetActionState(A::IDLE_SHORT);
-        StartRandomizeIdle(world().Rng().Range(10, 30));
-      }
-      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
+      StandAtPost(A::BATTLE_IDLE);
       break;
     case OrderState::GUARD_PLACES:
-      if (_curMode == core::WorldModes::WAR) {
-        SetActionState(A::START_HOLDING_DOOR);
-      } else {
-        SetActionState(A::IDLE_SHORT);
-        StartRandomizeIdle(world().Rng().Range(10, 30));
-      }
-      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
-      _curIdleType = IdleTypes::STAND;
+      StandAtPost(A::START_HOLDING_DOOR);
       break;
     case OrderState::PATROL_CITY:
       StartIdlePause(world().Rng().Range(_minIdleTime, _maxIdleTime));
@@ -146,6 +132,17 @@ void NewKnightAI::ArrivedAtPlace() {
       SetActionState(A::IDLE_SHORT);
       break;
   }
+}
+
+void NewKnightAI::StandAtPost(Animations warState) {
+  _curIdleType = IdleTypes::STAND;
+  if (_curMode == core::WorldModes::WAR) {
+    SetActionState(warState);
+  } else {
+    SetActionState(A::IDLE_SHORT);
+    StartRandomizeIdle(world().Rng().Range(10, 30));
+  }
+  if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
 }
 
 // --- Posts ---
@@ -411,19 +408,14 @@ engine::Routine NewKnightAI::DeathRoutine() {
   world().Destroy(&gameObject());
 }
 
-void NewKnightAI::FadeOut() {
-  auto& tweens = world().System<engine::Tweens>();
-  tweens.Kill(fade_);
-  fade_ = tweens.Float(this, 1, 0, _fadeOutTime, [this](float a) {
-    _materialBlock.SetFloat(kAlpha, a);
-    if (auto* r = _meshRenderer.Get()) r->SetPropertyBlock(_materialBlock);
-  });
-}
+void NewKnightAI::FadeOut() { Fade(1, 0, _fadeOutTime); }
 
-void NewKnightAI::FadeIn() {
+void NewKnightAI::FadeIn() { Fade(0, 1, _materializeTime); }
+
+void NewKnightAI::Fade(float from, float to, float seconds) {
   auto& tweens = world().System<engine::Tweens>();
   tweens.Kill(fade_);
-  fade_ = tweens.Float(this, 0, 1, _materializeTime, [this](float a) {
+  fade_ = tweens.Float(this, from, to, seconds, [this](float a) {
     _materialBlock.SetFloat(kAlpha, a);
     if (auto* r = _meshRenderer.Get()) r->SetPropertyBlock(_materialBlock);
   });

@@ -101,6 +101,8 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   void SendToSeat(const RestPlacePtr& place, RestTypes type);
   bool Arrived() const;
   void ArrivedAtPlace();
+  /// At a post's place: ready in war (`warState`), idling in peace, facing the place's way.
+  void StandAtPost(Animations warState);
   void SetDestination(const engine::Vec3& p);
   void FaceDirection(const engine::Vec3& dir);
   void StartRandomizeIdle(int seconds);
@@ -110,6 +112,7 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   engine::Routine IdlePause(float time);
   engine::Routine RandomizeIdle(int time);
   engine::Routine DeathRoutine();
+  void Fade(float from, float to, float seconds);
 
   engine::PropertyBlock _materialBlock;
   engine::TweenHandle fade_;

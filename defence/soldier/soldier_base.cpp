@@ -435,6 +435,23 @@ void SoldierBase::StartRestIdle() {
   }
 }
 
+void SoldierBase::ArrivedOffPost(float minIdle, float maxIdle) {
+  switch (_currentOrderState) {
+    case OrderState::PATROL_CITY:
+      StartIdlePause(world().Rng().Range(minIdle, maxIdle));
+      SetActionState(A::IDLE_SHORT);
+      break;
+    case OrderState::REST:
+      if (Defender* record = Record()) record->SetFullHP();
+      StartRestIdle();
+      break;
+    default:
+      // Not yet ordered: it stands where it is.
+      SetActionState(A::IDLE_SHORT);
+      break;
+  }
+}
+
 // --- Going back ---
 
 void SoldierBase::ReturnToPosition() {

@@ -178,6 +178,9 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   /// stopping distance and standing still or without a path.
   bool Arrived() const;
   void FaceDirection(const engine::Vec3& dir);
+  /// Arrival away from a post's places: on patrol a pause of minIdle to
+  /// maxIdle seconds, at rest full health and the seat's idle, unordered a stand.
+  void ArrivedOffPost(float minIdle, float maxIdle);
   /// Starts the idle variation / idle pause and keeps their handles.
   void StartRandomizeIdle(int seconds);
   void StartIdlePause(float seconds);
