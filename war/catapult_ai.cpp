@@ -30,15 +30,11 @@ constexpr double kBreakLinger = 2;
 void BallistaSounds::OnCreated() {
   engine::GameObject* p = _soundsChildNumber >= 0 ? gameObject().Child(std::size_t(_soundsChildNumber)) : nullptr;
   if (!p) return;
-  auto group = [p](std::size_t i) {
-    engine::GameObject* g = p->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _moveSound = engine::SourceOnChild(*p, 0);
   _arrowLoadedSound = engine::SourceOnChild(*p, 1);
-  _loadSounds = group(2);
-  _shootSounds = group(3);
-  _destroySounds = group(4);
+  _loadSounds = engine::SourcesOnChildrenOf(*p, 2);
+  _shootSounds = engine::SourcesOnChildrenOf(*p, 3);
+  _destroySounds = engine::SourcesOnChildrenOf(*p, 4);
 }
 
 void BallistaSounds::StartMoving() {

@@ -49,17 +49,13 @@ void OrcBossSounds::OnCreated() {
   engine::GameObject* parent = gameObject().Child(kSoundsChild);
   _soundsParent = engine::Handle<engine::GameObject>(parent);
   if (!parent) return;  // a boss without sounds plays nothing
-  auto group = [parent](std::size_t i) {
-    engine::GameObject* g = parent->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _stepSound = engine::SourceOnChild(*parent, 0);
-  _shortRoarSounds = group(1);
-  _longRoarSounds = group(2);
-  _appearPhrases = group(3);
-  _inBetweenPhrases = group(4);
-  _commandAttackPhrases = group(5);
-  _beforeLeavePhrases = group(6);
+  _shortRoarSounds = engine::SourcesOnChildrenOf(*parent, 1);
+  _longRoarSounds = engine::SourcesOnChildrenOf(*parent, 2);
+  _appearPhrases = engine::SourcesOnChildrenOf(*parent, 3);
+  _inBetweenPhrases = engine::SourcesOnChildrenOf(*parent, 4);
+  _commandAttackPhrases = engine::SourcesOnChildrenOf(*parent, 5);
+  _beforeLeavePhrases = engine::SourcesOnChildrenOf(*parent, 6);
 }
 
 void OrcBossSounds::PlayOne(const std::vector<engine::Handle<engine::AudioSource>>& group) {
