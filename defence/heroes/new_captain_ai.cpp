@@ -6,6 +6,7 @@
 #include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/wall_manager.h"
+#include "defence/soldier/post_orders.h"
 #include "engine/world.h"
 
 namespace defence {
@@ -18,10 +19,6 @@ using A = SoldierBase::Animations;
 namespace {
 
 constexpr const char* kScanTimer = "FindNearbyEnemies";
-
-void RefreshArmyFigures(engine::World& w) {
-  for (auto* figures : w.FindObjectsOfType<IArmyFigures>()) figures->RefreshNumbers();
-}
 
 }  // namespace
 
@@ -176,7 +173,7 @@ void NewCaptainAI::SetOrderState(int orderState) {
     default:
       break;
   }
-  RefreshArmyFigures(w);
+  RecountArmy(w);
 }
 
 void NewCaptainAI::SetMode(int modeNum) {

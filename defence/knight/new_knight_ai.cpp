@@ -1,14 +1,12 @@
 #include "defence/knight/new_knight_ai.h"
 
-#include <glm/geometric.hpp>
-
 #include "battle/defender.h"
 #include "battle/ground.h"
-#include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
 #include "defence/posts/wall_manager.h"
+#include "defence/soldier/post_orders.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -29,13 +27,6 @@ constexpr const char* kTriggers[] = {"IsIdle",        "IsWalk",  "IsRun",       
 constexpr const char* kAlpha = "_Alpha";
 /// The wall's first place is not the older knight's.
 constexpr std::size_t kFirstWallPlace = 1;
-
-/// The first free place of a list from an index; -1 for none.
-int FirstFree(const std::vector<DefendPlacePtr>& places, std::size_t from) {
-  for (std::size_t i = from; i < places.size(); ++i)
-    if (places[i] && places[i]->empty) return int(i);
-  return -1;
-}
 
 }  // namespace
 
@@ -72,26 +63,12 @@ Vec3 NewKnightAI::FindPointOnTerrain(const Vec3& pos) const {
 }
 
 void NewKnightAI::SetDestination(const Vec3& p) {
-  auto* agent = _navMeshAgent.Get();
-  if (!agent) return;
-  if (!agent->IsActiveAndEnabled()) {
-    if (_myRestPlace) transform().SetPosition(_myRestPlace->_sitPoint);
-    agent->SetEnabled(true);
-  }
-  agent->SetDestination(p);
+  if (auto* agent = _navMeshAgent.Get()) WalkTo(*agent, transform(), _myRestPlace.get(), p);
 }
 
-void NewKnightAI::FaceDirection(const Vec3& dir) {
-  Vec3 d(dir.x, 0, dir.z);
-  if (glm::length(d) > 1e-5f) transform().SetRotation(engine::LookRotation(glm::normalize(d)));
-}
+void NewKnightAI::FaceDirection(const Vec3& dir) { FaceFlat(transform(), dir); }
 
-bool NewKnightAI::Arrived() const {
-  const auto* agent = _navMeshAgent.Get();
-  if (_isOnIdle || !agent || !agent->IsActiveAndEnabled() || agent->PathPending()) return false;
-  if (!agent->RemainingWithin(agent->StoppingDistance())) return false;
-  return !agent->HasPath() || agent->Velocity() == Vec3(0);
-}
+bool NewKnightAI::Arrived() const { return !_isOnIdle && AgentArrived(_navMeshAgent.Get()); }
 
 void NewKnightAI::SetActionState(int state) {
   if (state < 0 || state > static_cast<int>(A::DEATH_2)) return;
@@ -122,24 +99,10 @@ void NewKnightAI::ArrivedAtPlace() {
   switch (_currentOrderState) {
     case OrderState::STAND_GUARD_ON_WALL:
     case OrderState::GUARD_CASTLE_DEFENCE_LINE:
-      _curIdleType = IdleTypes::STAND;
-      if (_curMode == core::WorldModes::WAR) {
-        SetActionState(A::BATTLE_IDLE);
-      } else {
-        SetActionState(A::IDLE_SHORT);
-        StartRandomizeIdle(world().Rng().Range(10, 30));
-      }
-      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
+      StandAtPost(A::BATTLE_IDLE);
       break;
     case OrderState::GUARD_PLACES:
-      if (_curMode == core::WorldModes::WAR) {
-        SetActionState(A::START_HOLDING_DOOR);
-      } else {
-        SetActionState(A::IDLE_SHORT);
-        StartRandomizeIdle(world().Rng().Range(10, 30));
-      }
-      if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
-      _curIdleType = IdleTypes::STAND;
+      StandAtPost(A::START_HOLDING_DOOR);
       break;
     case OrderState::PATROL_CITY:
       StartIdlePause(world().Rng().Range(_minIdleTime, _maxIdleTime));
@@ -171,13 +134,24 @@ void NewKnightAI::ArrivedAtPlace() {
   }
 }
 
+void NewKnightAI::StandAtPost(Animations warState) {
+  _curIdleType = IdleTypes::STAND;
+  if (_curMode == core::WorldModes::WAR) {
+    SetActionState(warState);
+  } else {
+    SetActionState(A::IDLE_SHORT);
+    StartRandomizeIdle(world().Rng().Range(10, 30));
+  }
+  if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
+}
+
 // --- Posts ---
 
 void NewKnightAI::SetOrderState(int orderState) {
   engine::World& w = world();
   battle::Defender* record = Record();
   auto takePlace = [&](std::vector<DefendPlacePtr>& places, std::size_t from, OrderState order, IUnitPost* post) {
-    const int i = FirstFree(places, from);
+    const int i = FirstFreePlace(places, from);
     if (i < 0) return false;
     LeavePost();
     _currentOrderState = order;
@@ -185,8 +159,7 @@ void NewKnightAI::SetOrderState(int orderState) {
     const DefendPlacePtr& place = places[std::size_t(i)];
     SetDestination(place->position);
     SetActionState(A::RUN);
-    place->empty = false;
-    place->defenderUnit = engine::Handle<battle::Defender>(record);
+    HoldPlace(*place, record);
     _myDefendPlace = place;
     if (post && record) post->AddUnit(*record);
     return true;
@@ -207,14 +180,7 @@ void NewKnightAI::SetOrderState(int orderState) {
       break;
     case 2: {
       auto* guard = GuardManager::I(w);
-      int found = -1;
-      if (guard) {
-        for (std::size_t i = 0; i < guard->_soldiersPositions.size(); ++i)
-          if (guard->_soldiersPositions[i] && guard->_soldiersPositions[i]->empty) {
-            found = int(i);
-            break;
-          }
-      }
+      const int found = guard ? FirstFreePlace(guard->_soldiersPositions) : -1;
       if (found < 0) {
         toRest = true;
         break;
@@ -246,9 +212,7 @@ void NewKnightAI::SetOrderState(int orderState) {
         _currentOrderState = OrderState::PATROL_CITY;
         _currentPatrolPos = 0;
         auto* patrol = PatrolManager::I(w);
-        if (patrol && !patrol->_patrolAreas.empty())
-          if (const auto* area = patrol->_patrolAreas[0].Get())
-            SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
+        if (const auto* area = PatrolArea(patrol, 0)) SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
         SetActionState(A::WALK);
         if (patrol && record) patrol->AddUnit(*record);
       }
@@ -268,7 +232,7 @@ void NewKnightAI::SetOrderState(int orderState) {
     SetActionState(A::WALK);
     if (auto* rest = w.Instance<IRestPost>(); rest && record) rest->AddUnit(*record);
   }
-  for (auto* figures : w.FindObjectsOfType<IArmyFigures>()) figures->RefreshNumbers();
+  RecountArmy(w);
 }
 
 void NewKnightAI::LeavePost() {
@@ -279,34 +243,29 @@ void NewKnightAI::LeavePost() {
   }
   engine::World& w = world();
   battle::Defender* record = Record();
-  auto free = [](const DefendPlacePtr& p) {
-    if (!p) return;
-    p->empty = true;
-    p->defenderUnit = {};
+  auto freeOwn = [this] {
+    if (_myDefendPlace) FreePlace(*_myDefendPlace);
+    _myDefendPlace.reset();
   };
   // The posts are told through their RemoveUnit, so their counters follow
   // the knight as they follow every other unit.
   switch (_currentOrderState) {
     case OrderState::STAND_GUARD_ON_WALL:
       if (auto* wall = WallManager::I(w)) {
-        if (std::size_t(_curArrayNumber) < wall->wallMeleePositions.size()) free(wall->wallMeleePositions[std::size_t(_curArrayNumber)]);
+        FreeListedPlace(&wall->wallMeleePositions, _curArrayNumber);
         if (record) wall->RemoveUnit(*record);
       }
-      free(_myDefendPlace);
-      _myDefendPlace.reset();
+      freeOwn();
       break;
     case OrderState::GUARD_CASTLE_DEFENCE_LINE:
       if (auto* line = CastleDefenceLineManager::I(w)) {
-        if (std::size_t(_curArrayNumber) < line->castleDefLineMeleePositions.size())
-          free(line->castleDefLineMeleePositions[std::size_t(_curArrayNumber)]);
+        FreeListedPlace(&line->castleDefLineMeleePositions, _curArrayNumber);
         if (record) line->RemoveUnit(*record);
       }
-      free(_myDefendPlace);
-      _myDefendPlace.reset();
+      freeOwn();
       break;
     case OrderState::GUARD_PLACES:
-      free(_myDefendPlace);
-      _myDefendPlace.reset();
+      freeOwn();
       if (auto* guard = GuardManager::I(w); guard && record) guard->RemoveUnit(*record);
       break;
     case OrderState::PATROL_CITY:
@@ -314,19 +273,11 @@ void NewKnightAI::LeavePost() {
       break;
     case OrderState::REST:
       if (_myRestPlace) {
-        _myRestPlace->_empty = true;
-        _myRestPlace->_defenderUnit = {};
-        if (auto* agent = _navMeshAgent.Get(); agent && !agent->Enabled()) {
-          transform().SetPosition(_myRestPlace->_sitPoint);
-          agent->SetEnabled(true);
-        }
+        FreeSeat(*_myRestPlace);
+        if (auto* agent = _navMeshAgent.Get(); agent && !agent->Enabled()) StandUp(*agent, transform(), *_myRestPlace);
         _myRestPlace.reset();
       }
-      if (auto* rest = w.Instance<IRestPost>()) {
-        rest->RemoveByRestType(_myRestingPlaceType);
-        if (record) rest->RemoveUnit(*record);
-      }
-      _myRestingPlaceType = IRestPost::RestingPlacesTypes::NONE;
+      LeaveRestPost(w, _myRestingPlaceType, record);
       _currentRestType = RestTypes::NONE;
       break;
     default:
@@ -336,17 +287,13 @@ void NewKnightAI::LeavePost() {
 
 // --- Rest ---
 
-void NewKnightAI::SendToFireplace(const RestPlacePtr& place) {
-  if (!place) return;
-  _currentRestType = RestTypes::FIREPLACE;
-  _myRestPlace = place;
-  place->_empty = false;
-  SetDestination(place->_sitPoint);
-}
+void NewKnightAI::SendToFireplace(const RestPlacePtr& place) { SendToSeat(place, RestTypes::FIREPLACE); }
 
-void NewKnightAI::SendToBench(const RestPlacePtr& place) {
+void NewKnightAI::SendToBench(const RestPlacePtr& place) { SendToSeat(place, RestTypes::BENCH); }
+
+void NewKnightAI::SendToSeat(const RestPlacePtr& place, RestTypes type) {
   if (!place) return;
-  _currentRestType = RestTypes::BENCH;
+  _currentRestType = type;
   _myRestPlace = place;
   place->_empty = false;
   SetDestination(place->_sitPoint);
@@ -414,7 +361,7 @@ engine::Routine NewKnightAI::IdlePause(float time) {
       const int count = int(patrol->_patrolAreas.size());
       _currentPatrolPos =
           SoldierBase::NextPatrolArea(_currentPatrolPos, count, _curMode == core::WorldModes::WAR, _patrolMoveBackwards);
-      if (const auto* area = patrol->_patrolAreas[std::size_t(_currentPatrolPos)].Get())
+      if (const auto* area = PatrolArea(patrol, _currentPatrolPos))
         SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
       SetActionState(A::WALK);
     }
@@ -461,19 +408,14 @@ engine::Routine NewKnightAI::DeathRoutine() {
   world().Destroy(&gameObject());
 }
 
-void NewKnightAI::FadeOut() {
-  auto& tweens = world().System<engine::Tweens>();
-  tweens.Kill(fade_);
-  fade_ = tweens.Float(this, 1, 0, _fadeOutTime, [this](float a) {
-    _materialBlock.SetFloat(kAlpha, a);
-    if (auto* r = _meshRenderer.Get()) r->SetPropertyBlock(_materialBlock);
-  });
-}
+void NewKnightAI::FadeOut() { Fade(1, 0, _fadeOutTime); }
 
-void NewKnightAI::FadeIn() {
+void NewKnightAI::FadeIn() { Fade(0, 1, _materializeTime); }
+
+void NewKnightAI::Fade(float from, float to, float seconds) {
   auto& tweens = world().System<engine::Tweens>();
   tweens.Kill(fade_);
-  fade_ = tweens.Float(this, 0, 1, _materializeTime, [this](float a) {
+  fade_ = tweens.Float(this, from, to, seconds, [this](float a) {
     _materialBlock.SetFloat(kAlpha, a);
     if (auto* r = _meshRenderer.Get()) r->SetPropertyBlock(_materialBlock);
   });

@@ -101,8 +101,12 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
 
  private:
   void LeavePost();
+  /// Takes a fireplace or bench seat and walks to it.
+  void SendToSeat(const RestPlacePtr& place, RestTypes type);
   bool Arrived() const;
   void ArrivedAtPlace();
+  /// At a post's place: ready in war (`warState`), idling in peace, facing the place's way.
+  void StandAtPost(Animations warState);
   void SetDestination(const engine::Vec3& p);
   void FaceDirection(const engine::Vec3& dir);
   void StartRandomizeIdle(int seconds);
@@ -112,6 +116,7 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   engine::Routine IdlePause(float time);
   engine::Routine RandomizeIdle(int time);
   engine::Routine DeathRoutine();
+  void Fade(float from, float to, float seconds);
 
   engine::PropertyBlock _materialBlock;
   engine::TweenHandle fade_;

@@ -20,16 +20,12 @@ void ArcherSounds::Methods(engine::MethodList<ArcherSounds>& m) {
 void ArcherSounds::OnCreated() {
   const engine::GameObject* parent = gameObject().Child(kSoundsChild);
   if (!parent) return;  // a unit without sounds plays nothing
-  auto group = [parent](std::size_t i) {
-    const engine::GameObject* g = parent->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _stepSound = engine::SourceOnChild(*parent, kStep);
   _drawnArrowSound = engine::SourceOnChild(*parent, kDrawnArrow);
-  _bowLoadSounds = group(kBowLoads);
-  _arrowLooseSounds = group(kArrowLooses);
-  _bowLooseSounds = group(kBowLooses);
-  _deathSounds = group(kDeaths);
+  _bowLoadSounds = engine::SourcesOnChildrenOf(*parent, kBowLoads);
+  _arrowLooseSounds = engine::SourcesOnChildrenOf(*parent, kArrowLooses);
+  _bowLooseSounds = engine::SourcesOnChildrenOf(*parent, kBowLooses);
+  _deathSounds = engine::SourcesOnChildrenOf(*parent, kDeaths);
 }
 
 void ArcherSounds::PlayStepSound() {

@@ -98,16 +98,8 @@ void NewArcherAI::ArrivedAtPlace() {
       SetActionState(A::IDLE_SHORT);
       if (_myDefendPlace) FaceDirection(_myDefendPlace->dir);
       break;
-    case OrderState::PATROL_CITY:
-      StartIdlePause(world().Rng().Range(_minIdleTime, _maxIdleTime));
-      SetActionState(A::IDLE_SHORT);
-      break;
-    case OrderState::REST:
-      if (battle::Defender* record = Record()) record->SetFullHP();
-      StartRestIdle();
-      break;
     default:
-      SetActionState(A::IDLE_SHORT);
+      ArrivedOffPost(_minIdleTime, _maxIdleTime);
       break;
   }
 }

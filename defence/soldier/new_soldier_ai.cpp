@@ -97,49 +97,32 @@ void NewSoldierAI::OnFrame() {
 }
 
 void NewSoldierAI::ArrivedAtPlace() {
-  auto& w = world();
   switch (_currentOrderState) {
     case OrderState::STAND_GUARD_ON_WALL:
     case OrderState::GUARD_CASTLE_DEFENCE_LINE:
-      _curIdleType = IdleTypes::STAND;
-      if (_curMode == core::WorldModes::WAR) {
-        SetActionState(A::BATTLE_IDLE);
-      } else {
-        SetActionState(A::IDLE_SHORT);
-        StartRandomizeIdle(RandomIdleSeconds(kPostIdleVariationMin, kPostIdleVariationMax));
-      }
-      if (_myDefendPlace) {
-        _myDefendPlace->onPlace = true;
-        FaceDirection(_myDefendPlace->dir);
-      }
+      StandAtPost(_curMode == core::WorldModes::WAR, A::BATTLE_IDLE);
       break;
     case OrderState::GUARD_PLACES:
       // The guards hold the gate in war.
-      if (core::CurrentWorldMode(w) == core::WorldModes::WAR) {
-        SetActionState(A::START_HOLDING_DOOR);
-      } else {
-        SetActionState(A::IDLE_SHORT);
-        StartRandomizeIdle(RandomIdleSeconds(kPostIdleVariationMin, kPostIdleVariationMax));
-      }
-      if (_myDefendPlace) {
-        _myDefendPlace->onPlace = true;
-        FaceDirection(_myDefendPlace->dir);
-      }
-      _curIdleType = IdleTypes::STAND;
-      break;
-    case OrderState::PATROL_CITY:
-      StartIdlePause(w.Rng().Range(_minIdleTime, _maxIdleTime));
-      _isOnIdle = true;
-      SetActionState(A::IDLE_SHORT);
-      break;
-    case OrderState::REST:
-      if (battle::Defender* record = Record()) record->SetFullHP();
-      StartRestIdle();
+      StandAtPost(core::CurrentWorldMode(world()) == core::WorldModes::WAR, A::START_HOLDING_DOOR);
       break;
     default:
-      // Not yet ordered: it stands where it is.
-      SetActionState(A::IDLE_SHORT);
+      ArrivedOffPost(_minIdleTime, _maxIdleTime);
       break;
+  }
+}
+
+void NewSoldierAI::StandAtPost(bool war, Animations warState) {
+  _curIdleType = IdleTypes::STAND;
+  if (war) {
+    SetActionState(warState);
+  } else {
+    SetActionState(A::IDLE_SHORT);
+    StartRandomizeIdle(RandomIdleSeconds(kPostIdleVariationMin, kPostIdleVariationMax));
+  }
+  if (_myDefendPlace) {
+    _myDefendPlace->onPlace = true;
+    FaceDirection(_myDefendPlace->dir);
   }
 }
 

@@ -75,6 +75,8 @@ class NewSoldierAI : public SoldierBase, public battle::DefenderUnitAI {
   engine::Renderer* FadeRenderer() const override { return _meshRenderer.Get(); }
   /// What the unit does on arrival at its place, by post.
   virtual void ArrivedAtPlace();
+  /// At a post's place: ready in war (`warState`), idling in peace; there and facing the place's way.
+  void StandAtPost(bool war, Animations warState);
 
   /// The record's target while it lives; a fallen one is dropped (it lies
   /// there through its death clip and fade, and hits on it change nothing).

@@ -15,6 +15,7 @@
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
 #include "defence/posts/wall_manager.h"
+#include "defence/soldier/post_orders.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 
@@ -116,32 +117,16 @@ bool SoldierBase::AgentEnabled() const {
 void SoldierBase::SetDestination(const Vec3& point) {
   auto* agent = _navMeshAgent.Get();
   if (!agent || _isDead) return;
-  // A seated unit has its agent off: it stands up at its sit point first, or
-  // the order would be lost on the disabled agent.
-  if (!agent->IsActiveAndEnabled()) {
-    if (_myRestPlace) transform().SetPosition(_myRestPlace->_sitPoint);
-    agent->SetEnabled(true);
-  }
-  agent->SetDestination(point);
+  WalkTo(*agent, transform(), _myRestPlace.get(), point);
 }
 
 void SoldierBase::ResetPath() {
   if (AgentEnabled()) _navMeshAgent->ResetPath();
 }
 
-bool SoldierBase::Arrived() const {
-  if (_isDead || _isOnIdle || !AgentEnabled()) return false;
-  const auto* agent = _navMeshAgent.Get();
-  if (agent->PathPending()) return false;
-  if (!agent->RemainingWithin(agent->StoppingDistance())) return false;
-  return !agent->HasPath() || agent->Velocity() == Vec3(0);
-}
+bool SoldierBase::Arrived() const { return !_isDead && !_isOnIdle && AgentArrived(_navMeshAgent.Get()); }
 
-void SoldierBase::FaceDirection(const Vec3& dir) {
-  Vec3 d = dir;
-  d.y = 0;
-  if (glm::length(d) > 1e-5f) transform().SetRotation(engine::LookRotation(glm::normalize(d)));
-}
+void SoldierBase::FaceDirection(const Vec3& dir) { FaceFlat(transform(), dir); }
 
 Vec3 SoldierBase::FindPointOnTerrain(const Vec3& pos) const {
   return battle::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
@@ -206,13 +191,7 @@ void SoldierBase::SetOrderState(int orderState) {
   battle::Defender* record = Record();
   auto& w = world();
   auto takePlace = [&](std::vector<DefendPlacePtr>* places, OrderState post, IUnitPost* manager) {
-    int index = -1;
-    if (places && manager && record)
-      for (std::size_t i = 0; i < places->size(); ++i)
-        if ((*places)[i]->empty) {
-          index = int(i);
-          break;
-        }
+    const int index = places && manager && record ? FirstFreePlace(*places) : -1;
     if (index < 0) {
       SetOrderState(int(OrderState::REST));
       return false;
@@ -221,9 +200,8 @@ void SoldierBase::SetOrderState(int orderState) {
     DefendPlacePtr place = (*places)[std::size_t(index)];
     _currentOrderState = post;
     _curArrayNumber = index;
-    place->empty = false;
+    HoldPlace(*place, record);
     place->onPlace = false;
-    place->defenderUnit = engine::Handle<battle::Defender>(record);
     _myDefendPlace = place;
     SetDestination(place->position);
     SetActionState(A::RUN);
@@ -298,8 +276,7 @@ void SoldierBase::SetOrderState(int orderState) {
       _patrolMoveBackwards = false;
       _battleState = kNotFighting;
       // A patrol without areas keeps the unit where it stands.
-      if (!patrol->_patrolAreas.empty())
-        if (const auto* area = patrol->_patrolAreas[0].Get()) SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
+      if (const auto* area = PatrolArea(patrol, 0)) SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
       SetActionState(A::WALK);
       patrol->AddUnit(*record);
       break;
@@ -319,7 +296,7 @@ void SoldierBase::SetOrderState(int orderState) {
     default:
       break;
   }
-  for (auto* figures : w.FindObjectsOfType<IArmyFigures>()) figures->RefreshNumbers();
+  RecountArmy(w);
 }
 
 void SoldierBase::SoldierRemoveFromPastArray() {
@@ -330,38 +307,24 @@ void SoldierBase::SoldierRemoveFromPastArray() {
   }
   battle::Defender* record = Record();
   auto& w = world();
-  auto freeListed = [this](std::vector<DefendPlacePtr>* places) {
-    if (places && _curArrayNumber >= 0 && std::size_t(_curArrayNumber) < places->size()) {
-      DefendPlace& p = *(*places)[std::size_t(_curArrayNumber)];
-      p.empty = true;
-      p.defenderUnit.Reset();
-    }
-  };
   switch (_currentOrderState) {
     case OrderState::STAND_GUARD_ON_WALL:
-      freeListed(WallPositions());
+      FreeListedPlace(WallPositions(), _curArrayNumber);
       if (auto* wall = WallManager::I(w); wall && record) wall->RemoveUnit(*record);
       if (_myDefendPlace) {
-        _myDefendPlace->defenderUnit.Reset();
-        _myDefendPlace->empty = true;
+        FreePlace(*_myDefendPlace);
         _myDefendPlace->onPlace = false;
       }
       _myDefendPlace.reset();
       break;
     case OrderState::GUARD_CASTLE_DEFENCE_LINE:
-      freeListed(DefLinePositions());
+      FreeListedPlace(DefLinePositions(), _curArrayNumber);
       if (auto* line = CastleDefenceLineManager::I(w); line && record) line->RemoveUnit(*record);
-      if (_myDefendPlace) {
-        _myDefendPlace->defenderUnit.Reset();
-        _myDefendPlace->empty = true;
-      }
+      if (_myDefendPlace) FreePlace(*_myDefendPlace);
       _myDefendPlace.reset();
       break;
     case OrderState::GUARD_PLACES:
-      if (_myDefendPlace) {
-        _myDefendPlace->empty = true;
-        _myDefendPlace->defenderUnit.Reset();
-      }
+      if (_myDefendPlace) FreePlace(*_myDefendPlace);
       _myDefendPlace.reset();
       if (auto* guard = GuardManager::I(w); guard && record) guard->RemoveUnit(*record);
       break;
@@ -370,20 +333,12 @@ void SoldierBase::SoldierRemoveFromPastArray() {
       break;
     case OrderState::REST: {
       if (_myRestPlace && (_currentRestType == RestTypes::FIREPLACE || _currentRestType == RestTypes::BENCH)) {
-        _myRestPlace->_empty = true;
-        _myRestPlace->_defenderUnit.Reset();
+        FreeSeat(*_myRestPlace);
         auto* agent = _navMeshAgent.Get();
-        if (agent && !agent->IsActiveAndEnabled()) {
-          transform().SetPosition(_myRestPlace->_sitPoint);
-          agent->SetEnabled(true);
-        }
+        if (agent && !agent->IsActiveAndEnabled()) StandUp(*agent, transform(), *_myRestPlace);
       }
       _myRestPlace.reset();
-      if (auto* rest = w.Instance<IRestPost>()) {
-        rest->RemoveByRestType(_myRestingPlaceType);
-        if (record) rest->RemoveUnit(*record);
-      }
-      _myRestingPlaceType = RestingPlacesTypes::NONE;
+      LeaveRestPost(w, _myRestingPlaceType, record);
       break;
     }
     default:
@@ -393,18 +348,13 @@ void SoldierBase::SoldierRemoveFromPastArray() {
 
 // --- Rest ---
 
-void SoldierBase::SendToFireplace(const RestPlacePtr& place) {
-  if (!place) return;
-  _currentRestType = RestTypes::FIREPLACE;
-  _myRestPlace = place;
-  place->_empty = false;
-  place->_defenderUnit = engine::Handle<battle::Defender>(Record());
-  SetDestination(place->_sitPoint);
-}
+void SoldierBase::SendToFireplace(const RestPlacePtr& place) { SendToSeat(place, RestTypes::FIREPLACE); }
 
-void SoldierBase::SendToBench(const RestPlacePtr& place) {
+void SoldierBase::SendToBench(const RestPlacePtr& place) { SendToSeat(place, RestTypes::BENCH); }
+
+void SoldierBase::SendToSeat(const RestPlacePtr& place, RestTypes type) {
   if (!place) return;
-  _currentRestType = RestTypes::BENCH;
+  _currentRestType = type;
   _myRestPlace = place;
   place->_empty = false;
   place->_defenderUnit = engine::Handle<battle::Defender>(Record());
@@ -485,6 +435,23 @@ void SoldierBase::StartRestIdle() {
   }
 }
 
+void SoldierBase::ArrivedOffPost(float minIdle, float maxIdle) {
+  switch (_currentOrderState) {
+    case OrderState::PATROL_CITY:
+      StartIdlePause(world().Rng().Range(minIdle, maxIdle));
+      SetActionState(A::IDLE_SHORT);
+      break;
+    case OrderState::REST:
+      if (battle::Defender* record = Record()) record->SetFullHP();
+      StartRestIdle();
+      break;
+    default:
+      // Not yet ordered: it stands where it is.
+      SetActionState(A::IDLE_SHORT);
+      break;
+  }
+}
+
 // --- Going back ---
 
 void SoldierBase::ReturnToPosition() {
@@ -521,10 +488,8 @@ void SoldierBase::ReturnToPosition() {
     }
     case OrderState::PATROL_CITY: {
       _battleState = kNotFighting;
-      auto* patrol = PatrolManager::I(w);
-      if (patrol && _currentPatrolPos >= 0 && std::size_t(_currentPatrolPos) < patrol->_patrolAreas.size())
-        if (const auto* area = patrol->_patrolAreas[std::size_t(_currentPatrolPos)].Get())
-          SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
+      if (const auto* area = PatrolArea(PatrolManager::I(w), _currentPatrolPos))
+        SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
       SetActionState(A::WALK);
       return;
     }
@@ -618,7 +583,7 @@ engine::Routine SoldierBase::IdlePause(float time) {
     const int count = patrol ? int(patrol->_patrolAreas.size()) : 0;
     if (count > 0) {
       _currentPatrolPos = NextPatrolArea(_currentPatrolPos, count, _curMode == core::WorldModes::WAR, _patrolMoveBackwards);
-      if (const auto* area = patrol->_patrolAreas[std::size_t(_currentPatrolPos)].Get())
+      if (const auto* area = PatrolArea(patrol, _currentPatrolPos))
         SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
     }
     SetActionState(A::WALK);

@@ -170,12 +170,17 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   std::vector<DefendPlacePtr>* WallPositions() const;
   std::vector<DefendPlacePtr>* DefLinePositions() const;
   void SetDestination(const engine::Vec3& point);
+  /// Takes a fireplace or bench seat and walks to it.
+  void SendToSeat(const RestPlacePtr& place, RestTypes type);
   void ResetPath();
   bool AgentEnabled() const;
   /// The arrival test of every frame: no path pending, not idle, within the
   /// stopping distance and standing still or without a path.
   bool Arrived() const;
   void FaceDirection(const engine::Vec3& dir);
+  /// Arrival away from a post's places: on patrol a pause of minIdle to
+  /// maxIdle seconds, at rest full health and the seat's idle, unordered a stand.
+  void ArrivedOffPost(float minIdle, float maxIdle);
   /// Starts the idle variation / idle pause and keeps their handles.
   void StartRandomizeIdle(int seconds);
   void StartIdlePause(float seconds);

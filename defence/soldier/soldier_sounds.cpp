@@ -20,16 +20,12 @@ void SoldierSounds::Methods(engine::MethodList<SoldierSounds>& m) {
 void SoldierSounds::OnCreated() {
   const engine::GameObject* parent = gameObject().Child(kSoundsChild);
   if (!parent) return;  // a unit without sounds plays nothing
-  auto group = [parent](std::size_t i) {
-    const engine::GameObject* g = parent->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _stepSound = engine::SourceOnChild(*parent, kStep);
-  _hitSounds = group(kHits);
-  _deathSounds = group(kDeaths);
-  _armourSounds = group(kArmour);
+  _hitSounds = engine::SourcesOnChildrenOf(*parent, kHits);
+  _deathSounds = engine::SourcesOnChildrenOf(*parent, kDeaths);
+  _armourSounds = engine::SourcesOnChildrenOf(*parent, kArmour);
   // Talk is optional: only a sounds parent with a fifth child has it.
-  if (parent->ChildCount() > kInteract) _interactSounds = group(kInteract);
+  if (parent->ChildCount() > kInteract) _interactSounds = engine::SourcesOnChildrenOf(*parent, kInteract);
 }
 
 void SoldierSounds::PlayStepSound() {

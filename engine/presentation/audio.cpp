@@ -86,6 +86,11 @@ std::vector<Handle<AudioSource>> SourcesOnChildren(const GameObject& parent) {
   return out;
 }
 
+std::vector<Handle<AudioSource>> SourcesOnChildrenOf(const GameObject& parent, std::size_t index) {
+  const GameObject* group = parent.Child(index);
+  return group ? SourcesOnChildren(*group) : std::vector<Handle<AudioSource>>{};
+}
+
 AudioSource* PlayRandom(const std::vector<Handle<AudioSource>>& group, Random& random) {
   if (group.empty()) return nullptr;
   AudioSource* s = group[std::size_t(random.Range(0, int(group.size())))].Get();

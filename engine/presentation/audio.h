@@ -72,6 +72,9 @@ Handle<AudioSource> SourceOnChild(const GameObject& parent, std::size_t index);
 /// The audio sources on the children of `parent`, in child order; children
 /// without one are passed over.
 std::vector<Handle<AudioSource>> SourcesOnChildren(const GameObject& parent);
+/// The same for the children of `parent`'s child `index`: a sound set's
+/// group; none without that child.
+std::vector<Handle<AudioSource>> SourcesOnChildrenOf(const GameObject& parent, std::size_t index);
 /// Plays one source of a group picked uniformly with the world's random
 /// source; returns it, or null for an empty group.
 AudioSource* PlayRandom(const std::vector<Handle<AudioSource>>& group, Random& random);

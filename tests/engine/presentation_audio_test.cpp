@@ -108,6 +108,11 @@ TEST_F(AudioTest, SourcesAreFoundByChildIndex) {
   EXPECT_EQ(roars[2]->clip, "Roar2");
   EXPECT_TRUE(roars[2]->loop);
   EXPECT_FLOAT_EQ(roars[2]->Volume(), 0.5f);
+  // A group found by its child's index is the same group; past the children there is none.
+  auto byIndex = engine::SourcesOnChildrenOf(*voice, 1);
+  ASSERT_EQ(byIndex.size(), roars.size());
+  for (std::size_t i = 0; i < roars.size(); ++i) EXPECT_EQ(byIndex[i].Get(), roars[i].Get());
+  EXPECT_TRUE(engine::SourcesOnChildrenOf(*voice, 9).empty());
 
   engine::PlayAll(roars);
   for (auto& r : roars) EXPECT_TRUE(r->IsPlaying());

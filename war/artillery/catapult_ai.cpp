@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-#include "battle/ground.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
-#include "war/artillery/ballista_arrow_new.h"
-#include "war/waves/new_wave_spawner.h"
+#include "war/artillery/siege_projectile.h"
 
 namespace war {
 
@@ -32,15 +30,11 @@ constexpr double kBreakLinger = 2;
 void BallistaSounds::OnCreated() {
   engine::GameObject* p = _soundsChildNumber >= 0 ? gameObject().Child(std::size_t(_soundsChildNumber)) : nullptr;
   if (!p) return;
-  auto group = [p](std::size_t i) {
-    engine::GameObject* g = p->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _moveSound = engine::SourceOnChild(*p, 0);
   _arrowLoadedSound = engine::SourceOnChild(*p, 1);
-  _loadSounds = group(2);
-  _shootSounds = group(3);
-  _destroySounds = group(4);
+  _loadSounds = engine::SourcesOnChildrenOf(*p, 2);
+  _shootSounds = engine::SourcesOnChildrenOf(*p, 3);
+  _destroySounds = engine::SourcesOnChildrenOf(*p, 4);
 }
 
 void BallistaSounds::StartMoving() {
@@ -67,43 +61,6 @@ void BallistaSounds::StopLoading() {
 void BallistaSounds::ShootSound() { engine::PlayAll(_shootSounds); }
 void BallistaSounds::DestroySound() { engine::PlayRandom(_destroySounds, world().Rng()); }
 
-// --- The magazine ---
-
-void Magazine::RecordPose() {
-  if (entries.empty() || !entries[0]) return;
-  loadedPos = entries[0]->transform.LocalPosition();
-  loadedRot = entries[0]->transform.LocalRotation();
-}
-
-engine::GameObject* Magazine::Current() const {
-  if (current < 0 || std::size_t(current) >= entries.size()) return nullptr;
-  return entries[std::size_t(current)].Get();
-}
-
-void Magazine::Load(engine::GameObject* holder) {
-  engine::GameObject* entry = Current();
-  if (!entry) return;
-  if (!firstShoot) {
-    if (auto* p = entry->GetComponent<BallistaArrowNew>()) p->Restructure();
-    entry->SetParent(holder, false);
-    entry->transform.SetLocalPosition(loadedPos);
-    entry->transform.SetLocalRotation(loadedRot);
-  }
-  entry->SetActive(true);
-}
-
-void Magazine::Launch(float force, const engine::Quat& rotation) {
-  if (engine::GameObject* entry = Current()) {
-    entry->SetParent(nullptr, true);
-    if (auto* p = entry->GetComponent<BallistaArrowNew>()) p->Fly(force, rotation);
-  }
-  ++current;
-  if (current >= int(entries.size())) {
-    current = 0;
-    firstShoot = false;
-  }
-}
-
 // --- The piece ---
 
 void CatapultAI::OnCreated() {
@@ -112,24 +69,11 @@ void CatapultAI::OnCreated() {
   if (engine::GameObject* c = gameObject().Child(0)) _animator = engine::Handle<engine::Animator>(c->GetComponent<engine::Animator>());
 }
 
-void CatapultAI::OnFirstFrame() {
-  magazine_.entries = _loadedStones;
-  magazine_.RecordPose();
-}
-
-void CatapultAI::InitValues(const Vec3& spawnPoint, const Vec3& enterWorldPoint, EnemyPlacePtr gatherPlace,
-                            NewWaveSpawner* newWaveSpawner) {
-  _spawnPoint = spawnPoint;
-  _enterWorldPoint = enterWorldPoint;
-  _gatherPlace = std::move(gatherPlace);
-  _newWaveSpawner = engine::Handle<NewWaveSpawner>(newWaveSpawner);
-}
-
 void CatapultAI::GoToGatherPlace() {
   if (auto* s = _sounds.Get()) s->StartMoving();
   _currentOrderState = OrderState::WALK_OUT_OF_PORTAL;
   if (auto* agent = _navMeshAgent.Get(); agent && _gatherPlace) agent->SetDestination(FindPointOnTerrain(_gatherPlace->position));
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
 }
 
 bool CatapultAI::Arrived() const {
@@ -147,10 +91,7 @@ void CatapultAI::OnFrame() {
     transform().SetRotation(engine::LookRotation(engine::kForward));
     CountNeededForce();
   }
-  if (_attackMode && !_loaded) {
-    _loaded = true;
-    StartRoutine(Reload(), "Reload");
-  }
+  CycleStep();
   if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("F")) {
     CountNeededForce();
     _attackMode = true;
@@ -177,40 +118,11 @@ void CatapultAI::CountNeededForce() {
   if (_type == TYPE::BALLISTA) _curShootForce *= kBallistaForceFactor;
 }
 
-void CatapultAI::SetActionState(int state) {
-  static const char* const kTriggers[] = {"IsIdle", "IsWalk", "IsHit", "IsReload"};
-  if (state < 0 || state > 3) return;
-  _isOnIdle = state != 1;
-  if (auto* a = _animator.Get()) a->SetTrigger(kTriggers[state]);
-}
-
-Vec3 CatapultAI::FindPointOnTerrain(const Vec3& pos) const {
-  return battle::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
-}
-
-engine::Routine CatapultAI::Reload() {
-  if (_type == TYPE::BALLISTA) SetActionState(3);
-  if (auto* s = _sounds.Get()) s->StartLoading();
-  _reloadTime = world().Rng().Range(_minReloadTime, _maxReloadTime);
-  co_await engine::Wait(0.75 * _reloadTime);
-  magazine_.Load(_type == TYPE::CATAPULT ? _stoneSpawnPlace.Get() : _shootDirection.Get());
-  if (auto* s = _sounds.Get()) {
-    s->StopLoading();
-    s->ArrowLoadedSound();
-  }
-  co_await engine::Wait(0.25 * _reloadTime);
-  StartRoutine(Fire(), "Fire");
-}
-
 engine::Routine CatapultAI::Fire() {
-  SetActionState(2);
+  SetActionState(ActionState::HIT);
   if (auto* s = _sounds.Get()) s->ShootSound();
   co_await engine::Wait(_timeBeforeStoneSpawn);
-  const engine::GameObject* dir = _shootDirection.Get();
-  const Vec3 forward = dir ? dir->transform.Forward() : transform().Forward();
-  magazine_.Launch(_curShootForce, engine::LookRotation(forward));
-  ++shots_;
-  _loaded = false;
+  LaunchShot();
 }
 
 void CatapultAI::DestroySelf() {

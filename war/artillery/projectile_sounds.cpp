@@ -12,10 +12,7 @@ namespace {
 using Group = std::vector<engine::Handle<engine::AudioSource>>;
 
 /// The sources on the children of one child of the sounds parent.
-Group GroupOf(const engine::GameObject* parent, std::size_t i) {
-  const engine::GameObject* g = parent ? parent->Child(i) : nullptr;
-  return g ? engine::SourcesOnChildren(*g) : Group{};
-}
+Group GroupOf(const engine::GameObject* parent, std::size_t i) { return parent ? engine::SourcesOnChildrenOf(*parent, i) : Group{}; }
 
 engine::GameObject* SoundsParent(engine::GameObject& o, int child) { return child >= 0 ? o.Child(std::size_t(child)) : nullptr; }
 

@@ -49,17 +49,13 @@ void OrcBossSounds::OnCreated() {
   engine::GameObject* parent = gameObject().Child(kSoundsChild);
   _soundsParent = engine::Handle<engine::GameObject>(parent);
   if (!parent) return;  // a boss without sounds plays nothing
-  auto group = [parent](std::size_t i) {
-    engine::GameObject* g = parent->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _stepSound = engine::SourceOnChild(*parent, 0);
-  _shortRoarSounds = group(1);
-  _longRoarSounds = group(2);
-  _appearPhrases = group(3);
-  _inBetweenPhrases = group(4);
-  _commandAttackPhrases = group(5);
-  _beforeLeavePhrases = group(6);
+  _shortRoarSounds = engine::SourcesOnChildrenOf(*parent, 1);
+  _longRoarSounds = engine::SourcesOnChildrenOf(*parent, 2);
+  _appearPhrases = engine::SourcesOnChildrenOf(*parent, 3);
+  _inBetweenPhrases = engine::SourcesOnChildrenOf(*parent, 4);
+  _commandAttackPhrases = engine::SourcesOnChildrenOf(*parent, 5);
+  _beforeLeavePhrases = engine::SourcesOnChildrenOf(*parent, 6);
 }
 
 void OrcBossSounds::PlayOne(const std::vector<engine::Handle<engine::AudioSource>>& group) {
@@ -136,20 +132,25 @@ void OrcBossAI::SetDestination(const Vec3& point) {
 }
 
 void OrcBossAI::SetActionState(int state) {
+  if (state < int(ActionState::IDLE) || state > int(ActionState::IDLE_LONG)) return;
+  SetActionState(static_cast<ActionState>(state));
+}
+
+void OrcBossAI::SetActionState(ActionState state) {
   const char* trigger = nullptr;
   bool idle = true;
   switch (state) {
-    case 0: trigger = "IsIdle"; break;
-    case 1: trigger = "IsWalk"; idle = false; break;
-    case 2: trigger = "IsWrath"; break;
-    case 3: trigger = "IsBattleCry"; break;
-    case 4: trigger = "IsIdleLong"; break;
-    default: return;
+    case ActionState::IDLE: trigger = "IsIdle"; break;
+    case ActionState::WALK: trigger = "IsWalk"; idle = false; break;
+    case ActionState::WRATH: trigger = "IsWrath"; break;
+    case ActionState::BATTLE_CRY: trigger = "IsBattleCry"; break;
+    case ActionState::IDLE_LONG: trigger = "IsIdleLong"; break;
   }
+  if (!trigger) return;
   _isOnIdle = idle;
   if (auto* animator = _animator.Get()) animator->SetTrigger(trigger);
-  if (state == 3) StartRoutine(BattlecrySound(), "BattlecrySound");
-  if (state == 4) StartRoutine(Idle2Sound(), "Idle2Sound");
+  if (state == ActionState::BATTLE_CRY) StartRoutine(BattlecrySound(), "BattlecrySound");
+  if (state == ActionState::IDLE_LONG) StartRoutine(Idle2Sound(), "Idle2Sound");
 }
 
 void OrcBossAI::AttackCommandSound() {
@@ -207,18 +208,18 @@ engine::Routine OrcBossAI::StartWaveBehaviour() {
     transform().SetPosition(out);
   _currentOrderState = OrderState::WALK_OUT_OF_PORTAL;
   SetDestination(FindPointOnTerrain(_enterWorldPoint));
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
   if (auto* s = _sounds.Get()) s->ShortRoarSound();
 }
 
 engine::Routine OrcBossAI::BattlecryAndWalkAside() {
-  SetActionState(3);
+  SetActionState(ActionState::BATTLE_CRY);
   co_await engine::Wait(_battlecryAnimTime * kCryAside);
   const Vec3 here = FindPointOnTerrain(transform().Position());
   if (auto* agent = _navMeshAgent.Get(); agent && agent->IsActiveAndEnabled()) agent->Warp(here);
   _currentOrderState = OrderState::GO_ASIDE_PORTAL;
   SetDestination(FindPointOnTerrain(_standAsidePoint));
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
   StartRoutine(SayAppearPhrase(), "SayAppearPhrase");
 }
 
@@ -229,15 +230,15 @@ engine::Routine OrcBossAI::SayAppearPhrase() {
 
 engine::Routine OrcBossAI::SetStandWaitWaveState() {
   auto& rng = world().Rng();
-  SetActionState(0);
+  SetActionState(ActionState::IDLE);
   const float t = rng.Range(kIdleMin, kIdleMax);
   StartRoutine(SayInBetweenPhrase(t), "SayInBetweenPhrase");
   co_await engine::Wait(t);
   if (rng.Range(0.0f, 0.99f) < 0.5f) {
-    SetActionState(4);
+    SetActionState(ActionState::IDLE_LONG);
     co_await engine::Wait(_longIdleAnimTime * kCycleEnd);
   } else {
-    SetActionState(3);
+    SetActionState(ActionState::BATTLE_CRY);
     co_await engine::Wait(_battlecryAnimTime * kCycleEnd);
   }
   _standing = StartRoutine(SetStandWaitWaveState(), "SetStandWaitWaveState");
@@ -251,13 +252,13 @@ engine::Routine OrcBossAI::SayInBetweenPhrase(float idleSeconds) {
 engine::Routine OrcBossAI::GoHomeIntoPortal() {
   // Sounds and phrases already started play on.
   StopRoutine(_standing);
-  SetActionState(0);
+  SetActionState(ActionState::IDLE);
   co_await engine::Wait(kBeforeWrath);
-  SetActionState(2);
+  SetActionState(ActionState::WRATH);
   co_await engine::Wait(_wrathAnimTime);
   if (auto* s = _sounds.Get()) s->BeforeLeavePhrase();
   SetDestination(FindPointOnTerrain((_enterWorldPoint + _spawnPoint) * 0.5f));
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
   _currentOrderState = OrderState::GO_HOME_INTO_PORTAL;
 }
 

@@ -66,6 +66,8 @@ class OrcBossAI : public engine::Component {
  public:
   enum class OrderState { WALK_OUT_OF_PORTAL = 0, GO_ASIDE_PORTAL = 1, STAND_WAIT_GATHER_WAVE = 2, GO_HOME_INTO_PORTAL = 3 };
   enum class BehaviourType { WAVE_TYPICAL = 0 };
+  /// The animator's states; their numbers are SetActionState's.
+  enum class ActionState { IDLE = 0, WALK = 1, WRATH = 2, BATTLE_CRY = 3, IDLE_LONG = 4 };
 
   // --- Set on the boss's template ---
   engine::Handle<engine::Renderer> _meshRenderer;  ///< Body faded in and out.
@@ -96,6 +98,8 @@ class OrcBossAI : public engine::Component {
   void GoHome();
   /// 0 idle, 1 walk, 2 wrath, 3 battle cry, 4 long idle; others do nothing.
   void SetActionState(int state);
+  /// Fires the state's trigger and sets the idle flag; the cry and the long idle roar.
+  void SetActionState(ActionState state);
   engine::Vec3 FindPointOnTerrain(const engine::Vec3& pos) const;
 
   // Animation events.

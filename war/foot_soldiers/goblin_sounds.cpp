@@ -20,18 +20,14 @@ void GoblinSounds::OnCreated() {
   engine::GameObject* parent = gameObject().Child(kSoundsChild);
   _soundsParent = engine::Handle<engine::GameObject>(parent);
   if (!parent) return;  // a unit without sounds plays nothing
-  auto group = [parent](std::size_t i) {
-    engine::GameObject* g = parent->Child(i);
-    return g ? engine::SourcesOnChildren(*g) : std::vector<engine::Handle<engine::AudioSource>>{};
-  };
   _stepSound = engine::SourceOnChild(*parent, 0);
   _ladderClimbSound = engine::SourceOnChild(*parent, 1);
-  _woodHitSounds = group(2);
-  _hitSounds = group(3);
-  _hitAirSounds = group(4);
-  _smallRoarsSounds = group(5);
-  _roarsSounds = group(6);
-  _deathSounds = group(7);
+  _woodHitSounds = engine::SourcesOnChildrenOf(*parent, 2);
+  _hitSounds = engine::SourcesOnChildrenOf(*parent, 3);
+  _hitAirSounds = engine::SourcesOnChildrenOf(*parent, 4);
+  _smallRoarsSounds = engine::SourcesOnChildrenOf(*parent, 5);
+  _roarsSounds = engine::SourcesOnChildrenOf(*parent, 6);
+  _deathSounds = engine::SourcesOnChildrenOf(*parent, 7);
 }
 
 void GoblinSounds::PlayStepSound() {

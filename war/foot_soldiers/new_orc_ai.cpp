@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/battle_zones.h"
 #include "battle/defender.h"
 #include "battle/enemy_unit.h"
-#include "battle/ground.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
-#include "engine/presentation/animator.h"
 #include "engine/world.h"
 #include "war/foot_soldiers/goblin_sounds.h"
 #include "war/waves/loot_spawner.h"
-#include "war/waves/markers.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace war {
@@ -26,7 +22,6 @@ using AS = NewOrcAI::AttackStates;
 namespace {
 
 constexpr const char* kScanTimer = "FindNearbyEnemies";
-constexpr const char* kAlpha = "_Alpha";
 
 // Distances of the fight, in metres.
 constexpr float kStrikeReach = 0.8f;      ///< A chase turns into a strike.
@@ -40,59 +35,12 @@ constexpr float kDetectGrowth = 1.8f;     ///< The detection sphere grows at eac
 constexpr float kRefollowDistance = 1;    ///< The princess this far from a follower's aim is aimed at anew.
 
 // Timings, in seconds and fractions of the attack clip.
-constexpr double kWarStartIdle = 3;
-constexpr float kWarStartJitter = 0.6f;
-constexpr double kScreamShortening = 8;
-constexpr double kAfterScreamIdle = 5;
-constexpr float kMarchJitter = 0.5f;
 constexpr double kGoFasterDelay = 0.1;
 constexpr double kHitFraction = 0.6;
 constexpr double kAfterHitFraction = 0.4;
 constexpr double kAfterSwingIdle = 1.2;
 constexpr double kAttackSoundDelay = 0.5;
-constexpr float kFirstIdleMin = 8, kFirstIdleMax = 20;
 constexpr int kSmallRoarMin = 5, kSmallRoarMax = 10;
-constexpr double kFadeTail = 0.1;
-
-struct ClipNames {
-  const char* shortCry;
-  const char* longCry;
-  const char* attack;
-  const char* death;
-};
-constexpr ClipNames kOrcClips{"Orcs_BattleCry", "Orcs_BattleCry_2", "OrcsAttack_1", "Orcs_Death"};
-constexpr ClipNames kGoblinClips{"Goblin_BattleCry", "Goblin_BattleCry_2", "GoblinAttack_1", "Goblin_Death"};
-
-const char* TriggerOf(NewOrcAI::Animations a) {
-  using A = NewOrcAI::Animations;
-  switch (a) {
-    case A::BATTLE_IDLE: return "IsBattleIdleShort";
-    case A::WALK: return "IsWalk";
-    case A::BATTLECRY_SHORT: return "IsBattleCryShort";
-    case A::BATTLECRY_LONG: return "IsBattleCryLong";
-    case A::BATTLE_IDLE_SHORT: return "IsBattleIdleShort";
-    case A::BATTLE_IDLE_LONG: return "IsBattleIdleLong";
-    case A::BATTLE_WALK_1: return "IsBattleWalk1";
-    case A::BATTLE_WALK_2: return "IsBattleWalk2";
-    case A::ATTACK: return "IsAttack";
-    case A::TAKE_DAMAGE_SM: return "IsTakeDamageSm";
-    case A::TAKE_DAMAGE_BIG: return "IsTakeDamageBig";
-    case A::DEATH: return "IsDeath";
-    case A::CLIMB: return "IsClimb";
-    case A::DEATH_2: return "IsDeath2";
-    case A::BATTLE_WALK_FAST: return "IsBattleWalkFast";
-    case A::JUMP: return "IsJump";
-    case A::JUMP_FROM_LADDER: return "IsJumpFromLadder";
-    case A::FALL_FROM_LADDER: return "IsFallFromLadder";
-  }
-  return nullptr;
-}
-
-bool IsIdleState(NewOrcAI::Animations a) {
-  using A = NewOrcAI::Animations;
-  return a == A::BATTLE_IDLE || a == A::BATTLECRY_SHORT || a == A::BATTLECRY_LONG || a == A::BATTLE_IDLE_SHORT ||
-         a == A::BATTLE_IDLE_LONG || a == A::ATTACK;
-}
 
 }  // namespace
 
@@ -100,15 +48,8 @@ bool IsIdleState(NewOrcAI::Animations a) {
 
 void NewOrcAI::OnCreated() {
   _sounds = engine::Handle<GoblinSounds>(GetComponent<GoblinSounds>());
-  _animator = engine::Handle<engine::Animator>(GetComponent<engine::Animator>());
-  _navMeshAgent = engine::Handle<engine::NavAgent>(GetComponent<engine::NavAgent>());
-  _enemyUnit = engine::Handle<battle::EnemyUnit>(GetComponent<battle::EnemyUnit>());
+  FindCommonParts();
   _enemiesDetectCollider = engine::Handle<engine::SphereCollider>(GetComponent<engine::SphereCollider>());
-  auto& w = world();
-  if (auto* line = w.FindObjectOfType<CastleWalkLine1>())
-    _castleWalkLine1 = engine::Handle<engine::BoxCollider>(line->gameObject().GetComponent<engine::BoxCollider>());
-  if (auto* line = w.FindObjectOfType<CastleWalkLine2>())
-    _castleWalkLine2 = engine::Handle<engine::BoxCollider>(line->gameObject().GetComponent<engine::BoxCollider>());
   _climbDir = glm::normalize(Vec3(0, 1.5f, 0.4f));
   if (_castleWalkLine1 && _castleWalkLine2)
     _offsetToPrincess = Vec3(0, 0, engine::Distance(_castleWalkLine1->transform().Position(), _castleWalkLine2->transform().Position()));
@@ -124,43 +65,16 @@ void NewOrcAI::OnFirstFrame() {
 }
 
 void NewOrcAI::UpdateAnimClipTimes() {
-  const auto* animator = _animator.Get();
   const auto* record = _enemyUnit.Get();
-  if (!animator) return;
-  const ClipNames& names = record && record->GetKind() == battle::EnemyUnit::Kind::ORC ? kOrcClips : kGoblinClips;
-  _battlecryShortAnimTime = animator->ClipLength(names.shortCry);
-  _battlecryLongAnimTime = animator->ClipLength(names.longCry);
-  _attackAnimTime = animator->ClipLength(names.attack);
-  _deathAnimTime = animator->ClipLength(names.death);
-}
-
-void NewOrcAI::InitValues(const Vec3& spawnPoint, const Vec3& enterWorldPoint, EnemyPlacePtr gatherPlace, const Vec3& underWallPlace,
-                          const Vec3& firstWavePlace, NewWaveSpawner* newWaveSpawner) {
-  _spawnPoint = spawnPoint;
-  _enterWorldPoint = enterWorldPoint;
-  _gatherPlace = std::move(gatherPlace);
-  _underWallPos = underWallPlace;
-  _firstWavePos = firstWavePlace;
-  _newWaveSpawner = engine::Handle<NewWaveSpawner>(newWaveSpawner);
+  ReadClipTimes(record && record->GetKind() == battle::EnemyUnit::Kind::ORC);
 }
 
 // --- Terrain and movement ---
 
-Vec3 NewOrcAI::FindPointOnTerrain(const Vec3& pos) const {
-  return battle::DropPoint(world(), pos + _heightVec, _raycastDist, _groundLayer);
-}
-
-bool NewOrcAI::AgentEnabled() const {
-  const auto* agent = _navMeshAgent.Get();
-  return agent && agent->IsActiveAndEnabled();
-}
-
 void NewOrcAI::SetDestination(const Vec3& point) {
   _followsPrincess = false;
-  if (AgentEnabled()) _navMeshAgent->SetDestination(point);
+  FootSoldierBase::SetDestination(point);
 }
-
-void NewOrcAI::FaceForward() { transform().SetRotation(engine::LookRotation(engine::kForward)); }
 
 void NewOrcAI::FaceTowards(const Vec3& point) {
   Vec3 d = point - transform().Position();
@@ -186,51 +100,12 @@ void NewOrcAI::GrowDetectCollider() {
   if (auto* sphere = _enemiesDetectCollider.Get()) sphere->radius *= kDetectGrowth;
 }
 
-void NewOrcAI::SetBodyCollider(bool on) {
-  if (auto* body = _bodyCollider.Get()) body->SetEnabled(on);
-}
-
 void NewOrcAI::SetActionState(Animations state) {
   if (state != Animations::BATTLE_WALK_FAST) _animationSet = false;
-  if (auto* animator = _animator.Get())
-    if (const char* trigger = TriggerOf(state)) animator->SetTrigger(trigger);
-  _isOnIdle = IsIdleState(state);
-  auto* agent = _navMeshAgent.Get();
-  auto scale = [agent](float k) {
-    if (agent) agent->SetSpeed(agent->Speed() * k);
-  };
-  // Two exclusive modifiers of the template's base speed.
+  FootSoldierBase::SetActionState(state);
   switch (state) {
-    case Animations::WALK:
-      if (_isBattleWalkSpeed) {
-        _isBattleWalkSpeed = false;
-        scale(_battleWalkSpeedCoef);
-      } else if (_isBattleWalkFastSpeed) {
-        _isBattleWalkFastSpeed = false;
-        scale(_battleWalkFastSpeedCoef);
-      }
-      break;
-    case Animations::BATTLE_WALK_1:
-    case Animations::BATTLE_WALK_2:
-      if (!_isBattleWalkSpeed) {
-        _isBattleWalkSpeed = true;
-        if (_isBattleWalkFastSpeed) {
-          _isBattleWalkFastSpeed = false;
-          scale(_battleWalkFastSpeedCoef);
-        }
-        scale(1.0f / _battleWalkSpeedCoef);
-      }
-      break;
     case Animations::BATTLE_WALK_FAST:
       _animationSet = true;
-      if (!_isBattleWalkFastSpeed) {
-        if (_isBattleWalkSpeed) {
-          _isBattleWalkSpeed = false;
-          scale(_battleWalkSpeedCoef);
-        }
-        _isBattleWalkFastSpeed = true;
-        scale(1.0f / _battleWalkFastSpeedCoef);
-      }
       break;
     case Animations::BATTLECRY_SHORT:
       StartRoutine(ShortRoarSound(), "ShortRoarSound");
@@ -248,111 +123,18 @@ void NewOrcAI::SetActionState(Animations state) {
 void NewOrcAI::GoToGatherPlace() {
   const auto* record = _enemyUnit.Get();
   if (record && record->IsDead()) return;
-  _currentOrderState = OrderState::WALK_OUT_OF_PORTAL;
-  if (_gatherPlace) _gatherPlace->empty = false;
-  SetDestination(FindPointOnTerrain((_spawnPoint + _enterWorldPoint) * 0.5f));
-  SetActionState(Animations::WALK);
-  _midway = true;
+  WalkOutOfPortal();
 }
 
-engine::Routine NewOrcAI::WaitIdle() {
-  auto& rng = world().Rng();
-  if (_waitIdleFirstTime) {
-    const int r = rng.Range(0, 100);
-    if (r < 40) {
-      SetActionState(Animations::BATTLE_IDLE);
-    } else {
-      const bool shortCry = r <= 69;
-      SetActionState(shortCry ? Animations::BATTLECRY_SHORT : Animations::BATTLECRY_LONG);
-      co_await engine::Wait(shortCry ? _battlecryShortAnimTime : _battlecryLongAnimTime);
-      SetActionState(Animations::BATTLE_IDLE);
-    }
-    _waitIdleFirstTime = false;
-  }
-  while (true) {
-    co_await engine::Wait(rng.Range(kFirstIdleMin, kFirstIdleMax));
-    const bool shortCry = rng.Range(0, 100) < 50;
-    SetActionState(shortCry ? Animations::BATTLECRY_SHORT : Animations::BATTLECRY_LONG);
-    co_await engine::Wait(shortCry ? _battlecryShortAnimTime : _battlecryLongAnimTime);
-    SetActionState(Animations::BATTLE_IDLE);
-  }
-}
+// --- The march ---
 
-// --- War start and the march ---
-
-void NewOrcAI::SetWarMode(int screamTime) {
-  StopAllRoutines();
-  _currentOrderState = OrderState::PREPARE_ATTACK;
-  _marchRoutine = StartRoutine(WarStart(screamTime), "WarStart");
-}
-
-engine::Routine NewOrcAI::WarStart(int screamTime) {
-  auto& rng = world().Rng();
-  SetActionState(Animations::BATTLE_IDLE_SHORT);
-  co_await engine::Wait(kWarStartIdle);
-  co_await engine::Wait(rng.Range(0.0f, kWarStartJitter));
-  _screamRoutine = StartRoutine(Scream(), "Scream");
-  co_await engine::Wait(std::max(0.0, double(screamTime) - kScreamShortening));
-  StopRoutine(_screamRoutine);
-  SetActionState(Animations::BATTLE_IDLE_SHORT);
-  co_await engine::Wait(kAfterScreamIdle);
-  _marchRoutine = StartRoutine(GoToWall(), "GoToWall");
-}
-
-engine::Routine NewOrcAI::Scream() {
-  auto& rng = world().Rng();
-  while (true) {
-    const bool shortCry = rng.Range(0, 100) < 50;
-    SetActionState(shortCry ? Animations::BATTLECRY_SHORT : Animations::BATTLECRY_LONG);
-    co_await engine::Wait(shortCry ? _battlecryShortAnimTime : _battlecryLongAnimTime);
-  }
-}
-
-engine::Routine NewOrcAI::GoToWall() {
-  auto& rng = world().Rng();
-  co_await engine::Wait(rng.Range(0.0f, kMarchJitter));
-  if (_gatherPlace) _gatherPlace->onSpot = false;
-  // A second-block unit waits at its first position until its block is called;
-  // once the first block is gone (wiped out before the march) it goes on at once.
-  const auto* spawner = _newWaveSpawner.Get();
-  if (_isSecondBlock && !(spawner && spawner->FirstBlockIsGone())) {
-    SetDestination(FindPointOnTerrain(_firstWavePos));
-    _currentOrderState = OrderState::ATTACK;
-    _attackState = AS::kToFirstPosition;
-  } else {
-    SetDestination(FindPointOnTerrain(_underWallPos));
-    _currentOrderState = OrderState::ATTACK;
-    _attackState = AS::kToWall;
-    if (_ladderCarrier) StartRoutine(GoFaster(), "GoFaster");
-  }
-  SetActionState(rng.Range(0, 100) >= 50 ? Animations::BATTLE_WALK_2 : Animations::BATTLE_WALK_1);
+void NewOrcAI::MarchedToWall() {
+  if (_ladderCarrier) StartRoutine(GoFaster(), "GoFaster");
 }
 
 engine::Routine NewOrcAI::GoFaster() {
   co_await engine::Wait(kGoFasterDelay);
   SetActionState(Animations::BATTLE_WALK_FAST);
-}
-
-void NewOrcAI::CallSeconBlockToWall() {
-  // A new order: whatever the unit was doing (its war-start cries too) ends.
-  StopAllRoutines();
-  _marchRoutine = StartRoutine(GoToWallSecondBlock(), "GoToWallSecondBlock");
-}
-
-engine::Routine NewOrcAI::GoToWallSecondBlock() {
-  auto& rng = world().Rng();
-  co_await engine::Wait(rng.Range(0.0f, kMarchJitter));
-  if (_gatherPlace) _gatherPlace->onSpot = false;
-  const auto* spawner = _newWaveSpawner.Get();
-  if (_ladderCarrier && spawner) {
-    const Vec3 p = transform().Position();
-    SetDestination(FindPointOnTerrain(Vec3(p.x, p.y, spawner->SecondRowLaddersCloseToWallsZpos())));
-  } else {
-    SetDestination(FindPointOnTerrain(_underWallPos));
-  }
-  _currentOrderState = OrderState::ATTACK;
-  _attackState = AS::kToWall;
-  SetActionState(rng.Range(0, 100) >= 50 ? Animations::BATTLE_WALK_2 : Animations::BATTLE_WALK_1);
 }
 
 void NewOrcAI::StopMarch() {
@@ -364,19 +146,10 @@ void NewOrcAI::StopMarch() {
 
 void NewOrcAI::GoToWallPlaceLadder() {
   _placeLadderOnArrival = true;
-  SetDestination(FindPointOnTerrain(_underWallPos));
-  _currentOrderState = OrderState::ATTACK;
-  _attackState = AS::kToWall;
-  SetActionState(Animations::BATTLE_WALK_FAST);
+  RunUnderWall();
 }
 
 // --- Inside the castle ---
-
-Vec3 NewOrcAI::RandomPointOnWalkLine(const engine::BoxCollider* box) {
-  const engine::Bounds b = box->WorldBounds();
-  auto& rng = world().Rng();
-  return Vec3(rng.Range(b.min.x, b.max.x), box->transform().Position().y, rng.Range(b.min.z, b.max.z));
-}
 
 void NewOrcAI::GoInsideCastle() {
   const auto* record = _enemyUnit.Get();
@@ -384,24 +157,11 @@ void NewOrcAI::GoInsideCastle() {
   StopMarch();
   SetBodyCollider(true);
   StartLookingForEnemies();
-  if (const auto* line = _castleWalkLine1.Get()) {
-    _walkTargetPoint = FindPointOnTerrain(RandomPointOnWalkLine(line));
-    SetDestination(_walkTargetPoint);
-  }
-  SetActionState(Animations::BATTLE_WALK_FAST);
-  _currentOrderState = OrderState::ATTACK;
-  _attackState = AS::kThroughGate;
-  _walkTargetSet = true;
+  WalkThroughGate();
 }
 
 void NewOrcAI::NextWalkLineStep() {
-  if (const auto* line = _castleWalkLine2.Get()) {
-    const Vec3 g = FindPointOnTerrain(RandomPointOnWalkLine(line));
-    // The unit keeps its lane.
-    _walkTargetPoint = Vec3(transform().Position().x, g.y, g.z);
-    SetDestination(_walkTargetPoint);
-  }
-  _attackState = AS::kToWalkLine2;
+  WalkToLine2();
   GrowDetectCollider();
 }
 
@@ -454,42 +214,13 @@ void NewOrcAI::RefollowPrincess() {
 // --- The frame ---
 
 void NewOrcAI::OnFrame() {
-  if (_checkForNewTarget && !_nearbyEnemies.empty() && !_hasCurrentTarget && !_isClimbingLadder && !_isInsideSiegeTower &&
-      !_isGateBreaker)
-    FindClosestTarget();
+  if (_checkForNewTarget && !_nearbyEnemies.empty() && !_hasCurrentTarget && !Busy()) FindClosestTarget();
   if (_attackState == AS::kChasing) Chase();
   SiegeRouteFrame();
   ArrivalStep();
 }
 
-bool NewOrcAI::Arrived() const {
-  if (!AgentEnabled() || _isOnIdle) return false;
-  const auto* agent = _navMeshAgent.Get();
-  if (agent->PathPending()) return false;
-  if (agent->RemainingDistance() > agent->StoppingDistance()) return false;
-  return !agent->HasPath() || agent->Velocity() == Vec3(0);
-}
-
-void NewOrcAI::ArrivalStep() {
-  if (!Arrived()) return;
-  switch (_currentOrderState) {
-    case OrderState::WALK_OUT_OF_PORTAL:
-      if (_midway) {
-        SetDestination(FindPointOnTerrain(_gatherPlace ? _gatherPlace->position : transform().Position()));
-        _midway = false;
-      } else {
-        _currentOrderState = OrderState::STAND_WAIT_GATHER_WAVE;
-        if (_gatherPlace) _gatherPlace->onSpot = true;
-        FaceForward();
-        _waitIdleRoutine = StartRoutine(WaitIdle(), "WaitIdle");
-      }
-      return;
-    case OrderState::STAND_WAIT_GATHER_WAVE:
-    case OrderState::PREPARE_ATTACK:
-      return;
-    case OrderState::ATTACK:
-      break;
-  }
+void NewOrcAI::ArrivedInAttack() {
   switch (_attackState) {
     case AS::kToFirstPosition:
       SetActionState(Animations::BATTLE_IDLE_SHORT);
@@ -536,14 +267,6 @@ void NewOrcAI::StartLookingForEnemies() {
   StartTimer(kScanTimer, 0.1, _enemyUpdatesTime, [this] { FindNearbyEnemies(); });
 }
 
-bool NewOrcAI::HoldsNearby(const battle::Defender* d) const {
-  return std::any_of(_nearbyEnemies.begin(), _nearbyEnemies.end(), [d](const auto& h) { return h.Get() == d; });
-}
-
-void NewOrcAI::DropNearby(const battle::Defender* d) {
-  std::erase_if(_nearbyEnemies, [d](const auto& h) { return h.Get() == d; });
-}
-
 void NewOrcAI::FindNearbyEnemies() {
   RefollowPrincess();
   _nearbyEnemies.clear();
@@ -562,7 +285,7 @@ void NewOrcAI::FindNearbyEnemies() {
   auto* record = _enemyUnit.Get();
   if (!_nearbyEnemies.empty()) {
     battle::Defender* target = record ? record->CurrentTarget() : nullptr;
-    if ((!_hasCurrentTarget || !target || !HoldsNearby(target)) && !_isClimbingLadder && !_isInsideSiegeTower && !_isGateBreaker) {
+    if ((!_hasCurrentTarget || !target || !HoldsNearby(target)) && !Busy()) {
       _hasCurrentTarget = false;
       _checkForNewTarget = true;
     }
@@ -597,7 +320,7 @@ void NewOrcAI::FindClosestTarget() {
     world().GetLog().Info("target found");
     GoAttackCurrentTarget();
   } else {
-    if (_attackState == AS::kChasing || _attackState == AS::kStriking) _attackState = _attackStateBeforeHit;
+    EndChase();
     ContinueGoingToTargetPoint();
   }
   _checkForNewTarget = false;
@@ -613,9 +336,7 @@ void NewOrcAI::GoAttackCurrentTarget() {
   target->AddEnemy(record);
   SetDestination(target->transform().Position());
   SetActionState(Animations::BATTLE_WALK_FAST);
-  // A chase that follows a swing keeps the route it interrupted.
-  if (_attackState != AS::kChasing && _attackState != AS::kStriking) _attackStateBeforeHit = _attackState;
-  _attackState = AS::kChasing;
+  StartChase();
 }
 
 void NewOrcAI::Chase() {
@@ -709,7 +430,7 @@ engine::Routine NewOrcAI::HitCurrentEnemy() {
     // A killing blow may already have made the unit choose anew (the defender's
     // death releases its attackers); only a target that is still the struck one is dropped.
     if (last && record->CurrentTarget() == target) {
-      if (_attackState == AS::kChasing || _attackState == AS::kStriking) _attackState = _attackStateBeforeHit;
+      EndChase();
       DropNearby(target);
       record->SetCurrentTarget(nullptr);
     }
@@ -761,50 +482,12 @@ engine::Routine NewOrcAI::DeathRoutine() {
       if (!_isSecondBlock) spawner->CallSecondRowLadderToWall(_ladderPosNumber);
     }
   }
-  if (auto* agent = _navMeshAgent.Get()) {
-    if (agent->IsActiveAndEnabled() && agent->HasPath()) agent->ResetPath();
-    agent->SetEnabled(false);
-  }
+  StopAgent();
   if (_isGateBreaker) RemoveGateBreaker();
-  SetActionState(Animations::DEATH);
-  co_await engine::Wait(_deathAnimTime);
-  Fade(1, 0, _fadeOutTime);
-  co_await engine::Wait(_fadeOutTime + kFadeTail);
-  world().Destroy(&gameObject());
+  co_await FallAndFadeOut();
 }
 
-void NewOrcAI::RemoveFromAllLists() {
-  auto* record = _enemyUnit.Get();
-  if (auto* spawner = _newWaveSpawner.Get()) {
-    spawner->RemoveDeadEnemy(&gameObject());
-    spawner->RemoveEnemyFromBlock(&gameObject(), _isSecondBlock ? NewWaveSpawner::Block::Second : NewWaveSpawner::Block::First);
-  }
-  if (record && _hasCurrentTarget)
-    if (battle::Defender* target = record->CurrentTarget()) target->RemoveEnemy(record);
-  // Every zone lets the dead go, not only the first that lists them.
-  if (auto* before = world().Instance<battle::BeforeWallArchersArea>()) before->RemoveMob(record);
-  if (auto* inside = world().Instance<battle::InsideCasleEnemiesArea>()) {
-    inside->RemoveMobFromWallArea(record);
-    inside->RemoveMobInsideCastleArea(record);
-  }
-}
-
-// --- Fading ---
-
-void NewOrcAI::Fade(float from, float to, double seconds) {
-  auto& tweens = world().System<engine::Tweens>();
-  tweens.Kill(_fade);
-  SetAlpha(from);
-  _fade = tweens.Float(this, from, to, seconds, [this](float a) { SetAlpha(a); });
-}
-
-void NewOrcAI::SetAlpha(float alpha) {
-  alpha_ = alpha;
-  _materialBlock.SetFloat(kAlpha, alpha);
-  if (auto* renderer = _meshRenderer.Get()) renderer->SetPropertyBlock(_materialBlock);
-}
-
-float NewOrcAI::Alpha() const { return alpha_; }
+void NewOrcAI::RemoveFromAllLists() { FootSoldierBase::RemoveFromAllLists(_hasCurrentTarget); }
 
 // --- Voice ---
 

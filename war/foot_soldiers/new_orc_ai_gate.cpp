@@ -41,10 +41,7 @@ void NewOrcAI::GoBreakGate() {
   EnemyPlacePtr place = gate ? gate->TakeFreeBreakerPlace() : nullptr;
   if (!place) {
     // Every place is held: the unit waits under the wall like any other.
-    SetDestination(FindPointOnTerrain(_underWallPos));
-    _currentOrderState = OrderState::ATTACK;
-    _attackState = AS::kToWall;
-    SetActionState(Animations::BATTLE_WALK_FAST);
+    RunUnderWall();
     return;
   }
   _isGateBreaker = true;

@@ -48,8 +48,8 @@ void BattleRamSounds::OnCreated() {
   _moveSound = engine::SourceOnChild(*parent, 0);
   _prepareToHitSound = engine::SourceOnChild(*parent, 1);
   _destroyGateSound = engine::SourceOnChild(*parent, 2);
-  if (engine::GameObject* g = parent->Child(3)) _hitGateSounds = engine::SourcesOnChildren(*g);
-  if (engine::GameObject* g = parent->Child(4)) _destroySounds = engine::SourcesOnChildren(*g);
+  _hitGateSounds = engine::SourcesOnChildrenOf(*parent, 3);
+  _destroySounds = engine::SourcesOnChildrenOf(*parent, 4);
 }
 
 void BattleRamSounds::StartMoving() { PlaySource(_moveSound); }

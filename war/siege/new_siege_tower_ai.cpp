@@ -262,15 +262,7 @@ engine::Routine NewSiegeTowerAI::BreakRoutine() {
 }
 
 void NewSiegeTowerAI::DropEverybodyFromSiegeTower() {
-  const auto going = enemiesGoingToSiegeTower;
-  for (const auto& h : going) {
-    engine::GameObject* o = h.Get();
-    if (!o) continue;
-    if (auto* orc = o->GetComponent<NewOrcAI>())
-      orc->LostItsWay();
-    else if (auto* other = o->GetComponent<ISiegeClimber>())
-      other->LostItsWay();
-  }
+  TellLostTheirWay(enemiesGoingToSiegeTower);
   const auto inside = enemiesInsideSiegeTower;
   for (const auto& h : inside)
     if (engine::GameObject* o = h.Get())

@@ -134,10 +134,8 @@ engine::Routine OrcLaddarAI::BreakRoutine() {
   world().Destroy(&gameObject());
 }
 
-void OrcLaddarAI::DropEverybodyFromLadder() {
-  // Copies: a told soldier may leave the lists.
-  const auto going = enemiesGoingToLadder;
-  for (const auto& h : going) {
+void TellLostTheirWay(std::vector<engine::Handle<engine::GameObject>> soldiers) {
+  for (const auto& h : soldiers) {
     engine::GameObject* o = h.Get();
     if (!o) continue;
     if (auto* orc = o->GetComponent<NewOrcAI>())
@@ -145,6 +143,11 @@ void OrcLaddarAI::DropEverybodyFromLadder() {
     else if (auto* other = o->GetComponent<ISiegeClimber>())
       other->LostItsWay();
   }
+}
+
+void OrcLaddarAI::DropEverybodyFromLadder() {
+  TellLostTheirWay(enemiesGoingToLadder);
+  // A copy: a falling soldier may leave the list.
   const auto on = enemiesOnLadder;
   for (const auto& h : on) {
     engine::GameObject* o = h.Get();

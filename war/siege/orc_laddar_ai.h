@@ -36,6 +36,11 @@ class ISiegeClimber {
   virtual void FallFromLadder() = 0;
 };
 
+/// Tells each soldier of a list, the foot-soldier AI or an ISiegeClimber,
+/// that its ladder or tower is gone. The list is taken as a copy: a told
+/// soldier may leave it.
+void TellLostTheirWay(std::vector<engine::Handle<engine::GameObject>> soldiers);
+
 class LadderSounds : public engine::Component {
  public:
   static constexpr std::size_t kSoundsChild = 2;
