@@ -7,7 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
-#include "war/artillery/siege_projectile.h"
+#include "war/artillery/ballista_arrow_new.h"
 
 namespace war {
 

@@ -3,7 +3,7 @@
 #include "battle/ground.h"
 #include "engine/world.h"
 #include "war/artillery/catapult_ai.h"
-#include "war/artillery/siege_projectile.h"
+#include "war/artillery/ballista_arrow_new.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace war {
