@@ -19,41 +19,40 @@ struct ModeFigures {
 };
 
 bool PlayOneDay(bool inMemory, bool profile, int wave, double warLimit) {
-  gamebench::DataFolder data(inMemory);
-  data.SeedWave(wave);
-  auto world = gamebench::MakeWorld(data.Path());
   std::string error;
-  if (!gamebench::StartPlay(*world, error)) {
+  auto session = gamebench::StartAtWave(wave, inMemory, 1, error);
+  if (!session) {
     std::fprintf(stderr, "day_bench: %s\n", error.c_str());
     return false;
   }
-  const int garrison = gamebench::BuyFullGarrison(*world);
-  world->SetProfiling(profile);
+  engine::World& world = session->World();
+  const int garrison = gamebench::BuyFullGarrison(world);
+  world.SetProfiling(profile);
   ModeFigures modes[3];
-  const double wall0 = gamebench::WallSeconds(), cpu0 = gamebench::ThreadCpuSeconds(), game0 = world->Clock().time;
+  const double wall0 = gamebench::WallSeconds(), cpu0 = gamebench::ThreadCpuSeconds(), game0 = world.Clock().time;
   bool sawWar = false, ended = false;
   double warStart = 0;
   while (true) {
-    const auto mode = gamebench::Mode(*world);
+    const auto mode = gamebench::Mode(world);
     if (mode == core::WorldModes::WAR && !sawWar) {
       sawWar = true;
-      warStart = world->Clock().time;
+      warStart = world.Clock().time;
     }
     if (sawWar && mode == core::WorldModes::PIECE) {
       ended = true;
       break;
     }
-    if (sawWar && world->Clock().time - warStart > warLimit) break;
-    if (world->Clock().time - game0 > 4 * 3600) break;
-    const double w = gamebench::WallSeconds(), c = gamebench::ThreadCpuSeconds(), g = world->Clock().time;
-    world->Step();
+    if (sawWar && world.Clock().time - warStart > warLimit) break;
+    if (world.Clock().time - game0 > 4 * 3600) break;
+    const double w = gamebench::WallSeconds(), c = gamebench::ThreadCpuSeconds(), g = world.Clock().time;
+    world.Step();
     const int m = mode == core::WorldModes::PREPARE ? 1 : mode == core::WorldModes::WAR ? 2 : 0;
-    modes[m].game += world->Clock().time - g;
+    modes[m].game += world.Clock().time - g;
     modes[m].wall += gamebench::WallSeconds() - w;
     modes[m].cpu += gamebench::ThreadCpuSeconds() - c;
   }
   const double wall = gamebench::WallSeconds() - wall0, cpu = gamebench::ThreadCpuSeconds() - cpu0;
-  const double game = world->Clock().time - game0;
+  const double game = world.Clock().time - game0;
   std::printf("day at wave %d, data folder %s%s, garrison %d units%s:\n", wave, inMemory ? "in memory" : "on disk",
               profile ? ", per-part timers on" : "", garrison,
               ended ? "" : sawWar ? " (the war had not ended at the limit)" : " (no war reached)");
@@ -63,7 +62,7 @@ bool PlayOneDay(bool inMemory, bool profile, int wave, double warLimit) {
     if (modes[m].wall > 0)
       std::printf("  %-12s %6.0f game s, %.0fx wall, %.0fx CPU\n", names[m], modes[m].game, modes[m].game / modes[m].wall,
                   modes[m].game / modes[m].cpu);
-  if (profile) gamebench::PrintParts(world->Profile());
+  if (profile) gamebench::PrintParts(world.Profile());
   std::printf("  peak resident memory %.1f MiB\n", gamebench::StatusMiB("VmHWM"));
   return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The game as a player starts it, for the whole-game benchmarks: a fresh data
-// folder seeded with a wave number, the loading screen and its tap, the play
-// command, a full garrison where the town can place one, and the figures a
-// run is judged by (per-frame CPU time, peak memory, the engine's per-part
-// timers).
+// The whole-game benchmarks' part: the game as a player starts it (a play
+// session) on a fresh data folder holding a saved game at a wave, a full
+// garrison where the town can place one, and the figures a run is judged by
+// (per-frame CPU time, peak memory, the engine's per-part timers).
 
 #include <time.h>
 
@@ -11,25 +10,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/play_session.h"
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
 #include "core/partners.h"
-#include "core/saves/saves_manager.h"
-#include "core/scenes/scene_loading.h"
-#include "core/util/main_thread_dispatcher.h"
 #include "defence/army/army_messages.h"
-#include "defence/army/army_state_controller.h"
-#include "engine/binding/registry.h"
-#include "engine/input/input.h"
 #include "engine/world.h"
 
 namespace gamebench {
@@ -62,63 +55,21 @@ inline double StatusMiB(const char* key) {
   return 0;
 }
 
-/// A data folder of its own, removed at the end; in memory when asked (/dev/shm).
-class DataFolder {
- public:
-  explicit DataFolder(bool inMemory) {
-    const std::string base = inMemory && std::filesystem::is_directory("/dev/shm")
-                                 ? std::string("/dev/shm")
-                                 : std::filesystem::temp_directory_path().string();
-    std::string tmpl = base + "/castle-bench-XXXXXX";
-    char* made = mkdtemp(tmpl.data());
-    path_ = made ? made : tmpl;
-  }
-  ~DataFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-  /// A saved game at this wave, in peace.
-  void SeedWave(int wave) const {
-    std::ofstream(path_ + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave << "},\"float\":{},\"string\":{}}";
-  }
-
- private:
-  std::string path_;
-};
-
-inline std::unique_ptr<engine::World> MakeWorld(const std::string& dataDir, std::uint64_t seed = 1) {
-  engine::WorldOptions o;
-  o.dataDir = dataDir;
-  o.seed = seed;
-  auto world = std::make_unique<engine::World>(o);
-  world->GetLog().SetMinimumLevel(engine::LogLevel::Warning);
-  core::MessageBus::Init(*world);
-  core::MainThreadDispatcher::Init(*world);
-  defence::ArmyStateController::Init(*world);
-  return world;
-}
-
-
-/// The loading screen, the tap and the play command; false with a reason.
-inline bool StartPlay(engine::World& world, std::string& error) {
-  world.LoadScene("LoadingScene");
-  auto* loading = world.Instance<core::LoadingContext>();
-  if (!loading) return error = "no loading screen", false;
-  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed(); }, 30) || loading->Failed())
-    return error = "the town did not load", false;
-  world.System<engine::Input>().TapPointer();
-  if (!world.RunUntil([&] { return !loading->IsEnabled.Get(); }, 30)) return error = "the loading screen stayed", false;
-  auto& registry = world.System<engine::BindingRegistry>();
-  if (auto* start = registry.Find("StartUIContext"); start && start->HasCommand("PlayCommand")) {
-    start->Invoke("PlayCommand");
-  } else if (auto* saves = core::SavesManager::I(world)) {
-    saves->LoadGame(0);
-  } else {
-    return error = "no way to start play", false;
-  }
-  world.Step();
-  return true;
+/// Play started on a fresh data folder (in memory or on disk) that holds a
+/// saved game at this wave, in peace, and one frame played; nothing, with
+/// the reason, when the game did not start.
+inline std::unique_ptr<app::PlaySession> StartAtWave(int wave, bool inMemory, std::uint64_t seed, std::string& error) {
+  app::SessionOptions options;
+  options.world.seed = seed;
+  options.data = inMemory ? app::DataFolder::FreshMemory : app::DataFolder::FreshDisk;
+  options.warningsOnly = true;
+  options.beforeWorld = [wave](const std::string& dataDir) {
+    std::ofstream(dataDir + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave << "},\"float\":{},\"string\":{}}";
+  };
+  auto session = std::make_unique<app::PlaySession>(options);
+  if (!session->Start(error)) return nullptr;
+  session->World().Step();
+  return session;
 }
 
 /// Fills every post to its place count through the army roster, then has the
@@ -144,7 +95,6 @@ inline int BuyFullGarrison(engine::World& world) {
   world.RunFrames(3);
   return bought;
 }
-
 inline core::WorldModes Mode(engine::World& world) { return core::ModeChanger::CurrentMode(world); }
 
 /// Sorted per-frame seconds: the value at fraction q (0..1).

@@ -16,9 +16,7 @@ namespace defencetest {
 class DefenceTown : public wartest::WarWorld {
  protected:
   void SetUp() override {
-    world.LoadScene("GameScene1");
-    world.LoadSceneAdditive("LogicScene");
-    Settle();
+    LoadTown();
     if (!defence::WallManager::I(world))
       Post<defence::WallManager>("Posts/Wall", [](defence::WallManager& m) {
         m._archersPosQuantity = 4;

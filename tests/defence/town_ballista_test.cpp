@@ -16,11 +16,13 @@ using defence::DragonBallistaNew;
 class TownBallista : public wartest::WarWorld {};
 
 TEST_F(TownBallista, ALoweredBoltClearsTheParapetAndHitsARamInTheField) {
-  world.LoadScene("GameScene1");
-  world.LoadSceneAdditive("LogicScene");
+  // Three bolts before the first frame, when the ballista loads one.
+  LoadTown([](engine::World& w) {
+    auto& state = core::PlayerStateController::I(w);
+    state.AddArrows(3 - state.GetArrows());
+  });
+  world.RunFrames(1);
   auto& state = core::PlayerStateController::I(world);
-  state.AddArrows(3 - state.GetArrows());
-  world.RunFrames(2);
   auto* ballista = world.Find("Ballistas/MannedBallista")->GetComponent<DragonBallistaNew>();
   ASSERT_TRUE(ballista->ReadyToShoot());
 

@@ -1,6 +1,7 @@
 #pragma once
-// The default town with its garrison, headless, as the game starts it: the
-// load-time hooks (bus, army roster), the game scene and the logic scene.
+// The default town with its garrison, headless, as the game starts it: a
+// play session's world (the load-time hooks: bus, army roster) with the
+// town's game and logic scenes.
 // The device clock runs with the game's clock from a fixed morning, and a
 // test can jump it ahead as if the game had been closed meanwhile. The data
 // folder outlives the world, so a test can start the game again on it.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play_session.h"
 #include "army_fixtures.h"
 #include "battle/defender.h"
 #include "core/bus/message_bus.h"
@@ -40,20 +42,21 @@ class TownArmy : public ::testing::Test {
   /// A fresh run of the game on the same data folder; prepare runs once the
   /// scenes are made, before their first frame.
   void StartGame(const std::function<void(engine::World&)>& prepare = {}) {
-    world.reset();
-    world = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
-    world->Wall().Inject([this] {
-      return kMorning + skipped + static_cast<engine::WallTicks>(world->Clock().time * engine::kTicksPerSecond);
-    });
-    core::MessageBusSettings settings;
-    settings.log.folder = dir.Path();
-    settings.log.waitPeriod = std::chrono::hours(1);
-    core::MessageBus::Init(*world, settings);
-    defence::ArmyStateController::Init(*world);
-    world->LoadScene("GameScene1");
-    world->LoadSceneAdditive("LogicScene");
-    if (prepare) prepare(*world);
-    world->Step();
+    session.reset();
+    app::SessionOptions options;
+    options.world = testing_support::TestOptions(dir, true);
+    options.clock = app::DeviceClock::Own;
+    options.onWorld = [this](engine::World& w) {
+      w.Wall().Inject([this, &w] {
+        return kMorning + skipped + static_cast<engine::WallTicks>(w.Clock().time * engine::kTicksPerSecond);
+      });
+    };
+    options.bus.emplace();
+    options.bus->log.folder = dir.Path();
+    options.bus->log.waitPeriod = std::chrono::hours(1);
+    session = std::make_unique<app::PlaySession>(options);
+    world = &session->World();
+    app::LoadTown(*world, prepare);
     barracks = defence::BarracksManager::I(*world);
     population = defence::NewPopulationController::I(*world);
     saves = core::SavesManager::I(*world);
@@ -107,7 +110,8 @@ class TownArmy : public ::testing::Test {
 
   testing_support::TempDir dir;
   engine::WallTicks skipped = 0;
-  std::unique_ptr<engine::World> world;
+  std::unique_ptr<app::PlaySession> session;
+  engine::World* world = nullptr;
   defence::BarracksManager* barracks = nullptr;
   defence::NewPopulationController* population = nullptr;
   core::SavesManager* saves = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play_session.h"
 #include "battle/defender.h"
 #include "battle/enemy_unit.h"
 #include "engine/physics/collider.h"
@@ -91,11 +92,10 @@ class WarWorld : public ::testing::Test {
   bool& CanWinFlag() { return core::MainGameController::Of(world).CanWin; }
   /// Lets first-frame hooks run (health is filled there).
   void Settle() { world.Step(); }
-  /// The default town as the game loads it (its game and logic scenes), settled.
-  void LoadTown() {
-    world.LoadScene("GameScene1");
-    world.LoadSceneAdditive("LogicScene");
-    Settle();
+  /// The default town as the game loads it (its game and logic scenes), settled;
+  /// beforeFirstFrame runs once the scenes are made.
+  void LoadTown(const std::function<void(engine::World&)>& beforeFirstFrame = {}) {
+    app::LoadTown(world, beforeFirstFrame);
   }
   int LogCount(const std::string& line) {
     int n = 0;

@@ -1,0 +1,156 @@
+#include "app/day_cycle.h"
+
+#include <algorithm>
+
+#include "core/config/game_data.h"
+#include "core/flow/main_game_controller.h"
+#include "core/flow/mode_changer.h"
+#include "defence/archer/arrow_ai.h"
+#include "defence/barracks/barracks_manager.h"
+#include "defence/soldier/soldier_base.h"
+#include "engine/binding/registry.h"
+#include "war/foot_soldiers/new_orc_ai.h"
+#include "war/waves/new_wave_spawner.h"
+
+namespace app {
+
+PlayResult DayCycle::Run(const PlayLimits& limits) {
+  run_ = State{};
+  run_.limits = limits;
+  run_.start = world_.Clock().time;
+  run_.startFrame = world_.Clock().frame;
+  const auto& settings = core::GameData::Data(world_).ModeSettings;
+  const double dayLength = std::max(0.0f, settings.PeaceModeLengthSeconds) + std::max(0.0f, settings.PrepModeLengthSeconds);
+  // Days also stop once they have had twice their share of time.
+  run_.cap = limits.days * 2 * (dayLength + limits.warLimit) + 60;
+  run_.day = world_.Prefs().GetInt("CurrentDay", 1);
+  defeat_ = DefeatSeen{};
+  const bool ownDefeat = !world_.Instance<battle::IDefeatScreen>();
+  if (ownDefeat) world_.SetInstance<battle::IDefeatScreen>(&defeat_);
+  spawner_ = world_.FindObjectOfType<war::NewWaveSpawner>();
+  const auto listening = Listen();
+
+  while (true) {
+    const auto mode = core::ModeChanger::CurrentMode(world_);
+    if (mode != run_.last && !OnModeChange(mode)) break;
+    if (run_.waveToTell) {
+      waveCalled.Invoke(*run_.waveToTell);
+      run_.waveToTell.reset();
+    }
+    Replay();
+    if (LimitReached()) break;
+    beforeStep.Invoke();
+    world_.Step();
+  }
+  run_.result.playSeconds = Played();
+  if (ownDefeat) world_.ClearInstance<battle::IDefeatScreen>(&defeat_);
+  return run_.result;
+}
+
+std::vector<engine::Subscription> DayCycle::Listen() {
+  std::vector<engine::Subscription> out;
+  if (auto* barracks = defence::BarracksManager::I(world_))
+    out.push_back(barracks->unitTrained.Subscribe(
+        [this](defence::SoldierBase& unit, core::UnitType type, core::UnitLocation asked) {
+          unitTrained.Invoke(Trained{unit, type, asked, Played()});
+        }));
+  if (!spawner_) return out;
+  out.push_back(spawner_->waveCalled.Subscribe([this](const war::Wave& w) {
+    run_.atWall = 0;
+    run_.waveSize = w.counts.goblins + w.counts.orcs + w.counts.ladders;
+    run_.waveToTell = WaveCalled{w, Played()};
+  }));
+  out.push_back(spawner_->waveEnded.Subscribe([this](int) {
+    warEnded.Invoke(EndOfWar(true));
+    run_.victory = true;
+  }));
+  out.push_back(spawner_->enemyReachedWall.Subscribe([this](war::NewOrcAI& unit) {
+    enemyAtWall.Invoke(AtTheWall{unit, ++run_.atWall, run_.waveSize, Played()});
+  }));
+  out.push_back(spawner_->siegeNews.Subscribe([this](const std::string& news) { siegeNews.Invoke(news, Played()); }));
+  return out;
+}
+
+bool DayCycle::OnModeChange(core::WorldModes mode) {
+  using core::WorldModes;
+  if (run_.last == WorldModes::WAR && mode == WorldModes::PIECE && run_.victory) {
+    ++run_.daysDone;
+    run_.day = world_.Prefs().GetInt("CurrentDay", run_.day + 1);
+    run_.victory = false;
+  }
+  if (mode == WorldModes::WAR) BeginWar();
+  if (run_.last != WorldModes::NONE) ++run_.result.modeChanges;
+  const auto* cycle = world_.FindSystem<core::MainGameController>();
+  modeChanged.Invoke(ModeChange{mode, run_.day, run_.first, cycle ? cycle->TimePassed() : 0.0f, Played()});
+  run_.first = false;
+  run_.last = mode;
+  run_.warStart = mode == WorldModes::WAR ? Played() : -1;
+  const bool untilDays = run_.limits.seconds <= 0 && run_.limits.frames == 0;
+  if (mode == WorldModes::WAR && untilDays && !world_.FindObjectOfType<core::IWaveSpawner>()) {
+    run_.result.stop = Stop::NoWave;
+    return false;
+  }
+  return true;
+}
+
+void DayCycle::BeginWar() {
+  Tally& t = run_.tally;
+  t.day = world_.Prefs().GetInt("CurrentDay", 1);
+  t.archerKillsAtStart = defence::ArcherKills::Of(world_).count;
+  t.wave = spawner_ ? spawner_->GetWaveNumber() : 0;
+  t.defenders.clear();
+  for (auto* d : world_.FindObjectsOfType<battle::Defender>())
+    if (!d->IsDead() && d->GetKind() != battle::Defender::Kind::MAIN_HERO) t.defenders.emplace_back(d);
+}
+
+WarEnd DayCycle::EndOfWar(bool victory) const {
+  const Tally& t = run_.tally;
+  const auto fell = [](const engine::Handle<battle::Defender>& h) { return !h || h->IsDead(); };
+  const int lost = static_cast<int>(std::count_if(t.defenders.begin(), t.defenders.end(), fell));
+  return WarEnd{victory,
+                t.day,
+                t.wave,
+                spawner_ ? spawner_->EnemiesKilled() : 0,
+                defence::ArcherKills::Of(world_).count - t.archerKillsAtStart,
+                lost,
+                Played()};
+}
+
+void DayCycle::Replay() {
+  const auto& limits = run_.limits;
+  if (defeat_.reason != 0) {
+    warEnded.Invoke(EndOfWar(false));
+    defeat_.reason = 0;
+    ++run_.daysDone;
+    // The defeat window's replay, a second after it opened, unless the run ends here.
+    if (run_.daysDone < limits.days || limits.seconds > 0 || limits.frames > 0) run_.replayAt = world_.Clock().time + 1;
+  }
+  if (run_.replayAt < 0 || world_.Clock().time < run_.replayAt) return;
+  run_.replayAt = -1;
+  auto& registry = world_.System<engine::BindingRegistry>();
+  if (auto* window = registry.Find("DefeatUIContext"); window && window->HasCommand("ReplayBattleCommand"))
+    window->Invoke("ReplayBattleCommand");
+  else if (spawner_)
+    spawner_->RestartFromPrepareMode();
+}
+
+bool DayCycle::LimitReached() {
+  const auto& limits = run_.limits;
+  const double played = Played();
+  if (limits.frames > 0) return world_.Clock().frame - run_.startFrame >= limits.frames;
+  if (limits.seconds > 0) return played + 1e-9 >= limits.seconds;
+  if (run_.daysDone >= limits.days) return true;
+  if (run_.warStart >= 0 && played - run_.warStart > limits.warLimit) {
+    run_.result.stop = Stop::WarTooLong;
+    run_.result.limit = limits.warLimit;
+    return true;
+  }
+  if (played > run_.cap) {
+    run_.result.stop = Stop::DaysTooLong;
+    run_.result.limit = run_.cap;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace app

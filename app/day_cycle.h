@@ -1,0 +1,144 @@
+#pragma once
+// The day cycle after the start of play, left to run as a player would:
+// peace, preparation and war on the game's timers, each war's end a day
+// played, and a lost war replayed from its preparation a second after the
+// defeat shows (the player pressing replay). A run stops after whole days,
+// game seconds or frames; its events tell a reporter what happened, each
+// with the game seconds since the run began.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/defender.h"
+#include "core/partners.h"
+#include "core/state/game_enums.h"
+#include "engine/observable.h"
+#include "engine/world.h"
+#include "war/waves/wave_table.h"
+
+namespace defence {
+class SoldierBase;
+}
+namespace war {
+class NewOrcAI;
+class NewWaveSpawner;
+}  // namespace war
+
+namespace app {
+
+struct PlayLimits {
+  int days = 1;              ///< Whole days (a lost war is its day), when neither seconds nor frames are set.
+  double seconds = 0;        ///< Game seconds of play.
+  std::uint64_t frames = 0;  ///< Frames of play.
+  double warLimit = 900;     ///< With days: a war longer than this many game seconds stops the run.
+};
+
+/// Why a run ended.
+enum class Stop {
+  Done,         ///< Its days, seconds or frames were played.
+  NoWave,       ///< A war began in a town with no wave to end it.
+  WarTooLong,   ///< A war went on past the war limit.
+  DaysTooLong,  ///< The days had twice their share of time and had not ended.
+};
+
+struct PlayResult {
+  Stop stop = Stop::Done;
+  double limit = 0;  ///< Seconds: the war limit or the days' share that stopped the run.
+  double playSeconds = 0;
+  int modeChanges = 0;
+};
+
+struct ModeChange {
+  core::WorldModes mode;
+  int day;            ///< The day being played.
+  bool first;         ///< The run's first change: the mode play starts in.
+  float modeSeconds;  ///< The mode's own time so far (a saved peace resumes past 0).
+  double at;
+};
+
+struct WaveCalled {
+  war::Wave wave;
+  double at;  ///< When the preparation called it (it is told after the preparation's change).
+};
+
+struct AtTheWall {
+  war::NewOrcAI& unit;
+  int count;     ///< Units of this wave at the wall so far, this one too.
+  int waveSize;  ///< The wave's foot units and ladders.
+  double at;
+};
+
+struct Trained {
+  defence::SoldierBase& unit;
+  core::UnitType type;
+  core::UnitLocation asked;  ///< The post the purchase asked for; the unit's order tells where it went.
+  double at;
+};
+
+struct WarEnd {
+  bool victory;
+  int day, wave;
+  int killed, archerKills, defendersLost;
+  double at;
+};
+
+class DayCycle {
+ public:
+  explicit DayCycle(engine::World& world) : world_(world) {}
+  DayCycle(const DayCycle&) = delete;
+  DayCycle& operator=(const DayCycle&) = delete;
+
+  /// Plays from where the world is; events fire while it runs.
+  PlayResult Run(const PlayLimits& limits);
+
+  engine::Event<const ModeChange&> modeChanged;
+  engine::Event<const WaveCalled&> waveCalled;
+  engine::Event<const AtTheWall&> enemyAtWall;
+  engine::Event<const std::string&, double> siegeNews;  ///< Ladders, rams and siege towers: what each did.
+  engine::Event<const Trained&> unitTrained;
+  engine::Event<const WarEnd&> warEnded;
+  engine::Event<> beforeStep;  ///< Before each frame the run plays.
+
+ private:
+  /// Until the defeat window exists: it records the defeat for the replay.
+  struct DefeatSeen final : battle::IDefeatScreen {
+    int reason = 0;  ///< 0 none yet; 1 the hero fell, 2 the princess fell.
+    void OpenDefeat(int r) override { reason = r; }
+  };
+  /// One war from its start: who fell on either side.
+  struct Tally {
+    int day = 1, wave = 0, archerKillsAtStart = 0;
+    std::vector<engine::Handle<battle::Defender>> defenders;  ///< Alive when the war began.
+  };
+  /// One run's state.
+  struct State {
+    PlayLimits limits;
+    double start = 0, cap = 0, replayAt = -1, warStart = -1;
+    std::uint64_t startFrame = 0;
+    int day = 1, daysDone = 0, atWall = 0, waveSize = 0;
+    bool victory = false, first = true;
+    core::WorldModes last = core::WorldModes::NONE;
+    std::optional<WaveCalled> waveToTell;
+    Tally tally;
+    PlayResult result;
+  };
+
+  double Played() const { return world_.Clock().time - run_.start; }
+  std::vector<engine::Subscription> Listen();
+  /// A change of the world's mode; false when nothing could end the war it starts.
+  bool OnModeChange(core::WorldModes mode);
+  void BeginWar();
+  WarEnd EndOfWar(bool victory) const;
+  /// A defeat told, and the replay a second later.
+  void Replay();
+  bool LimitReached();
+
+  engine::World& world_;
+  war::NewWaveSpawner* spawner_ = nullptr;
+  DefeatSeen defeat_;
+  State run_;
+};
+
+}  // namespace app

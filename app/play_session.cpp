@@ -1,0 +1,151 @@
+#include "app/play_session.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/saves/saves_manager.h"
+#include "core/scenes/scene_loading.h"
+#include "core/util/main_thread_dispatcher.h"
+#include "defence/army/army_state_controller.h"
+#include "defence/barracks/purchase_script.h"
+#include "engine/binding/registry.h"
+#include "engine/input/input.h"
+#include "engine/localisation/localisation.h"
+#include "engine/storage.h"
+
+namespace app {
+namespace {
+
+/// Game seconds the loading screen may take before the start gives up.
+constexpr double kLoadingLimit = 30;
+
+/// 2025-06-01 12:00 local, the device clock's start in a reproducible run.
+constexpr engine::WallTicks kReproducibleStart = engine::kUnixEpochTicks + 1748779200LL * engine::kTicksPerSecond;
+
+/// The message log is written out after every frame, so the worker's timing
+/// can neither drop a message (a full ring) nor leave one unwritten.
+class ReproducibleRun final : public engine::WorldSystem {
+ public:
+  explicit ReproducibleRun(engine::World& world) : world_(world) {}
+  void EndOfFrame() override { WriteMessageLog(world_); }
+  int Order() const override { return 1000; }
+
+ private:
+  engine::World& world_;
+};
+
+/// The device clock and the stopwatch follow the game clock, so real time
+/// cannot change what happens.
+void MakeReproducible(engine::World& world) {
+  world.Wall().Inject([&world] {
+    return kReproducibleStart + static_cast<engine::WallTicks>(world.Clock().unscaledTime * engine::kTicksPerSecond);
+  });
+  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
+  world.System<ReproducibleRun>();
+}
+
+/// Training is timed on the device clock: running it with the game's clock
+/// keeps it in pace with a run that goes faster than real time.
+void FollowGameClockFromLaunch(engine::World& world) {
+  world.Wall().Inject([&world, launch = engine::WallClock::SystemNow()] {
+    return launch + static_cast<engine::WallTicks>(world.Clock().time * engine::kTicksPerSecond);
+  });
+}
+
+engine::WorldOptions WithDataDir(engine::WorldOptions options, const std::string& dataDir) {
+  if (!dataDir.empty()) options.dataDir = dataDir;
+  return options;
+}
+
+}  // namespace
+
+PlaySession::Scratch::Scratch(DataFolder kind) {
+  if (kind == DataFolder::Given) return;
+  namespace fs = std::filesystem;
+  const fs::path base = kind == DataFolder::FreshMemory && fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                                                         : fs::temp_directory_path();
+  std::string tmpl = (base / "castle-session-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("no data folder could be made in " + base.string());
+  path_ = tmpl;
+}
+
+PlaySession::Scratch::~Scratch() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data) {
+  const engine::WorldOptions worldOptions = WithDataDir(options.world, scratch_.Path());
+  if (options.beforeWorld)
+    options.beforeWorld(worldOptions.dataDir.empty() ? engine::FileStore::DefaultDataDir() : worldOptions.dataDir);
+  world_ = std::make_unique<engine::World>(worldOptions);
+  engine::World& world = *world_;
+  if (options.onWorld) options.onWorld(world);
+  if (options.clock == DeviceClock::Reproducible) MakeReproducible(world);
+  if (options.warningsOnly) world.GetLog().SetMinimumLevel(engine::LogLevel::Warning);
+  // Load-time hooks: these run before the first scene so its components find them.
+  if (options.bus) core::MessageBus::Init(world, *options.bus);
+  else core::MessageBus::Init(world);
+  core::MainThreadDispatcher::Init(world);
+  if (options.clock == DeviceClock::FromLaunch) FollowGameClockFromLaunch(world);
+  defence::ArmyStateController::Init(world);
+  world.System<engine::Localisation>();  // checks every table and the input map before play
+  auto& input = world.System<engine::Input>();
+  defence::AddPurchaseScriptLines(world);  // {"t": 5, "buy": "swordsman", "post": "wall"}
+  if (!options.inputScript.empty()) input.LoadScript(options.inputScript);
+}
+
+PlaySession::~PlaySession() = default;
+
+bool PlaySession::LoadAsAPlayer(std::string& error) {
+  engine::World& world = *world_;
+  world.LoadScene(kLoadingScene);
+  auto* loading = world.Instance<core::LoadingContext>();
+  if (!loading) {
+    error = std::string("the scene ") + kLoadingScene + " has no loading screen";
+    return false;
+  }
+  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed(); }, kLoadingLimit) || loading->Failed()) {
+    error = std::string("the game scene ") + core::LoadingContext::kGameScene + " did not load";
+    return false;
+  }
+  // The player's tap; the screen closes when its animation ends.
+  world.System<engine::Input>().TapPointer();
+  if (!world.RunUntil([&] { return !loading->IsEnabled.Get(); }, kLoadingLimit)) {
+    error = "the loading screen did not close after the tap";
+    return false;
+  }
+  return true;
+}
+
+bool PlaySession::PressPlay(std::string& error) {
+  auto& registry = world_->System<engine::BindingRegistry>();
+  if (auto* start = registry.Find("StartUIContext"); start && start->HasCommand("PlayCommand")) {
+    start->Invoke("PlayCommand");
+    return true;
+  }
+  // Until the start screen exists, its play button's one call.
+  auto* saves = core::SavesManager::I(*world_);
+  if (!saves) {
+    error = "the game scene has no SavesManager to start play";
+    return false;
+  }
+  saves->LoadGame(0);
+  return true;
+}
+
+void LoadTown(engine::World& world, const std::function<void(engine::World&)>& beforeFirstFrame) {
+  world.LoadScene(core::LoadingContext::kGameScene);
+  world.LoadSceneAdditive(core::LogicSceneLoader::kScene);
+  if (beforeFirstFrame) beforeFirstFrame(world);
+  world.Step();
+}
+
+void WriteMessageLog(engine::World& world) {
+  auto* bus = world.FindSystem<core::MessageBus>();
+  if (auto* logger = bus ? bus->Logger() : nullptr; logger && logger->Waiting() > 0) logger->WaitUntilWritten();
+}
+
+}  // namespace app

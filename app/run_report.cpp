@@ -1,0 +1,113 @@
+#include "app/run_report.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/play_session.h"
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
+#include "core/flow/mode_changer.h"
+#include "core/health/player_health_controller.h"
+#include "engine/snapshot/snapshot.h"
+#include "engine/snapshot/state_hash.h"
+
+namespace app {
+namespace {
+
+std::string ContentHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string content{std::istreambuf_iterator<char>(in), {}};
+  engine::StateHasher h;
+  h.Text(content);
+  return h.Hex();
+}
+
+/// Resident memory now, MiB (0 where /proc is missing).
+double ResidentMiB() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(in >> pages >> resident)) return 0;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+void ReportFilesAtStart(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto ext = it->path().extension();
+    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& p : files) std::printf("loaded %s %s\n", p.filename().c_str(), ContentHash(p.string()).c_str());
+  std::fflush(stdout);
+}
+
+void ReportSaves(engine::World& world) {
+  world.Files().SetFaultHook([](engine::SaveStage stage, const std::string& path) {
+    const char* what = stage == engine::SaveStage::TempWritten ? "saving" : stage == engine::SaveStage::Renamed ? "saved" : nullptr;
+    if (!what) return;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string hash = ContentHash(stage == engine::SaveStage::TempWritten ? path + ".tmp" : path);
+    std::printf("%s %s %s\n", what, name.c_str(), hash.c_str());
+    std::fflush(stdout);
+  });
+}
+
+void MemoryReport::Frame(engine::World& world) {
+  // Every day played, a replayed one too, passes through preparation.
+  const auto mode = core::ModeChanger::CurrentMode(world);
+  if (mode == core::WorldModes::PREPARE && last_ != mode)
+    std::printf("memory at day %d: %.1f MiB resident\n", ++daysBegun_, ResidentMiB());
+  last_ = mode;
+}
+
+Snapshot::Snapshot(engine::World& world, std::string path, double at)
+    : world_(world), path_(std::move(path)), at_(at), taken_(path_.empty()) {}
+
+void Snapshot::Due() {
+  if (at_ >= 0 && world_.Clock().time + 1e-9 >= at_) Take();
+}
+
+void Snapshot::Take() {
+  if (taken_) return;
+  taken_ = true;
+  if (engine::WriteSnapshot(world_, path_))
+    std::printf("snapshot at %.2f game seconds: %s\n", world_.Clock().time, path_.c_str());
+  else
+    failed_ = true;
+}
+
+void PrintRunSummary(engine::World& world, const std::string& scene, double wall) {
+  const auto& clock = world.Clock();
+  std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
+              scene.c_str(), static_cast<unsigned long long>(clock.frame), clock.time, wall,
+              wall > 0 ? clock.time / wall : 0.0, world.ObjectCount(), world.GetLog().ErrorCount());
+}
+
+std::string EndStateHash(engine::World& world) {
+  WriteMessageLog(world);
+  auto health = [](const engine::Component& c, engine::StateHasher& h) {
+    if (auto* d = dynamic_cast<const battle::Defender*>(&c)) {
+      h.F32(d->GetCurHP());
+      h.U64(d->IsDead());
+    } else if (auto* e = dynamic_cast<const battle::EnemyUnit*>(&c)) {
+      h.F32(e->GetCurHP());
+      h.U64(e->IsDead());
+    }
+  };
+  auto hero = [&world](engine::StateHasher& h) {
+    if (auto* p = world.FindSystem<core::PlayerHealthController>()) h.F32(p->Health().Get());
+  };
+  return engine::HashWorldState(world, health, hero);
+}
+
+}  // namespace app
