@@ -10,7 +10,7 @@
 
 #include "core/bus/message_bus.h"
 #include "core/partners.h"
-#include "test_support.h"
+#include "core/test_support.h"
 
 namespace statetest {
 
