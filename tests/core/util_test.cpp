@@ -13,7 +13,7 @@
 #include "core/util/event_bus.h"
 #include "core/util/main_thread_dispatcher.h"
 #include "core/util/player_marker.h"
-#include "test_support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ class Townsman : public core::Subscribes<IRainSubscriber, ISunSubscriber> {
 };
 
 TEST(EventBus, CallsEverySubscriberOfOneInterface) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   auto& events = core::EventBus::Of(world);
   std::vector<std::string> journal;
   auto rain = [&](IRainSubscriber& s) { s.Rain(journal); };
@@ -138,8 +138,8 @@ TEST(EventBus, CallsEverySubscriberOfOneInterface) {
 }
 
 TEST(MainThreadDispatcher, RunsQueuedWorkOnTheMainThreadEachFrame) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   auto& queue = core::MainThreadDispatcher::Init(world);
   std::vector<std::string> journal;
   const auto mainThread = std::this_thread::get_id();
@@ -179,8 +179,8 @@ TEST(MainThreadDispatcher, RunsQueuedWorkOnTheMainThreadEachFrame) {
 }
 
 TEST(PlayerMarker, IsTheSingleInstanceWhileItLives) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   EXPECT_EQ(core::PlayerMarker::I(world), nullptr);
   auto* hero = world.CreateObject("Hero");
   auto* marker = hero->AddComponent<core::PlayerMarker>();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
 
@@ -42,6 +43,14 @@ class TempDir {
  private:
   std::string path_;
 };
+
+/// The lines of a text file (none when it is missing).
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 /// World options for a test: assets and data under the folder, log captured.
 inline engine::WorldOptions TestOptions(const TempDir& dir, bool projectAssets = false) {
