@@ -16,7 +16,7 @@ namespace engine {
 class AssetStore {
  public:
   explicit AssetStore(const std::string& roots);
-  /// The first folder: where localisation is read and a missing asset is looked for.
+  /// The first folder: where localisation is read and where a missing asset is reported.
   const std::string& Root() const { return roots_.front(); }
   /// The file in the first folder that has it, else where the first folder would hold it.
   std::string PathOf(const std::string& kind, const std::string& name) const;
