@@ -1,5 +1,6 @@
 #include "engine/assets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,23 @@ std::string AssetStore::DefaultRoot() {
 #endif
 }
 
+AssetStore::AssetStore(const std::string& roots) {
+  for (std::size_t start = 0; start <= roots.size();) {
+    const std::size_t end = std::min(roots.find(':', start), roots.size());
+    if (end > start) roots_.push_back(roots.substr(start, end - start));
+    start = end + 1;
+  }
+  if (roots_.empty()) roots_.push_back(roots);
+}
+
 std::string AssetStore::PathOf(const std::string& kind, const std::string& name) const {
-  return root_ + "/" + kind + "/" + name + ".json";
+  const std::string relative = "/" + kind + "/" + name + ".json";
+  if (roots_.size() > 1) {  // one folder (the game's) needs no look
+    std::error_code ec;
+    for (const auto& root : roots_)
+      if (std::filesystem::is_regular_file(root + relative, ec)) return root + relative;
+  }
+  return roots_.front() + relative;
 }
 
 bool AssetStore::Exists(const std::string& kind, const std::string& name) const {

@@ -34,7 +34,7 @@
 namespace engine {
 
 struct WorldOptions {
-  std::string assetsDir;        ///< Empty: the project's assets folder.
+  std::string assetsDir;        ///< Folders searched in order, ":" between; empty: the project's assets folder.
   std::string dataDir;          ///< Saves and preferences; empty: the user's data folder.
   std::uint64_t seed = 1;
   bool captureLog = false;      ///< Keep log lines for tests and stop echoing them.

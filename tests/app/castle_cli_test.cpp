@@ -21,7 +21,8 @@ int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n'
 
 TEST(CastleCli, RunsTheSampleSceneAndPrintsItsSummary) {
   TempDir dir;
-  auto r = RunCastle("--scene Sample --seconds 600 --data-dir " + dir / "data");
+  auto r = RunCastle("--scene Sample --seconds 600 --assets " + testing_support::ProjectAssets() + " --data-dir " +
+                     dir / "data");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("36000 frames"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("600.00 game seconds"), std::string::npos) << r.out;
@@ -30,7 +31,8 @@ TEST(CastleCli, RunsTheSampleSceneAndPrintsItsSummary) {
 
 TEST(CastleCli, FramesAndSeedsAreAccepted) {
   TempDir dir;
-  auto r = RunCastle("--scene Sample --frames 120 --seed 9 --data-dir " + dir / "data");
+  auto r = RunCastle("--scene Sample --frames 120 --seed 9 --assets " + testing_support::ProjectAssets() +
+                     " --data-dir " + dir / "data");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("120 frames"), std::string::npos) << r.out;
 }

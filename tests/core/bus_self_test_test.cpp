@@ -10,7 +10,8 @@
 
 #include "core/bus/message_bus.h"
 #include "core/bus/self_test.h"
-#include "test_support.h"
+#include "temp_dir.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ std::vector<std::string> InfoLines(engine::World& world) { return world.GetLog()
 std::string TagOf(const std::string& jsonLine) { return core::MessageJson::parse(jsonLine).at("Tag").get<std::string>(); }
 
 TEST(BusSelfTest, LogsEachRoundInOrderAndTheFileAgrees) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   world.Wall().Inject([] { return core::DateTime::FromParts(2025, 3, 14, 15, 9, 26).ticks; });
   core::MessageBusSettings settings;
   settings.log.folder = dir.Path();
@@ -55,18 +56,18 @@ TEST(BusSelfTest, LogsEachRoundInOrderAndTheFileAgrees) {
   }
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 
-  const std::string path = dir.File("my_log_0.txt");
-  ASSERT_TRUE(coretest::WaitFor([&] { return coretest::ReadLines(path).size() >= 10; }));
+  const std::string path = dir / "my_log_0.txt";
+  ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::ReadLines(path).size() >= 10; }));
   std::vector<std::string> tags;
-  for (const auto& l : coretest::ReadLines(path)) tags.push_back(TagOf(l));
+  for (const auto& l : testing_support::ReadLines(path)) tags.push_back(TagOf(l));
   EXPECT_THAT(tags, ElementsAre("GameStarted", "TestCommand", "SuperTestCommand", "TestEvent", "TestCommand",
                                 "SuperTestCommand", "TestEvent", "TestCommand", "SuperTestCommand", "TestEvent"));
   EXPECT_NE(bus.Logger(), nullptr);
 }
 
 TEST(BusSelfTest, EndsWithItsObject) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   core::MessageBusSettings settings;
   settings.log.folder = dir.Path();
   core::MessageBus::Init(world, settings);

@@ -12,7 +12,7 @@
 
 #include "core/config/game_data.h"
 #include "core/config/sprites_db.h"
-#include "test_support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ TEST(GameData, ValueForLevelIsAStepLookup) {
 }
 
 TEST(GameData, SpritesAreFoundByName) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   const core::Sprite* coin = core::SpritesDb::LoadSprite(world, "CoinIcon");
   ASSERT_NE(coin, nullptr);
   EXPECT_EQ(coin->Name, "CoinIcon");
@@ -53,11 +53,11 @@ TEST(GameData, SpritesAreFoundByName) {
 }
 
 TEST(GameData, BadAssetDataFailsLoudlyNamingTheField) {
-  coretest::TempDir dir;
-  std::filesystem::create_directories(dir.File("assets/config"));
-  std::ofstream(dir.File("assets/config/GameData.json")) << R"({"UnitData":[{"UnitType":0,"Prize":20}]})";
-  auto options = coretest::QuietWorld(dir);
-  options.assetsDir = dir.File("assets");
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir / "assets/config");
+  std::ofstream(dir / "assets/config/GameData.json") << R"({"UnitData":[{"UnitType":0,"Prize":20}]})";
+  auto options = testing_support::TestOptions(dir, true);
+  options.assetsDir = dir / "assets";
   engine::World world(options);
   EXPECT_THAT([&] { core::GameData::Data(world); },
               ::testing::ThrowsMessage<engine::LoadError>(AllOf(HasSubstr("GameData.json"), HasSubstr("/UnitData/0/Prize"))));
@@ -65,8 +65,8 @@ TEST(GameData, BadAssetDataFailsLoudlyNamingTheField) {
 
 /// The shipped asset has what every reader relies on.
 TEST(GameData, ShippedAssetHasEveryRowTheGameExpects) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   const core::GameData& data = core::GameData::Data(world);
   EXPECT_EQ(&data, &core::GameData::Data(world));  // loaded once
 

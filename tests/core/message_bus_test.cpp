@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "core/bus/message_bus.h"
-#include "test_support.h"
+#include "temp_dir.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class CatchAll : public core::Handles<core::ICommand, core::IEvent> {
 
 class MessageBusTest : public ::testing::Test {
  protected:
-  MessageBusTest() : world(coretest::QuietWorld(dir)) {
+  MessageBusTest() : world(testing_support::TestOptions(dir, true)) {
     world.Watch().Inject([this] { return nanos; });
     core::MessageBusSettings settings;
     settings.log.folder = dir.Path();
@@ -61,7 +62,7 @@ class MessageBusTest : public ::testing::Test {
     bus = &core::MessageBus::Init(world, settings);
     // The worker empties the ring once as it starts; let that pass so the
     // ring holds exactly what each test sends.
-    EXPECT_TRUE(coretest::WaitFor([this] { return bus->Logger()->CyclesCompleted() >= 1; }));
+    EXPECT_TRUE(testing_support::WaitFor([this] { return bus->Logger()->CyclesCompleted() >= 1; }));
   }
   void SendPings(int from, int to) {
     for (int i = from; i <= to; ++i) bus->DispatchCommand(PingCommand(i));
@@ -69,7 +70,7 @@ class MessageBusTest : public ::testing::Test {
   int LoggerWaiting() { return bus->Logger() ? bus->Logger()->Waiting() : -1; }
   void AdvanceMillis(double ms) { nanos += std::int64_t(ms * 1e6); }
 
-  coretest::TempDir dir;
+  testing_support::TempDir dir;
   engine::World world;
   std::int64_t nanos = 0;
   core::MessageBus* bus = nullptr;

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "core/bus/message_bus.h"
-#include "test_support.h"
+#include "temp_dir.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string NumberedLine(int n, int tick) {
 
 class MessageLoggerTest : public ::testing::Test {
  protected:
-  MessageLoggerTest() : world(coretest::QuietWorld(dir)) {}
+  MessageLoggerTest() : world(testing_support::TestOptions(dir, true)) {}
 
   core::MessageBus& StartBus(std::chrono::milliseconds wait) {
     core::MessageBusSettings settings;
@@ -43,32 +44,32 @@ class MessageLoggerTest : public ::testing::Test {
     return *bus;
   }
   core::MessageLogger& Logger() { return *bus->Logger(); }
-  std::string LogPath() const { return dir.File("my_log_0.txt"); }
-  std::vector<std::string> FileLines() const { return coretest::ReadLines(LogPath()); }
+  std::string LogPath() const { return dir / "my_log_0.txt"; }
+  std::vector<std::string> FileLines() const { return testing_support::ReadLines(LogPath()); }
   /// Waits until a cycle that began after this call has ended.
   void WaitForFullCycle() {
     for (int i = 0; i < 2; ++i) {
       const auto start = Logger().CyclesCompleted();
       Logger().Nudge();
-      ASSERT_TRUE(coretest::WaitFor([&] { return Logger().CyclesCompleted() > start; }));
+      ASSERT_TRUE(testing_support::WaitFor([&] { return Logger().CyclesCompleted() > start; }));
     }
   }
 
-  coretest::TempDir dir;
+  testing_support::TempDir dir;
   engine::World world;
   core::MessageBus* bus = nullptr;
 };
 
 TEST_F(MessageLoggerTest, RingKeepsNinetyNineAndDropsTheHundredth) {
   StartBus(1h);
-  ASSERT_TRUE(coretest::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));  // asleep for the hour now
+  ASSERT_TRUE(testing_support::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));  // asleep for the hour now
   for (int i = 1; i <= 100; ++i) bus->DispatchEvent(NumberedEvent(i));
   world.Step();
   EXPECT_EQ(Logger().Waiting(), 99);
   EXPECT_THAT(world.GetLog().LinesAt(engine::LogLevel::Error), ElementsAre("Can't add message, buffer is full"));
 
   Logger().Nudge();
-  ASSERT_TRUE(coretest::WaitFor([&] { return FileLines().size() == 99; }));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return FileLines().size() == 99; }));
   const auto lines = FileLines();
   EXPECT_EQ(lines.front(), NumberedLine(1, 0));
   EXPECT_EQ(lines.back(), NumberedLine(99, 0));
@@ -86,7 +87,7 @@ TEST_F(MessageLoggerTest, LinesFollowDeliveryOrderAcrossCycles) {
     world.Step();
     std::this_thread::sleep_for(1ms);  // let cycles fall between frames
   }
-  ASSERT_TRUE(coretest::WaitFor([&] { return FileLines().size() >= expected.size(); }));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return FileLines().size() >= expected.size(); }));
   EXPECT_EQ(FileLines(), expected);
   EXPECT_GE(Logger().CyclesCompleted(), 2u);
 }
@@ -109,7 +110,7 @@ TEST_F(MessageLoggerTest, EmptyCycleLeavesTheFileUntouched) {
 
 TEST_F(MessageLoggerTest, DestroyingTheBusObjectStopsTheWorkerAtOnce) {
   StartBus(1h);
-  ASSERT_TRUE(coretest::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));
   bus->DispatchEvent(NumberedEvent(1));
   world.Step();
   ASSERT_EQ(Logger().Waiting(), 1);
@@ -129,7 +130,7 @@ TEST_F(MessageLoggerTest, DestroyingTheBusObjectStopsTheWorkerAtOnce) {
 
 TEST_F(MessageLoggerTest, MessageThatCannotBeWrittenCostsOnlyItsOwnLine) {
   StartBus(1h);
-  ASSERT_TRUE(coretest::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));
   bus->DispatchEvent(NumberedEvent(1));
   bus->DispatchEvent(NoteEvent("\xff\xfe not text"));
   bus->DispatchEvent(NumberedEvent(2));
@@ -143,12 +144,12 @@ TEST_F(MessageLoggerTest, MessageThatCannotBeWrittenCostsOnlyItsOwnLine) {
 }
 
 TEST_F(MessageLoggerTest, UnwritableFolderReportsEachCycleAndGoesOn) {
-  std::ofstream(dir.File("not-a-folder")) << "x";
+  std::ofstream(dir / "not-a-folder") << "x";
   core::MessageBusSettings settings;
-  settings.log.folder = dir.File("not-a-folder");
+  settings.log.folder = dir / "not-a-folder";
   settings.log.waitPeriod = 1h;
   bus = &core::MessageBus::Init(world, settings);
-  ASSERT_TRUE(coretest::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return Logger().CyclesCompleted() >= 1; }));
   bus->DispatchEvent(NumberedEvent(1));
   world.Step();
   WaitForFullCycle();
@@ -165,8 +166,8 @@ TEST(MessageLogFile, IsMyLog0InTheWorkingFolderUnlessAFolderIsSet) {
 }
 
 TEST(MessageJson, MembersInOrderCallbacksLeftOut) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   FadeCommand fade([] {}, 3);
   EXPECT_EQ(core::MessageToJsonText(fade), R"({"Tag":"FadeCommand","Tick":0,"Number":3})");
   RichCommand rich(Post::Guard, engine::Vec3(1, 2.5f, -3), {4, 5}, std::nullopt, core::DateTime::FromParts(2024, 12, 31, 23, 59, 58),

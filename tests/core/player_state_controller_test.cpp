@@ -48,7 +48,7 @@ class PlayerStateTest : public ::testing::Test, public statetest::StateWorld {
   std::string Saved() { return ReadData("State.json"); }
   /// A second run over the same data folder.
   std::unique_ptr<engine::World> Restart() {
-    auto w = std::make_unique<engine::World>(coretest::QuietWorld(dir));
+    auto w = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
     core::MessageBusSettings s;
     s.log.folder = dir.Path();
     s.log.waitPeriod = std::chrono::hours(1);

@@ -7,7 +7,7 @@
 
 #include "core/stored/stored_var.h"
 #include "core/stored/vars_manager.h"
-#include "test_support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ using ::testing::ElementsAre;
 
 class StoredVarTest : public ::testing::Test {
  protected:
-  StoredVarTest() : world(coretest::QuietWorld(dir)), prefs(world.Prefs()) {}
-  coretest::TempDir dir;
+  StoredVarTest() : world(testing_support::TestOptions(dir, true)), prefs(world.Prefs()) {}
+  testing_support::TempDir dir;
   engine::World world;
   engine::Preferences& prefs;
 };

@@ -121,13 +121,13 @@ TEST_F(ZonesTest, EveryArrowReappearsWithinAFrameOfPeaceUnlit) {
 }
 
 TEST_F(ZonesTest, ArrowsComeFromSceneData) {
-  std::filesystem::create_directories(dir.File("assets/scenes"));
-  std::ofstream(dir.File("assets/scenes/Yard.json")) << R"({"objects":[
+  std::filesystem::create_directories(dir / "assets/scenes");
+  std::ofstream(dir / "assets/scenes/Yard.json") << R"({"objects":[
     {"name":"Forge","components":[{"type":"UpgradeArrowController","_default":"Idle","_active":"Lit","_arrow":"Forge/Arrow"}],
      "children":[{"name":"Arrow"}]},
     {"name":"Spawn","position":[1,0,2],"components":[{"type":"PlayerSpawnPoint"}]}]})";
-  auto options = coretest::QuietWorld(dir);
-  options.assetsDir = dir.File("assets");
+  auto options = testing_support::TestOptions(dir, true);
+  options.assetsDir = dir / "assets";
   engine::World w(options);
   FakeDayCycle cycle(w);
   cycle.mode.Set(GameMode::Preparation);
@@ -160,11 +160,11 @@ TEST_F(ZonesTest, MarkersPublishThemselvesWhileTheyLive) {
 }
 
 TEST_F(ZonesTest, MainCameraIsLookedUpAgainAfterASceneReload) {
-  std::filesystem::create_directories(dir.File("assets/scenes"));
-  std::ofstream(dir.File("assets/scenes/Town.json"))
+  std::filesystem::create_directories(dir / "assets/scenes");
+  std::ofstream(dir / "assets/scenes/Town.json")
       << R"({"objects":[{"name":"Cam","tag":"MainCamera","components":[{"type":"Camera"},{"type":"MainCamera"}]}]})";
-  auto options = coretest::QuietWorld(dir);
-  options.assetsDir = dir.File("assets");
+  auto options = testing_support::TestOptions(dir, true);
+  options.assetsDir = dir / "assets";
   engine::World w(options);
   w.LoadScene("Town");
   auto& cameras = core::CameraController::Of(w);

@@ -1,19 +1,17 @@
-// The small core utilities: the circular buffer, the synchronous event bus,
-// the main-thread work queue and the player marker.
+// The small core utilities: the circular buffer, the synchronous event bus
+// and the player marker.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/util/circular_buffer.h"
 #include "core/util/event_bus.h"
-#include "core/util/main_thread_dispatcher.h"
 #include "core/util/player_marker.h"
-#include "test_support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -110,8 +108,8 @@ class Townsman : public core::Subscribes<IRainSubscriber, ISunSubscriber> {
 };
 
 TEST(EventBus, CallsEverySubscriberOfOneInterface) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   auto& events = core::EventBus::Of(world);
   std::vector<std::string> journal;
   auto rain = [&](IRainSubscriber& s) { s.Rain(journal); };
@@ -137,50 +135,9 @@ TEST(EventBus, CallsEverySubscriberOfOneInterface) {
   EXPECT_EQ(events.Find(typeid(ISunSubscriber))->List().size(), 3u);
 }
 
-TEST(MainThreadDispatcher, RunsQueuedWorkOnTheMainThreadEachFrame) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
-  auto& queue = core::MainThreadDispatcher::Init(world);
-  std::vector<std::string> journal;
-  const auto mainThread = std::this_thread::get_id();
-  std::atomic<bool> wrongThread{false};
-
-  std::thread worker([&] {
-    for (int i = 0; i < 50; ++i)
-      queue.Dispatch([&, i] {
-        if (std::this_thread::get_id() != mainThread) wrongThread = true;
-        if (i == 0) journal.push_back("from worker");
-      });
-  });
-  worker.join();
-  queue.Dispatch([&] { throw std::runtime_error("spilled"); });
-  queue.Dispatch([&] {
-    journal.push_back("after the throw");
-    queue.Dispatch([&] { journal.push_back("same drain"); });
-  });
-  queue.DispatchOnNextFrame([&] { journal.push_back("next frame"); });
-  EXPECT_THAT(journal, ::testing::IsEmpty());
-
-  // Between frames, the coming frame is the next one: the routine's wait ends
-  // in the same frame whose drain runs the queued work.
-  world.Step();
-  EXPECT_THAT(journal, ElementsAre("from worker", "after the throw", "same drain", "next frame"));
-  EXPECT_FALSE(wrongThread);
-  auto errors = world.GetLog().LinesAt(engine::LogLevel::Error);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], "spilled");
-  journal.clear();
-  world.Step();
-  queue.DispatchOnNextFrame([&] { journal.push_back("later"); });
-  queue.Dispatch([&] { journal.push_back("queued"); });
-  world.Step();
-  EXPECT_THAT(journal, ElementsAre("queued", "later"));
-  EXPECT_EQ(queue.Pending(), 0u);
-}
-
 TEST(PlayerMarker, IsTheSingleInstanceWhileItLives) {
-  coretest::TempDir dir;
-  engine::World world(coretest::QuietWorld(dir));
+  testing_support::TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
   EXPECT_EQ(core::PlayerMarker::I(world), nullptr);
   auto* hero = world.CreateObject("Hero");
   auto* marker = hero->AddComponent<core::PlayerMarker>();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
 
@@ -43,11 +44,24 @@ class TempDir {
   std::string path_;
 };
 
-/// World options for a test: assets and data under the folder, log captured.
+/// The lines of a text file (none when it is missing).
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+/// The game's assets, then the scenes and templates only tests use
+/// (tests/assets): a search list for WorldOptions::assetsDir or `castle --assets`.
+inline std::string ProjectAssets() { return engine::AssetStore::DefaultRoot() + ":" + CASTLE_TEST_ASSETS; }
+
+/// World options for a test: data under the folder, log captured, and the
+/// assets under the folder or, with projectAssets, the project's.
 inline engine::WorldOptions TestOptions(const TempDir& dir, bool projectAssets = false) {
   engine::WorldOptions o;
   o.dataDir = dir / "data";
-  o.assetsDir = projectAssets ? std::string() : dir / "assets";
+  o.assetsDir = projectAssets ? ProjectAssets() : dir / "assets";
   o.captureLog = true;
   return o;
 }

@@ -10,7 +10,7 @@
 
 #include "core/bus/message_bus.h"
 #include "core/partners.h"
-#include "test_support.h"
+#include "temp_dir.h"
 
 namespace statetest {
 
@@ -63,13 +63,13 @@ struct FakeHud final : core::IHudEnergyBar {
 /// message log goes there too.
 class StateWorld {
  public:
-  StateWorld() : world(coretest::QuietWorld(dir)) {
+  StateWorld() : world(testing_support::TestOptions(dir, true)) {
     core::MessageBusSettings settings;
     settings.log.folder = dir.Path();
     settings.log.waitPeriod = std::chrono::hours(1);
     core::MessageBus::Init(world, settings);
   }
-  std::string DataFile(const std::string& name) const { return dir.File("data/" + name); }
+  std::string DataFile(const std::string& name) const { return dir / ("data/" + name); }
   void WriteData(const std::string& name, const std::string& content) const {
     std::ofstream(DataFile(name), std::ios::binary) << content;
   }
@@ -79,13 +79,13 @@ class StateWorld {
   }
   std::vector<std::string> DataFiles() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.File("data"))) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data")) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
   std::vector<std::string> Errors() { return world.GetLog().LinesAt(engine::LogLevel::Error); }
 
-  coretest::TempDir dir;
+  testing_support::TempDir dir;
   engine::World world;
 };
 

@@ -271,7 +271,8 @@ inline std::string AssetsWithScenes(const testing_support::TempDir& dir) {
 /// dir.Write("assets/scenes/...")) beside the project's other assets.
 class FlowWorld {
  public:
-  explicit FlowWorld(bool ownScenes = false) : world(Options(dir, ownScenes ? AssetsWithScenes(dir) : std::string())) {
+  explicit FlowWorld(bool ownScenes = false)
+      : world(Options(dir, ownScenes ? AssetsWithScenes(dir) : testing_support::ProjectAssets())) {
     core::MessageBusSettings settings;
     settings.log.folder = dir.Path();
     settings.log.waitPeriod = std::chrono::hours(1);
