@@ -133,20 +133,15 @@ void NewBattleRamAI::GoToGatherPlace() {
   SetActionState(1);
 }
 
-void NewBattleRamAI::GoToGate() {
-  if (broken_) return;
-  if (auto* sounds = _sounds.Get()) sounds->StartMoving();
-  _currentOrderState = OrderState::GO_TO_GATE;
-  SetDestination(FindPointOnTerrain(_underGatePoint));
-  RestoreAnimSpeed();
-  SetActionState(1);
-}
+void NewBattleRamAI::GoToGate() { DriveTo(OrderState::GO_TO_GATE, _underGatePoint); }
 
-void NewBattleRamAI::GoToFirstPosition() {
+void NewBattleRamAI::GoToFirstPosition() { DriveTo(OrderState::GO_TO_FIRST_POS, _firstPosition); }
+
+void NewBattleRamAI::DriveTo(OrderState order, const Vec3& point) {
   if (broken_) return;
   if (auto* sounds = _sounds.Get()) sounds->StartMoving();
-  _currentOrderState = OrderState::GO_TO_FIRST_POS;
-  SetDestination(FindPointOnTerrain(_firstPosition));
+  _currentOrderState = order;
+  SetDestination(FindPointOnTerrain(point));
   RestoreAnimSpeed();
   SetActionState(1);
 }

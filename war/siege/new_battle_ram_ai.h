@@ -126,6 +126,8 @@ class NewBattleRamAI : public engine::Component, public ISiegeEngine {
  private:
   bool Arrived() const;
   void SetDestination(const engine::Vec3& p);
+  /// An unbroken ram drives off to a point, its wheels and sound going again.
+  void DriveTo(OrderState order, const engine::Vec3& point);
   void Stop();
   void RestoreAnimSpeed();
   void SetAlpha(float a);
