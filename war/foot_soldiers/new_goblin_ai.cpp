@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/battle_zones.h"
 #include "battle/defender.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
+#include "war/siege/new_siege_tower_ai.h"
+#include "war/siege/orc_laddar_ai.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace war {
@@ -15,6 +18,7 @@ CASTLE_COMPONENT(NewGoblinAI);
 
 using engine::Vec3;
 using AS = NewGoblinAI::AttackStates;
+using SS = NewGoblinAI::SiegeStates;
 using A = NewGoblinAI::Animations;
 
 namespace {
@@ -24,6 +28,7 @@ constexpr float kSeeHeight = 0.4f;     ///< Metres: defenders above or below are
 constexpr double kHitFraction = 0.6;
 constexpr double kAfterHitFraction = 0.4;
 constexpr double kAfterSwingIdle = 1.2;
+constexpr double kBeforeTowerJump = 0.5;
 
 }  // namespace
 
@@ -42,21 +47,6 @@ void NewGoblinAI::OnFirstFrame() {
 
 void NewGoblinAI::UpdateAnimClipTimes() { ReadClipTimes(false); }
 
-void NewGoblinAI::CarryLadder() {
-  if (!_ladder) return;
-  engine::GameObject* point = _ladderPoint.Get();
-  engine::GameObject* ladder = world().Instantiate(_ladder.name, point ? point->transform.Position() : transform().Position(),
-                                                   engine::Quat(1, 0, 0, 0), point ? point : &gameObject());
-  _myLadder = engine::Handle<engine::GameObject>(ladder);
-  _ladderCarrier = true;
-}
-
-void NewGoblinAI::DropLadder() {
-  if (auto* ladder = _myLadder.Get()) world().Destroy(ladder);
-  _myLadder.Reset();
-  _ladderCarrier = false;
-}
-
 // --- Movement ---
 
 void NewGoblinAI::SetDetectCollider(bool on) {
@@ -70,15 +60,71 @@ void NewGoblinAI::GoToGatherPlace() { WalkOutOfPortal(); }
 void NewGoblinAI::GoToWallPlaceLadder() { RunUnderWall(); }
 
 void NewGoblinAI::LostItsWay() {
+  if (IgnoresOrders()) return;
   StopAllRoutines();
+  if (GateDestroyed()) {
+    GoInsideCastle();
+    return;
+  }
+  // The dispatcher's list of the lost holds the live AI only: this one waits for whoever gives it a job.
   if (AgentEnabled()) _navMeshAgent->ResetPath();
+  FaceForward();
   SetActionState(A::BATTLE_IDLE_SHORT);
   _attackState = AS::kLostItsWay;
 }
 
+// --- Over the wall ---
+
+void NewGoblinAI::ClimbLadder() {
+  // Out of sight on the ladder: it sees nobody, and whom it saw stays listed.
+  if (MountLadder()) SetDetectCollider(false);
+}
+
+void NewGoblinAI::BeginJump(int jumpState) {
+  _jumpSpeedCur = _jumpSpeed * kJumpFrameFactor * float(world().Clock().deltaTime);
+  _attackState = jumpState;
+}
+
+void NewGoblinAI::JoinWallZone() {
+  if (auto* inside = world().Instance<battle::InsideCasleEnemiesArea>()) inside->AddMobToWallArea(_enemyUnit.Get());
+}
+
+void NewGoblinAI::StandOnWall() {
+  JoinWallZone();
+  SetBodyCollider(true);
+  SetDetectCollider(true);
+  if (OrcLaddarAI* ladder = MyLadder()) RemoveListed(ladder->enemiesOnLadder, &gameObject());
+  _attackState = AS::kTowardsPrincess;
+  WallStep();
+}
+
+void NewGoblinAI::ShowUpOnTowerFloor() {
+  // Out of the tower's inside: a tower that breaks from now on no longer takes it along.
+  if (NewSiegeTowerAI* tower = _mySiegeTower.Get()) RemoveListed(tower->enemiesInsideSiegeTower, &gameObject());
+}
+
+engine::Routine NewGoblinAI::JumpFromSiegeTowerToWall() {
+  SetActionState(A::JUMP);
+  AimJump(_jumpDist);
+  co_await engine::Wait(kBeforeTowerJump);
+  BeginJump(SS::kJumpFromTower);
+}
+
+void NewGoblinAI::LandFromTower() {
+  _attackState = AS::kTowardsPrincess;
+  _isInsideSiegeTower = false;
+  SetBodyCollider(true);
+  JoinWallZone();
+  WallStep();
+}
+
 // --- Inside the castle ---
 
-void NewGoblinAI::GoInsideCastle() { WalkThroughGate(); }
+void NewGoblinAI::GoInsideCastle() {
+  if (IgnoresOrders()) return;
+  StopMarch();
+  WalkThroughGate();
+}
 
 void NewGoblinAI::WallStep() {
   if (const auto* line = _castleWalkLine2.Get()) _walkTargetPoint = FindPointOnTerrain(RandomPointOnWalkLine(line));
