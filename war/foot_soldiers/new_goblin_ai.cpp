@@ -144,6 +144,9 @@ void NewGoblinAI::OnFrame() {
   if (dying_) return;
   if (_checkForNewTarget && !_nearbyEnemies.empty() && !_hasCurrentTarget && !Busy()) FindClosestTarget();
   if (_attackState == AS::kChasing) Chase();
+  // Climbs, jumps and falls go one physics step's length a frame, whatever the frame's length.
+  SiegeRouteStep(_jumpSpeedCur, _jumpSpeedCur);
+  SiegeRouteFrame();
   ArrivalStep();
   if (_isGateBreaker)
     if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("I")) {
@@ -161,13 +164,28 @@ void NewGoblinAI::ArrivedInAttack() {
       SetActionState(A::BATTLE_IDLE_SHORT);
       break;
     case AS::kToWall:
+      // Under the wall, whichever block it marched with: without a ladder it
+      // asks the gate for breakers, a carrier sets its ladder and climbs.
       SetActionState(A::BATTLE_IDLE_SHORT);
       _attackState = AS::kUnderWall;
       FaceForward();
-      // Without a ladder it waits for the gate's breakers; a carrier sets its ladder with the ladders' own work.
+      if (!_ladderCarrier)
+        AskGateForBreakers();
+      else if (SetLadderAgainstWall())
+        ClimbLadder();
+      break;
+    case AS::kToLadder:
+      if (auto* spawner = _newWaveSpawner.Get()) spawner->RemoveEnemyFromGointToLadders(&gameObject());
+      ClimbLadder();
+      break;
+    case AS::kToSiegeTower:
+      StartWalkIntoSiegeTower();
       break;
     case AS::kThroughGate:
       WalkToLine2();
+      break;
+    case AS::kToGateBreakPlace:
+      ReachedGateBreakPlace();
       break;
     default:
       break;
@@ -308,7 +326,10 @@ void NewGoblinAI::Die() {
 
 engine::Routine NewGoblinAI::DeathRoutine() {
   _attackState = AS::kNone;
+  // Only the carried ladder goes: the spawner's carriers and the second row are the live AI's.
   if (_ladderCarrier) DropLadder();
+  if (AgentEnabled() && _navMeshAgent->HasPath()) _navMeshAgent->ResetPath();
+  if (_isGateBreaker) RemoveGateBreaker();
   StopAgent();
   SetBodyCollider(false);
   SetDetectCollider(false);
