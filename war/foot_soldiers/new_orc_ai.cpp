@@ -73,6 +73,8 @@ void NewOrcAI::UpdateAnimClipTimes() {
 
 void NewOrcAI::SetDestination(const Vec3& point) {
   _followsPrincess = false;
+  // A called carrier sets its ladder only where the call sent it.
+  _placeLadderOnArrival = false;
   FootSoldierBase::SetDestination(point);
 }
 
@@ -145,8 +147,10 @@ void NewOrcAI::StopMarch() {
 }
 
 void NewOrcAI::GoToWallPlaceLadder() {
-  _placeLadderOnArrival = true;
+  // A call during the war cries stands: the march would send the carrier to its first position instead.
+  StopMarch();
   RunUnderWall();
+  _placeLadderOnArrival = true;
 }
 
 // --- Inside the castle ---
