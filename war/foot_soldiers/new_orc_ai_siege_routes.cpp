@@ -143,7 +143,7 @@ engine::Routine NewOrcAI::JumpFromLadderOnWall() {
 void NewOrcAI::StandOnWall() {
   if (auto* sounds = _sounds.Get()) sounds->WoodHitSound();
   _attackState = AS::kTowardsPrincess;
-  GoFromWallToPrincessMode();
+  StepOntoWall();
 }
 
 bool NewOrcAI::MoveTowardsPoint(const Vec3& point, const Vec3& dir, float speed) {
@@ -174,7 +174,7 @@ void NewOrcAI::OnPhysicsStep() {
     _prevJumpDistLeft = engine::Distance(transform().Position(), _jumpToPoint);
     if (MoveTowardsPoint(_jumpToPoint, _jumpDir, _jumpSpeed)) {
       _attackState = AS::kTowardsPrincess;
-      GoFromWallToPrincessMode();
+      StepOntoWall();
     }
     _jumpDistLeft = engine::Distance(transform().Position(), _jumpToPoint);
   }

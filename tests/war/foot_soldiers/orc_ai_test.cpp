@@ -172,6 +172,45 @@ TEST_F(OrcAI, TheFallOfItsDefenderMakesTheUnitChooseAnew) {
   EXPECT_EQ(second->CurFightingEnemies(), 1);
 }
 
+TEST_F(OrcAI, BesideAFullDefenderTheSphereKeepsItsSizeAndTheScanItsPeriod) {
+  auto* u = Goblin();
+  auto* full = MakeDefender("Full", {0, 0, 12.5f});
+  auto* a = MakeEnemy("OtherA", {5, 0, 5});
+  auto* b = MakeEnemy("OtherB", {6, 0, 5});
+  Settle();
+  full->AddEnemy(a);
+  full->AddEnemy(b);
+  u->Agent()->SetSpeed(0);  // it waits beside the defender
+  const float radius = u->DetectColliderRadius();
+  u->GoInsideCastle();
+  const double start = world.Clock().time;
+  world.RunSeconds(2.3);
+  EXPECT_FLOAT_EQ(u->DetectColliderRadius(), radius) << "no step over the wall or inside was made";
+  EXPECT_FALSE(u->HasTarget());
+  // Freed between two scans (0.1 s after the start, then every second), the
+  // defender is taken at the next scan, not sooner.
+  full->RemoveEnemy(b);
+  ASSERT_TRUE(full->AvailableToAttack());
+  world.RunSeconds(start + 3.05 - world.Clock().time);
+  EXPECT_EQ(u->Record()->CurrentTarget(), nullptr) << "no scan between the periods";
+  world.RunSeconds(0.1);
+  EXPECT_EQ(u->Record()->CurrentTarget(), full);
+}
+
+TEST_F(OrcAI, TheSphereGrowsOnceWithAStepInsideAndNoFurther) {
+  auto* u = Goblin();
+  Settle();
+  const float radius = u->DetectColliderRadius();
+  ASSERT_FLOAT_EQ(radius, u->_enemyDetectRadius);
+  // Sent in twice, it reaches the first walk line twice.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    u->GoInsideCastle();
+    ASSERT_TRUE(RunUntil([&] { return u->GetAttackState() == AS::kToWalkLine2; }, 20));
+    EXPECT_FLOAT_EQ(u->DetectColliderRadius(), radius * 1.8f);
+  }
+}
+
 TEST_F(OrcAI, StrikeSoundsCycleThroughTheirSourcesWhetherTheyLandOrNot) {
   auto* u = Goblin();
   Settle();
