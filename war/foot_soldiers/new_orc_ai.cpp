@@ -506,7 +506,11 @@ void NewOrcAI::RemoveFromAllLists() { FootSoldierBase::RemoveFromAllLists(_hasCu
 
 // --- Voice ---
 
-void NewOrcAI::StartRandomRoars() { _smallRoarRoutine = StartRoutine(RandomSmallRoars(), "RandomSmallRoars"); }
+void NewOrcAI::StartRandomRoars() {
+  // Cries that overlap each give the small roars back at their end: one run of them, not one per cry.
+  StopRoutine(_smallRoarRoutine);
+  _smallRoarRoutine = StartRoutine(RandomSmallRoars(), "RandomSmallRoars");
+}
 
 void NewOrcAI::StopRandomRoars() { StopRoutine(_smallRoarRoutine); }
 

@@ -211,6 +211,27 @@ TEST_F(OrcAI, TheSphereGrowsOnceWithAStepInsideAndNoFurther) {
   }
 }
 
+TEST_F(OrcAI, OverlappingCriesLeaveOneRunOfSmallRoars) {
+  auto* u = Goblin();
+  auto small = Group(u, 5);
+  Settle();
+  // A long cry begins before the short one has ended; each gives the small roars back at its end.
+  u->SetActionState(A::BATTLECRY_SHORT);
+  world.RunSeconds(0.3);
+  u->SetActionState(A::BATTLECRY_LONG);
+  world.RunSeconds(u->BattlecryLongAnimTime() - 0.1);
+  // From the end of the long cry on: 5 to 10 s between two small roars.
+  std::vector<double> times;
+  int last = Plays(small);
+  const double end = world.Clock().time + 40;
+  while (world.Clock().time < end) {
+    world.Step();
+    for (; last < Plays(small); ++last) times.push_back(world.Clock().time);
+  }
+  ASSERT_GE(times.size(), 4u);
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 5 - 1e-6) << "roar " << i;
+}
+
 TEST_F(OrcAI, StrikeSoundsCycleThroughTheirSourcesWhetherTheyLandOrNot) {
   auto* u = Goblin();
   Settle();
