@@ -102,6 +102,8 @@ void NewOrcAI::GoToLadder(OrcLaddarAI* ladder) {
   _myLadder = engine::Handle<engine::GameObject>(&ladder->gameObject());
   AddListed(ladder->enemiesGoingToLadder, &gameObject());
   SetDestination(FindPointOnTerrain(ladder->transform().Position() - kBeforeLadder));
+  // A job during the war cries is an attack order too: only in the attack does the arrival step act.
+  _currentOrderState = OrderState::ATTACK;
   SetActionState(Animations::BATTLE_WALK_FAST);
   _attackState = AS::kToLadder;
 }
@@ -141,7 +143,7 @@ engine::Routine NewOrcAI::JumpFromLadderOnWall() {
 void NewOrcAI::StandOnWall() {
   if (auto* sounds = _sounds.Get()) sounds->WoodHitSound();
   _attackState = AS::kTowardsPrincess;
-  GoFromWallToPrincessMode();
+  StepOntoWall();
 }
 
 bool NewOrcAI::MoveTowardsPoint(const Vec3& point, const Vec3& dir, float speed) {
@@ -172,7 +174,7 @@ void NewOrcAI::OnPhysicsStep() {
     _prevJumpDistLeft = engine::Distance(transform().Position(), _jumpToPoint);
     if (MoveTowardsPoint(_jumpToPoint, _jumpDir, _jumpSpeed)) {
       _attackState = AS::kTowardsPrincess;
-      GoFromWallToPrincessMode();
+      StepOntoWall();
     }
     _jumpDistLeft = engine::Distance(transform().Position(), _jumpToPoint);
   }
@@ -242,6 +244,7 @@ void NewOrcAI::GoToSiegeTower(NewSiegeTowerAI* tower) {
   AddListed(tower->enemiesGoingToSiegeTower, &gameObject());
   _siegeTowertEnterPoint = FindPointOnTerrain(tower->transform().Position() - kBeforeTower);
   SetDestination(_siegeTowertEnterPoint);
+  _currentOrderState = OrderState::ATTACK;
   SetActionState(Animations::BATTLE_WALK_FAST);
   _attackState = AS::kToSiegeTower;
 }
