@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "battle/engagement.h"
 #include "battle/enemy_unit.h"
 #include "core/flow/main_game_controller.h"
+#include "core/flow/screens.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/render.h"
 #include "engine/world.h"
@@ -90,8 +92,7 @@ void Defender::ClearCurrentEnemiesAfterDeath() {
 }
 
 void Defender::RemoveEmptyEnemies() {
-  std::erase_if(_currentEnemies, [](const engine::Handle<EnemyUnit>& h) { return !h || h->IsDead(); });
-  _curFightingEnemies = int(_currentEnemies.size());
+  _curFightingEnemies = DropStaleAttackers(_currentEnemies, this);
   UpdateNumbersText();
 }
 

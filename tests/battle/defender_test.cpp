@@ -232,20 +232,32 @@ TEST_F(DefenderTest, TheHerosFullHealAndRestore) {
   EXPECT_EQ(health.levels, std::vector<float>{1});
 }
 
-TEST_F(DefenderTest, RemoveEmptyEnemiesDropsGoneAndDead) {
+TEST_F(DefenderTest, RemoveEmptyEnemiesDropsGoneDeadAndThoseThatTurnedToSomeoneElse) {
   auto* d = Unit("Soldier", 50);
-  auto* e1 = MakeEnemy("E1");
-  auto* e2 = MakeEnemy("E2");
-  auto* e3 = MakeEnemy("E3");
+  auto* elsewhere = Unit("Elsewhere", 50);
+  auto* stays = MakeEnemy("Stays");
+  auto* dead = MakeEnemy("Dead");
+  auto* gone = MakeEnemy("Gone");
+  auto* turned = MakeEnemy("Turned");
+  auto* dropped = MakeEnemy("Dropped");
+  d->_enemiesFightingLimit = 5;
   Settle();
-  for (auto* e : {e1, e2, e3}) d->AddEnemy(e);
-  e2->GetDamage(1000);
-  world.Destroy(&e3->gameObject());
+  // Each engaged by the protocol: its own target first, then AddEnemy.
+  for (auto* e : {stays, dead, gone, turned, dropped}) {
+    e->SetCurrentTarget(d);
+    d->AddEnemy(e);
+  }
+  dead->GetDamage(1000);
+  world.Destroy(&gone->gameObject());
+  turned->SetCurrentTarget(elsewhere);  // without RemoveEnemy on this one
+  dropped->SetCurrentTarget(nullptr);
   Settle();
+  ASSERT_FALSE(d->AvailableToAttack());
   d->RemoveEmptyEnemies();
   EXPECT_EQ(d->CurFightingEnemies(), 1);
   ASSERT_EQ(d->CurrentEnemies().size(), 1u);
-  EXPECT_EQ(d->CurrentEnemies()[0].Get(), e1);
+  EXPECT_EQ(d->CurrentEnemies()[0].Get(), stays);
+  EXPECT_TRUE(d->AvailableToAttack()) << "room for new attackers again";
 }
 
 TEST_F(DefenderTest, DamageAreasMakeOnlyMeleeUnitsFlinch) {

@@ -136,6 +136,26 @@ TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
   ASSERT_TRUE(RunUntil([&] { return idle->Record()->CurrentTarget() == next->Record(); }, 3)) << "another enemy comes";
 }
 
+TEST_F(MeleeField, EnemiesThatTurnedToSomeoneElseNoLongerFillAUnit) {
+  auto* s = Soldier("Swordsman", {0, 0, 12});
+  auto* decoy = MakeDefender("Decoy", {20, 0, 30});
+  Settle();
+  // Two enemies far off engaged it and then turned to another defender
+  // without telling it (as a goblin does when it chooses anew).
+  for (const char* name : {"TurnedA", "TurnedB"}) {
+    auto* e = MakeEnemy(name, {-20, 0, 30});
+    e->SetCurrentTarget(s->Record());
+    s->Record()->AddEnemy(e);
+    e->SetCurrentTarget(decoy);
+  }
+  ASSERT_FALSE(s->Record()->AvailableToAttack());
+  auto* goblin = Goblin({0.5f, 0, 12.8f});
+  goblin->GoInsideCastle();
+  ASSERT_TRUE(RunUntil([&] { return goblin->Record()->CurrentTarget() == s->Record(); }, 4))
+      << "its scan frees the places, and the goblin can take it on";
+  EXPECT_LE(s->Record()->CurFightingEnemies(), 1);
+}
+
 TEST_F(MeleeField, AFallenTargetIsLeftAtOnceForTheNextEnemy) {
   auto* prey = Goblin({0, 0, 12});
   const engine::Handle<war::NewOrcAI> preyLeft(prey);
