@@ -14,6 +14,10 @@ namespace battle {
 
 CASTLE_COMPONENT(Defender);
 
+namespace {
+constexpr const char* kHud = "MainUIContext";
+}  // namespace
+
 void Defender::OnCreated() {
   _currentEnemies.clear();
   _curHP = _curMaxHP = float(_maxHP);
@@ -165,6 +169,8 @@ void Defender::BeforeIDie() {
 engine::Routine Defender::OpenDefeatUI() {
   core::MainGameController::Of(world()).CanWin = false;
   co_await engine::Wait(kDefeatWindowDelay);
+  // The defeat window stands alone: the HUD would go on taking taps under it.
+  core::screens::SetBool(world(), kHud, "IsEnabled", false);
   if (auto* screen = world().Instance<IDefeatScreen>()) screen->OpenDefeat(kPrincessFellDefeat);
 }
 
