@@ -233,14 +233,12 @@ void SoldierBase::SetOrderState(int orderState) {
       if (guard && record) {
         places = &guard->PlacesForCurrentMode();
         const std::size_t count = std::min(guard->_soldiersPositions.size(), places->size());
-        for (std::size_t i = 0; i < count; ++i) {
-          const DefendPlacePtr& p = (*places)[i];
-          // A guard that re-picks may keep its own place when no other is free.
-          if (p->empty || p == _myDefendPlace) {
-            index = int(i);
-            break;
-          }
-        }
+        for (std::size_t i = 0; i < count && index < 0; ++i)
+          if ((*places)[i]->empty) index = int(i);
+        // A guard that re-picks moves to the first free place; only when none
+        // is free does it keep its own rather than go to rest.
+        for (std::size_t i = 0; i < count && index < 0 && _myDefendPlace; ++i)
+          if ((*places)[i] == _myDefendPlace) index = int(i);
       }
       if (index < 0) {
         SetOrderState(int(OrderState::REST));
