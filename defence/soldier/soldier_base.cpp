@@ -258,9 +258,12 @@ void SoldierBase::SetOrderState(int orderState) {
     }
     case int(OrderState::PATROL_CITY): {
       if (_currentOrderState == OrderState::PATROL_CITY) {
-        // The routines just stopped took a waiting idle pause with them; the
-        // unit would stand there for good, so its walk goes on after a new pause.
-        if (idlePauseWaiting_) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
+        // The routines just stopped took a waiting idle pause with them, and a
+        // patroller left standing (after a fight) has none: either would stand
+        // there for good, so its walk goes on after a new pause. One still
+        // walking keeps its way.
+        const bool fighting = _battleState != kNotFighting && _battleState != kOnPostInBattle;
+        if (idlePauseWaiting_ || (_isOnIdle && !fighting)) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
         break;
       }
       auto* patrol = PatrolManager::I(w);
