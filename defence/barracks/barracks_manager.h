@@ -87,7 +87,8 @@ class BarracksManager final : public engine::Component,
 
   /// Free places and limit of the chosen post for the chosen type, from the
   /// population's limits and counters: melee types share a post's melee
-  /// places, archers have their own, rest takes all three. Not clamped.
+  /// places, archers have their own, rest takes all three. Not clamped. The
+  /// barracks window's place markers show the taken ones.
   void SetEmptyPlacesNumberText();
   void RefreshNumbers() override { SetEmptyPlacesNumberText(); }
   void RefreshValues() {

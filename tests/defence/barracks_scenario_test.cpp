@@ -10,10 +10,12 @@
 #include <map>
 
 #include "defence/barracks/general_managment.h"
+#include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
 #include "defence/rest/rest_infrustructure.h"
+#include "engine/binding/context.h"
 #include "town_army_fixture.h"
 
 namespace {
@@ -24,6 +26,14 @@ using defence::SoldierBase;
 using Order = SoldierBase::OrderState;
 
 class BarracksScenario : public armytest::TownArmy {};
+
+/// The barracks window's place markers: how many show as taken, each time.
+class BarracksWindow : public engine::BindingContext, public defence::IBarracksPlaceMarkers {
+ public:
+  explicit BarracksWindow(engine::World& w) : BindingContext(w, "BarracksWindowContext") {}
+  std::vector<int> filled;
+  void SetPositionsColors(int filledPositionsNum) override { filled.push_back(filledPositionsNum); }
+};
 
 TEST_F(BarracksScenario, AUnitBoughtForTheWallIsChargedQueuedAndWalksFromTheBarracksToTheFirstFreeWallPlace) {
   Peace();
@@ -122,7 +132,10 @@ TEST_F(BarracksScenario, FreePlacesFollowThePostAndTypeAndShowOnThePanel) {
   auto* guard = defence::GuardManager::I(W());
   ASSERT_NE(line, nullptr);
   ASSERT_NE(guard, nullptr);
+  BarracksWindow window(W());
   Train(UnitType::Knight, UnitLocation::Castle);
+  ASSERT_FALSE(window.filled.empty());
+  EXPECT_EQ(window.filled.back(), 1) << "the recount after the unit's order marks its place taken";
   Train(UnitType::Archer, UnitLocation::Castle);
   using B = defence::BarracksManager;
   struct Case {
@@ -162,6 +175,8 @@ TEST_F(BarracksScenario, FreePlacesFollowThePostAndTypeAndShowOnThePanel) {
     EXPECT_EQ(barracks->AllPlaces(), c.all);
     EXPECT_EQ(barracks->EmptyPlaces(), c.empty);
     EXPECT_EQ(label->Text(), std::to_string(c.empty) + " / " + std::to_string(c.all) + " empty");
+    ASSERT_FALSE(window.filled.empty());
+    EXPECT_EQ(window.filled.back(), c.all - c.empty) << "the window's markers show the taken places";
   }
   EXPECT_GT(lineMelee, 0);
   EXPECT_GT(lineArchers, 0);
