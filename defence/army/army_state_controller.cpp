@@ -26,8 +26,7 @@ ArmyUnitInfo InfoOf(const core::ReadonlyUnitData& u) { return {u.Id(), u.UnitTyp
 }  // namespace
 
 ArmyStateController::ArmyStateController(engine::World& world)
-    : AbstractSerializableController(world, core::EncryptedFileService::ForWorld(world), kFilename),
-      guidBits_(std::random_device{}()) {
+    : AbstractSerializableController(world, core::EncryptedFileService::ForWorld(world), kFilename) {
   progressDataCache_.reserve(4);
   LoadData();
   core::MessageBus::Of(world).RegisterHandler(*this);
@@ -62,8 +61,11 @@ void ArmyStateController::ValidateValues() {
 }
 
 std::string ArmyStateController::NewGuid() {
-  // Version 4 (random) in the 8-4-4-4-12 lower-case form.
-  std::uint64_t hi = guidBits_(), lo = guidBits_();
+  // Version 4 (random) in the 8-4-4-4-12 lower-case form, from the world's
+  // seed so that a replayed run saves the same roster.
+  auto& rng = world_.Rng();
+  std::uint64_t hi = rng.NextU64();
+  std::uint64_t lo = rng.NextU64();
   hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
   lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
   char text[37];

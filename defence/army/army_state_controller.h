@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -74,7 +73,6 @@ class ArmyStateController final
   std::string NewGuid();
 
   std::vector<std::shared_ptr<core::MutableUnitProgressData>> progressDataCache_;
-  std::mt19937_64 guidBits_;
   engine::RoutineHandle routine_;
 };
 
