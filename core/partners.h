@@ -188,6 +188,9 @@ class IArmyStartSpawner {
  public:
   virtual ~IArmyStartSpawner() = default;
   virtual void SpawnArmy() = 0;
+  /// A rebuild from the saved counters is under way: a unit counted at its
+  /// post meanwhile would be read back from the counters and made twice.
+  virtual bool Rebuilding() const { return false; }
 };
 
 /// NewPopulationController's live counts; found by type.

@@ -16,8 +16,10 @@ void ArmyStartSpawner::OnDestroyed() { world().ClearInstance<IArmyStartSpawner>(
 
 void ArmyStartSpawner::SpawnArmy() {
   if (auto* population = world().FindObjectOfType<IPopulationReset>()) population->ResetAllValues();
-  StartRoutine(SpawnRoutine(), "SpawnArmy");
+  rebuild_ = StartRoutine(SpawnRoutine(), "SpawnArmy");
 }
+
+bool ArmyStartSpawner::Rebuilding() const { return rebuild_ && IsRoutineRunning(rebuild_); }
 
 engine::Routine ArmyStartSpawner::SpawnRoutine() {
   constexpr UnitLocation kPosts[] = {UnitLocation::Wall, UnitLocation::Castle, UnitLocation::Guard,

@@ -33,6 +33,8 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
   /// Zeroes the population's live counters and starts the rebuild; the wall
   /// is placed inside this call.
   void SpawnArmy() override;
+  /// The rebuild's routine is still running.
+  bool Rebuilding() const override;
 
   /// One post and type: n = the saved counter; in peace the counter is
   /// lowered by n first, since the post manager adds 1 back for every unit
@@ -53,6 +55,8 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
  private:
   engine::Routine SpawnRoutine();
   engine::Vec3 SpawnPoint();
+
+  engine::RoutineHandle rebuild_;
 };
 
 }  // namespace core

@@ -99,9 +99,18 @@ void ArmyStateController::Handle(const CreateUnitRequestCommand& command) {
   core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(command.UnitType, spawnTime, entry->Id()));
 }
 
+bool ArmyStateController::CanPlaceUnits() const {
+  if (!world_.Instance<core::IArmyUnitPlacer>()) return false;
+  // Before play the posts do not save what they count, and the start's
+  // rebuild would make a unit counted during it a second time.
+  if (core::CurrentWorldMode(world_) == core::WorldModes::NONE) return false;
+  const auto* rebuild = world_.Instance<core::IArmyStartSpawner>();
+  return !rebuild || !rebuild->Rebuilding();
+}
+
 void ArmyStateController::SpawnDueUnits() {
   progressDataCache_.clear();
-  if (!world_.Instance<core::IArmyUnitPlacer>()) return;
+  if (!CanPlaceUnits()) return;
   const engine::WallTicks now = world_.Wall().Now();
   for (const auto& entry : data_->UnitsInProgress())
     if (entry->SpawnTime() <= now) progressDataCache_.push_back(entry);
