@@ -215,8 +215,8 @@ class IArmyUnitPlacer {
  public:
   virtual ~IArmyUnitPlacer() = default;
   /// A copy of the type's template at point (dropped to the ground, no
-  /// rotation), ordered to post.
-  virtual void PlaceUnitAt(UnitType type, UnitLocation post, const engine::Vec3& point) = 0;
+  /// rotation), ordered to post; false when no unit could be made.
+  virtual bool PlaceUnitAt(UnitType type, UnitLocation post, const engine::Vec3& point) = 0;
 };
 
 /// The hero's Defender record, on the hero controller's object.

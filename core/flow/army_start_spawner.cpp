@@ -45,8 +45,12 @@ void ArmyStartSpawner::Spawn(UnitLocation post, UnitType type) {
   // Without anyone to place the units the saved counters must stay as they are.
   if (!saves || !placer) return;
   const int n = saves->GetArmyCounter(post, type);
-  if (CurrentWorldMode(world()) == WorldModes::PIECE) saves->SaveArmyCounter(post, type, -n);
-  for (int i = 0; i < n; ++i) placer->PlaceUnitAt(type, post, SpawnPoint());
+  for (int i = 0; i < n; ++i) {
+    // In peace the post saves every unit ordered to it, so the counter
+    // gives up one for each unit that was really made.
+    if (placer->PlaceUnitAt(type, post, SpawnPoint()) && CurrentWorldMode(world()) == WorldModes::PIECE)
+      saves->SaveArmyCounter(post, type, -1);
+  }
 }
 
 }  // namespace core

@@ -36,9 +36,9 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
   /// The rebuild's routine is still running.
   bool Rebuilding() const override;
 
-  /// One post and type: n = the saved counter; in peace the counter is
-  /// lowered by n first, since the post manager adds 1 back for every unit
-  /// ordered there; then n units are placed.
+  /// One post and type: n = the saved counter; n units are placed, and in
+  /// peace the counter is lowered by 1 for each unit made, since the post
+  /// manager adds 1 for every unit ordered there.
   void Spawn(UnitLocation post, UnitType type);
 
 #define CASTLE_SPAWN_OPS(Post, PostValue)                                  \

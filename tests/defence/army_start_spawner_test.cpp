@@ -111,6 +111,40 @@ TEST_F(ArmyStartSpawnerTest, OutsidePeaceTheSavedCountersAreLeftAsStored) {
   EXPECT_EQ(Saved(UnitLocation::Castle, UnitType::Swordsmen), 2);
 }
 
+TEST_F(ArmyStartSpawnerTest, InPeaceTheCountersGiveUpOnlyTheUnitsThatWereMade) {
+  // The barracks can make fewer units than asked (a template gone missing):
+  // what was not made stays saved for the next start.
+  struct Case {
+    int unitsLeft;
+    std::size_t placed;
+    int wallArchersPlaced, castleSwordsmenPlaced;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {4, 4, 3, 1}, {-1, 5, 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unitsLeft);
+    testing_support::TempDir own;
+    armytest::ArmyRun r(own, &now);
+    auto& w = r.world;
+    auto* saves = w.CreateObject("Saves")->AddComponent<core::SavesManager>();
+    auto* population = w.CreateObject("Population")->AddComponent<defence::NewPopulationController>();
+    auto* spawner = w.CreateObject("ArmyStartSpawner")->AddComponent<core::ArmyStartSpawner>();
+    w.RunFrames(1);
+    r.BarracksComesUp();
+    r.barracks.unitsLeft = c.unitsLeft;
+    r.barracks.onPlace = [&](UnitType t, UnitLocation p) {
+      ++*population->Counter(int(p), int(t));
+      saves->SaveArmyCounter(p, t, 1);
+    };
+    spawner->SpawnArmy();
+    r.Run(5);
+    EXPECT_EQ(r.barracks.placed.size(), c.placed);
+    EXPECT_EQ(population->LiveCount(UnitLocation::Wall, UnitType::Archer), c.wallArchersPlaced);
+    EXPECT_EQ(population->LiveCount(UnitLocation::Castle, UnitType::Swordsmen), c.castleSwordsmenPlaced);
+    EXPECT_EQ(saves->GetArmyCounter(UnitLocation::Wall, UnitType::Archer), 3);
+    EXPECT_EQ(saves->GetArmyCounter(UnitLocation::Castle, UnitType::Swordsmen), 2);
+  }
+}
+
 TEST_F(ArmyStartSpawnerTest, WithoutTheBarracksNothingIsPlacedAndTheCountersStay) {
   spawner->SpawnArmy();
   run.Run(5);
