@@ -79,8 +79,11 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   // Army counters. Reading the wall archers or the defence-line swordsmen
   // when absent or -1 stores and returns the start number; the rest read 0.
   int GetArmyCounter(UnitLocation post, UnitType type);
-  /// Reads with default 0, adds addedNum (negative subtracts), stores.
+  /// Reads with default 0, adds addedNum (negative subtracts), stores; the
+  /// sum stops at the ends of int.
   void SaveArmyCounter(UnitLocation post, UnitType type, int addedNum);
+  /// Stores n.
+  void SetArmyCounter(UnitLocation post, UnitType type, int n);
   /// Stores the population controller's live count (nothing without one).
   void StoreArmyCounter(UnitLocation post, UnitType type);
   /// Every absolute store: wall, defence line, guard, patrol, rest; each

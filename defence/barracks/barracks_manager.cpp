@@ -155,10 +155,11 @@ std::string BarracksManager::UnclaimedRosterId(core::UnitType type) const {
   return {};
 }
 
-void BarracksManager::PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) {
+bool BarracksManager::PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) {
   // A rebuilt unit stands for a roster entry of its type, so that its death
   // takes that entry off the roster as a newly trained unit's does.
-  Create(static_cast<int>(type), static_cast<int>(post), point, engine::Quat(1, 0, 0, 0), UnclaimedRosterId(type));
+  return Create(static_cast<int>(type), static_cast<int>(post), point, engine::Quat(1, 0, 0, 0),
+                UnclaimedRosterId(type)) != nullptr;
 }
 
 }  // namespace defence

@@ -113,8 +113,9 @@ class BarracksManager final : public engine::Component,
 
   /// The saved army's placement: a copy of the type's template at point
   /// (no rotation), ordered to post, carrying the id of the first roster
-  /// entry of its type that no living unit carries.
-  void PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override;
+  /// entry of its type that no living unit carries; false when the type
+  /// has no usable template.
+  bool PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override;
 
   /// After each trained unit has been ordered to its post (the post it
   /// holds may be rest when the asked one was full).

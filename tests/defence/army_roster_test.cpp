@@ -181,6 +181,33 @@ TEST_F(ArmyRosterTest, TrainingGoesOnWhileTheGameIsClosed) {
   EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
 }
 
+TEST_F(ArmyRosterTest, DueEntriesWaitForPlayAndForTheRebuildOfTheSavedArmy) {
+  struct Rebuild final : core::IArmyStartSpawner {
+    bool running = false;
+    void SpawnArmy() override {}
+    bool Rebuilding() const override { return running; }
+  } rebuild;
+  auto& r = Start();
+  r.world.SetInstance<core::IArmyStartSpawner>(&rebuild);
+  Player().AddCoins(100, true);
+  r.Bus().DispatchCommand(CreateUnitRequestCommand(UnitType::Swordsmen, UnitLocation::Castle));
+  r.Run(0.1);
+  now = kMorning + 3600 * kSecond;
+  r.mode.mode = core::WorldModes::NONE;  // the start screen: play not pressed
+  r.Run(2);
+  EXPECT_TRUE(r.barracks.created.empty());
+  r.mode.mode = core::WorldModes::PIECE;
+  rebuild.running = true;
+  r.Run(2);
+  EXPECT_TRUE(r.barracks.created.empty());
+  EXPECT_EQ(Roster().Data().UnitsInProgress().size(), 1u);
+  rebuild.running = false;
+  r.Run(0.35);
+  ASSERT_EQ(r.barracks.created.size(), 1u);
+  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+  r.world.ClearInstance<core::IArmyStartSpawner>(&rebuild);
+}
+
 TEST_F(ArmyRosterTest, DestroyRemovesEveryEntryWithTheIdAndAlwaysSavesAndTells) {
   dir.Write("data/ArmyData.json",
             R"({"Units":[{"Id":"a","UnitType":2,"UnitLocation":0},{"Id":"b","UnitType":0,"UnitLocation":1},)"

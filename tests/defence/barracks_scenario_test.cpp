@@ -331,4 +331,48 @@ TEST_F(BarracksScenario, ARestartRebuildsTheSavedArmyPostByPostOneSecondApartAtT
   EXPECT_FALSE(line->castleDefLineMeleePositions[1]->empty);
 }
 
+TEST_F(BarracksScenario, UnitsTrainedWhileTheGameWasClosedTakeTheirPostsAtTheStartAndAreSavedOnce) {
+  // A knight for the guard, and a swordsman for the defence line, whose
+  // start army the rebuild places again a second after play begins.
+  saves->LoadGame(0);
+  Run(6);
+  Player().AddCoins(100, true);
+  Bus().DispatchCommand(defence::CreateUnitRequestCommand(UnitType::Knight, UnitLocation::Guard));
+  Bus().DispatchCommand(defence::CreateUnitRequestCommand(UnitType::Swordsmen, UnitLocation::Castle));
+  Run(1);
+  ASSERT_EQ(Roster().Data().UnitsInProgress().size(), 2u);
+  W().Prefs().Save();
+
+  // Closed for an hour; the loading and the start screen take a few seconds
+  // before the player presses play.
+  SkipDeviceTime(3600);
+  StartGame();
+  Run(3);
+  saves->LoadGame(0);
+  Run(6);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Units().size(), 7u) << "the start army and the two, each once";
+    const auto knights = UnitsOfType(UnitType::Knight);
+    ASSERT_EQ(knights.size(), 1u);
+    EXPECT_EQ(knights[0]->CurrentOrder(), Order::GUARD_PLACES);
+    EXPECT_EQ(UnitsOfType(UnitType::Swordsmen).size(), 3u);
+    EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Knight), 1);
+    EXPECT_EQ(Saved(UnitLocation::Guard, UnitType::Knight), 1) << "saved by its post, in peace";
+    EXPECT_EQ(Live(UnitLocation::Castle, UnitType::Swordsmen), 3);
+    EXPECT_EQ(Saved(UnitLocation::Castle, UnitType::Swordsmen), 3);
+  };
+  check("the start the units were due at");
+  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+  EXPECT_EQ(Roster().Data().Units().size(), 2u);
+  W().Prefs().Save();
+
+  // The start after that rebuilds them from the saves.
+  StartGame();
+  saves->LoadGame(0);
+  Run(6);
+  check("the next start");
+  EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace
