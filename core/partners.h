@@ -217,6 +217,8 @@ class IArmyUnitPlacer {
   /// A copy of the type's template at point (dropped to the ground, no
   /// rotation), ordered to post; false when no unit could be made.
   virtual bool PlaceUnitAt(UnitType type, UnitLocation post, const engine::Vec3& point) = 0;
+  /// How many of the type the post can hold; negative when the placer does not know.
+  virtual int PlacesAt(UnitType type, UnitLocation post) const { return -1; }
 };
 
 /// The hero's Defender record, on the hero controller's object.

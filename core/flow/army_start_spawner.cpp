@@ -41,10 +41,14 @@ engine::Vec3 ArmyStartSpawner::SpawnPoint() {
   return area->transform().Position();
 }
 
-int ArmyStartSpawner::SavedCount(SavesManager& saves, UnitLocation post, UnitType type) {
+int ArmyStartSpawner::SavedCount(SavesManager& saves, const IArmyUnitPlacer& placer, UnitLocation post,
+                                 UnitType type) {
   const int n = saves.GetArmyCounter(post, type);
+  // The town's own limit where it has one (the rest holds more than its
+  // spots), else the post's spots in the game data.
   const UnitLocationData* row = GameData::Data(world()).LocationRow(post);
-  const int most = row ? std::max(0, row->SpotsAvailable) : 0;
+  const int known = placer.PlacesAt(type, post);
+  const int most = known >= 0 ? known : row ? std::max(0, row->SpotsAvailable) : 0;
   const int bounded = std::clamp(n, 0, most);
   if (bounded == n) return n;
   // A damaged or edited save: the post cannot hold it, and the counter
@@ -61,7 +65,7 @@ void ArmyStartSpawner::Spawn(UnitLocation post, UnitType type) {
   auto* placer = world().Instance<IArmyUnitPlacer>();
   // Without anyone to place the units the saved counters must stay as they are.
   if (!saves || !placer) return;
-  const int n = SavedCount(*saves, post, type);
+  const int n = SavedCount(*saves, *placer, post, type);
   for (int i = 0; i < n; ++i) {
     // In peace the post saves every unit ordered to it, so the counter
     // gives up one for each unit that was really made.

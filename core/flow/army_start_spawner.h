@@ -59,7 +59,7 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
  private:
   engine::Routine SpawnRoutine();
   engine::Vec3 SpawnPoint();
-  int SavedCount(SavesManager& saves, UnitLocation post, UnitType type);
+  int SavedCount(SavesManager& saves, const IArmyUnitPlacer& placer, UnitLocation post, UnitType type);
 
   engine::RoutineHandle rebuild_;
 };

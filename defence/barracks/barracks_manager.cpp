@@ -162,4 +162,11 @@ bool BarracksManager::PlaceUnitAt(core::UnitType type, core::UnitLocation post, 
                 UnclaimedRosterId(type)) != nullptr;
 }
 
+int BarracksManager::PlacesAt(core::UnitType type, core::UnitLocation post) const {
+  const auto* population = NewPopulationController::I(world());
+  const int p = static_cast<int>(post);
+  // The rest's limit holds the three types together.
+  return population ? population->GetLimit(p, p == kRest ? 0 : static_cast<int>(type)) : -1;
+}
+
 }  // namespace defence

@@ -116,6 +116,7 @@ class BarracksManager final : public engine::Component,
   /// entry of its type that no living unit carries; false when the type
   /// has no usable template.
   bool PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override;
+  int PlacesAt(core::UnitType type, core::UnitLocation post) const override;
 
   /// After each trained unit has been ordered to its post (the post it
   /// holds may be rest when the asked one was full).

@@ -151,7 +151,9 @@ TEST_F(ArmyStartSpawnerTest, InPeaceTheCountersGiveUpOnlyTheUnitsThatWereMade) {
 TEST_F(ArmyStartSpawnerTest, DamagedCountersAreBoundedByThePlacesOfTheirPostWithOneWarningEach) {
   run.BarracksComesUp();
   PostManagersCountInPeace();
-  // Places of the posts in the game data: wall 15, defence line 10, guard 8, patrol 6, rest 30.
+  // Places of the posts in the game data: wall 15, defence line 10, guard 8, patrol 6, rest 30;
+  // the town's own limit of the rest, 99 for the three types together, counts before the data's.
+  run.barracks.restPlaces = 99;
   struct Case {
     UnitLocation post;
     UnitType type;
@@ -167,6 +169,7 @@ TEST_F(ArmyStartSpawnerTest, DamagedCountersAreBoundedByThePlacesOfTheirPostWith
       {UnitLocation::Patrol, UnitType::Swordsmen, 6, 6, false},
       {UnitLocation::Patrol, UnitType::Archer, 7, 6, true},
       {UnitLocation::Rest, UnitType::Knight, -1, 0, true},
+      {UnitLocation::Rest, UnitType::Archer, 40, 40, false},
       {UnitLocation::Rest, UnitType::Swordsmen, std::numeric_limits<int>::min(), 0, true},
   };
   auto& prefs = run.world.Prefs();

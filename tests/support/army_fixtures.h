@@ -41,6 +41,11 @@ struct BarracksStandIn final : core::IArmyUnitPlacer, core::Handles<defence::Cre
   std::function<void(core::UnitType, core::UnitLocation)> onPlace;
   /// Units it can still make (a template gone missing); below 0 no end.
   int unitsLeft = -1;
+  /// What it says the rest can hold, as the town's population limit does; below 0 it does not know.
+  int restPlaces = -1;
+  int PlacesAt(core::UnitType, core::UnitLocation post) const override {
+    return post == core::UnitLocation::Rest ? restPlaces : -1;
+  }
   bool PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override {
     if (unitsLeft == 0) return false;
     if (unitsLeft > 0) --unitsLeft;
