@@ -171,6 +171,21 @@ int PlayerStateController::MonumentMaxEnergy() const { return RoundHalfToEven(Co
 
 void PlayerStateController::SetIncreasedByMonumentMaxEnergy() { data_->CharStats().SetMaxEnergy(MonumentMaxEnergy()); }
 
+void PlayerStateController::SetInitialValues() { SetInitialPurse(); }
+
+void PlayerStateController::SetInitialPurse() {
+  const DefaultCharStats& defaults = Config().DefaultCharStats;
+  auto& bank = data_->Bank();
+  bank.SetCoins(defaults.InitialCoins);
+  bank.SetGems(defaults.InitialGems);
+  bank.SetBeans(defaults.InitialBeans);
+  bank.SetMiracleStones(defaults.InitialMiracleStones);
+}
+
+void PlayerStateController::ResetPurseInTutorial() {
+  if (!IsTutorialCompleted(world_)) SetInitialPurse();
+}
+
 void PlayerStateController::ValidateValues() {
   const GameData& config = Config();
   const DefaultCharStats& defaults = config.DefaultCharStats;
@@ -178,14 +193,6 @@ void PlayerStateController::ValidateValues() {
   if (stats.Level() == 0) stats.SetLevel(1);
   if (stats.MaxHealth() == 0) stats.SetMaxHealth(defaults.InitialMaxHealth);
   if (stats.MaxEnergy() == 0) stats.SetMaxEnergy(EnergyMonumentState(world_) == 1 ? MonumentMaxEnergy() : defaults.InitialMaxEnergy);
-  if (!IsTutorialCompleted(world_)) {
-    // Until the first tutorial part is done every start begins with the same purse.
-    auto& bank = data_->Bank();
-    bank.SetCoins(defaults.InitialCoins);
-    bank.SetGems(defaults.InitialGems);
-    bank.SetBeans(defaults.InitialBeans);
-    bank.SetMiracleStones(defaults.InitialMiracleStones);
-  }
   if (data_->ArsenalData().WeaponSpots().size() != std::size_t(std::max(0, config.ArsenalData.TotalWeaponSpots))) {
     RebuildWeaponSpots();
     SaveData();

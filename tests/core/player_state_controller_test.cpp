@@ -143,6 +143,7 @@ TEST_F(PlayerStateTest, CurrencyOperationsTable) {
 }
 
 TEST_F(PlayerStateTest, PurchaseLogLines) {
+  statetest::StartWithEmptyPurse(dir / "data");
   auto& c = C();
   c.AddBeans(3, false);
   c.AddGems(8, false);
@@ -154,6 +155,7 @@ TEST_F(PlayerStateTest, PurchaseLogLines) {
 }
 
 TEST_F(PlayerStateTest, CoinPurchasesAndGrantsAreSavedOnlyInPeace) {
+  statetest::StartWithEmptyPurse(dir / "data");
   mode.mode = WorldModes::WAR;
   auto& c = C();
   c.AddCoins(100, true);
@@ -185,6 +187,7 @@ TEST_F(PlayerStateTest, CoinPurchasesAndGrantsAreSavedOnlyInPeace) {
 }
 
 TEST_F(PlayerStateTest, BuyGrantsNothingWhenPaymentFails) {
+  statetest::StartWithEmptyPurse(dir / "data");
   auto& c = C();
   c.AddGems(3, true);
   EXPECT_FALSE(c.Buy(CurrencyTypes::GEMS, 4));
@@ -236,12 +239,14 @@ TEST_F(PlayerStateTest, FreshSpotsAndBuyingEveryNextSpot) {
   SlotEvents events;
   core::MessageBus::Of(world).RegisterHandler(events);
 
-  // Not enough gems: an error the bus logs, and nothing changes.
+  // Not enough gems (the new game's few spent first): an error the bus logs, and nothing changes.
+  ASSERT_TRUE(c.BuyWithGems(c.State().Bank().Gems() - 1));
   Send(core::BuyNextWeaponSlotCommand());
+  ASSERT_THAT(Errors(), ::testing::Not(IsEmpty()));
   EXPECT_THAT(Errors().front(), HasSubstr("Not enough funds to purchase next weapon slot"));
   EXPECT_EQ(spotStates()[2], S::CanBeBought);
 
-  c.AddGems(100, true);
+  c.AddGems(99, true);
   Send(core::BuyNextWeaponSlotCommand());
   EXPECT_EQ(c.State().Bank().Gems(), 95);
   EXPECT_THAT(spotStates(), ElementsAre(S::Unlocked, S::Unlocked, S::Unlocked, S::CanBeBought, S::Locked, S::Locked));
@@ -290,41 +295,65 @@ TEST_F(PlayerStateTest, ValidateValuesRunsInItsOrderAndSavesOnlyForTheSpots) {
   upgrades.energyMonument = 1;
   upgrades.onAsk = [&] { asked.push_back("monument, file " + std::string(Saved() == fixture ? "untouched" : "written")); };
   tutorial.completed = false;
-  tutorial.onAsk = [&] { asked.push_back("tutorial, file " + std::string(Saved() == fixture ? "untouched" : "written")); };
+  tutorial.onAsk = [&] { asked.push_back("tutorial"); };
   auto& c = C();
-  EXPECT_THAT(asked, ElementsAre("monument, file untouched", "tutorial, file untouched"));
+  EXPECT_THAT(asked, ElementsAre("monument, file untouched")) << "the tutorial is asked at the start of play, not at load";
   const auto& s = c.State();
   EXPECT_EQ(s.CharStats().Level(), 1);
   EXPECT_EQ(s.CharStats().MaxHealth(), 100);
   EXPECT_EQ(s.CharStats().MaxEnergy(), 150);
+  EXPECT_EQ(s.Bank().Coins(), 999);
+  // The spot rebuild's save holds every earlier step.
+  EXPECT_THAT(Saved(), HasSubstr(R"("Coins":999)"));
+  EXPECT_THAT(Saved(), HasSubstr(R"("CharStats":{"Level":1,"MaxHealth":100,"MaxEnergy":150})"));
+
+  // The purse of the tutorial's start changes memory only.
+  const std::string rebuilt = Saved();
+  c.ResetPurseInTutorial();
+  EXPECT_THAT(asked, ElementsAre("monument, file untouched", "tutorial"));
   EXPECT_EQ(s.Bank().Coins(), 150);
   EXPECT_EQ(s.Bank().Gems(), 5);
   EXPECT_EQ(s.Bank().Beans(), 20);
-  // The spot rebuild's save holds every earlier step.
-  EXPECT_THAT(Saved(), HasSubstr(R"("Coins":150)"));
-  EXPECT_THAT(Saved(), HasSubstr(R"("CharStats":{"Level":1,"MaxHealth":100,"MaxEnergy":150})"));
+  EXPECT_EQ(Saved(), rebuilt);
 
   // With the spots as configured the checks change memory only.
   tutorial.onAsk = nullptr;
   upgrades.onAsk = nullptr;
   auto again = Restart();
   again->SetInstance<core::ITutorialProgress>(&tutorial);
-  const std::string before = Saved();
   auto& c2 = PlayerStateController::I(*again);
-  EXPECT_EQ(c2.State().Bank().Coins(), 150);
-  EXPECT_EQ(Saved(), before);
+  EXPECT_EQ(c2.State().Bank().Coins(), 999);
+  EXPECT_EQ(Saved(), rebuilt);
 }
 
 TEST_F(PlayerStateTest, EarnedCurrenciesSurviveOnlyOnceTheTutorialIsDone) {
   WriteData("State.json", R"({"Bank":{"Coins":999,"MiracleStones":4}})");
   tutorial.completed = true;
+  C().ResetPurseInTutorial();
   EXPECT_EQ(C().State().Bank().Coins(), 999);
+  EXPECT_EQ(C().State().Bank().MiracleStones(), 4);
+
+  // The state made before the tutorial's saves, as the town makes them: the start of play still resets.
   auto again = Restart();
+  auto& c2 = PlayerStateController::I(*again);
+  EXPECT_EQ(c2.State().Bank().Coins(), 999) << "nothing is decided at load";
   statetest::FakeTutorial running;
   running.completed = false;
   again->SetInstance<core::ITutorialProgress>(&running);
-  EXPECT_EQ(PlayerStateController::I(*again).State().Bank().Coins(), 150);
-  EXPECT_EQ(PlayerStateController::I(*again).State().Bank().MiracleStones(), 0);
+  c2.ResetPurseInTutorial();
+  EXPECT_EQ(c2.State().Bank().Coins(), 150);
+  EXPECT_EQ(c2.State().Bank().MiracleStones(), 0);
+  again->ClearInstance<core::ITutorialProgress>(&running);
+}
+
+TEST_F(PlayerStateTest, ANewStateStartsWithTheGameDatasPurse) {
+  tutorial.completed = true;
+  const auto& bank = C().State().Bank();
+  EXPECT_EQ(bank.Coins(), 150);
+  EXPECT_EQ(bank.Gems(), 5);
+  EXPECT_EQ(bank.Beans(), 20);
+  EXPECT_EQ(bank.MiracleStones(), 0);
+  EXPECT_THAT(Saved(), HasSubstr(R"("Bank":{"Gems":5,"Beans":20,"Coins":150,"MiracleStones":0})"));
 }
 
 TEST_F(PlayerStateTest, MonumentEnergyRoundsHalvesToEven) {
@@ -418,7 +447,7 @@ TEST_F(PlayerStateTest, BuildingACoinGrantPlaysItsEffectsWithOrWithoutAHero) {
   core::GivePlayerCoinsCommand empty(world, 0, "FortressBuilding");
   EXPECT_EQ(hero->particles, 1);
   EXPECT_THAT(sounds.played, ElementsAre("CoinCollectd", "CoinCollectd"));
-  EXPECT_EQ(C().State().Bank().Coins(), 0);
+  EXPECT_EQ(C().State().Bank().Coins(), core::GameData::Data(world).DefaultCharStats.InitialCoins) << "built, not sent";
   EXPECT_EQ(core::MessageToJsonText(built).find(R"("Coins":5,"From":"FortressBuilding")") != std::string::npos, true);
 }
 
