@@ -115,7 +115,10 @@ class PlayerStateController final
   bool InPeace() const;
   int MonumentMaxEnergy() const;
   void SetInitialPurse();
-  void RebuildWeaponSpots();
+  /// Fits the spots to the game data's number: every spot up to the last one
+  /// bought or holding a weapon stays as it is, the rest is laid out afresh
+  /// after it. True when the list changed.
+  bool FitWeaponSpots();
   /// The quest whose id is the current QuestId; throws std::runtime_error without one.
   const QuestData& CurrentQuest() const;
   void CancelQuest(bool save);

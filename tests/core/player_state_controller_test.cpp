@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -274,14 +275,93 @@ TEST_F(PlayerStateTest, ItemsGoOnEmptySpotsOnly) {
   EXPECT_THAT(Saved(), HasSubstr(R"("Equipment":{"WeaponId":"IronSword"})"));
 }
 
-TEST_F(PlayerStateTest, SavedSpotsOfAnotherCountAreRebuiltAtLoad) {
-  WriteData("State.json", R"({"ArsenalData":{"WeaponSpots":[{"SpotIndex":0,"ItemId":"IronSword","State":2},)"
-                          R"({"SpotIndex":1,"State":2},{"SpotIndex":2,"State":2},{"SpotIndex":3,"State":1}]}})");
-  auto& c = C();
-  ASSERT_EQ(c.State().ArsenalData().WeaponSpots().size(), 6u);
-  EXPECT_EQ(c.State().ArsenalData().WeaponSpots()[0].ItemId(), "");
-  EXPECT_EQ(c.State().ArsenalData().WeaponSpots()[2].State(), ArmorySpotState::CanBeBought);
-  EXPECT_THAT(Saved(), HasSubstr(R"({"SpotIndex":5,"ItemId":null,"State":0})"));
+/// The spots as "U:IronSword U C L": Unlocked, CanBeBought, Locked, and the weapon on it.
+std::string SpotLayout(const PlayerStateController& c) {
+  std::string out;
+  for (const auto& spot : c.State().ArsenalData().WeaponSpots()) {
+    if (!out.empty()) out += ' ';
+    out += spot.State() == ArmorySpotState::Unlocked ? 'U' : spot.State() == ArmorySpotState::CanBeBought ? 'C' : 'L';
+    if (!spot.ItemId().empty()) out += ":" + spot.ItemId();
+  }
+  return out;
+}
+
+struct SpotCase {
+  const char* name;
+  const char* saved;  ///< The saved spots, as SpotLayout writes them.
+  int total, initial;  ///< The game data's spots.
+  const char* loaded;
+  const char* afterNextPurchase;  ///< Or the purchase's error.
+};
+
+/// A saved armoury as the game writes it, from a layout.
+std::string SavedArmoury(const std::string& layout) {
+  std::string spots;
+  std::istringstream in(layout);
+  int index = 0;
+  for (std::string s; in >> s; ++index) {
+    const int state = s[0] == 'U' ? 2 : s[0] == 'C' ? 1 : 0;
+    const std::string item = s.size() > 2 ? "\"" + s.substr(2) + "\"" : "null";
+    if (!spots.empty()) spots += ',';
+    spots += R"({"SpotIndex":)" + std::to_string(index) + R"(,"ItemId":)" + item + R"(,"State":)" + std::to_string(state) + "}";
+  }
+  return R"({"Bank":{"Gems":100},"ArsenalData":{"WeaponSpots":[)" + spots + "]}}";
+}
+
+// The game data's number of spots may change between versions: what the player
+// bought and placed stays, and only the spots not bought yet come and go.
+TEST(PlayerStateSpots, AChangedNumberOfSpotsKeepsWhatWasBoughtAndPlaced) {
+  const SpotCase cases[] = {
+      {"more", "U:IronSword U U:SteelSword C", 6, 2, "U:IronSword U U:SteelSword C L L",
+       "U:IronSword U U:SteelSword U C L"},
+      {"one more", "U:IronSword U U:SteelSword C", 5, 2, "U:IronSword U U:SteelSword C L", "U:IronSword U U:SteelSword U C"},
+      {"equal", "U:IronSword U U:SteelSword C", 4, 2, "U:IronSword U U:SteelSword C", "U:IronSword U U:SteelSword U"},
+      {"fewer, down to the bought ones", "U:IronSword U U:SteelSword C", 3, 2, "U:IronSword U U:SteelSword",
+       "Already purchased all available slots"},
+      {"fewer than were bought", "U:IronSword U U:SteelSword C", 2, 2, "U:IronSword U U:SteelSword",
+       "Already purchased all available slots"},
+      {"more, only the first spots open", "U U:Axe C L", 6, 2, "U U:Axe C L L L", "U U:Axe U C L L"},
+      {"more, a weapon on an unbought spot", "U U C:Axe L", 6, 2, "U U C:Axe L L L", "U U U:Axe C L L"},
+      {"more open from the start", "U:Axe U C L", 6, 3, "U:Axe U U C L L", "U:Axe U U U C L"},
+  };
+  for (const SpotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    statetest::StateWorld w;
+    auto configure = [&c](engine::World& world) {
+      core::GameData data = core::GameData::Data(world);
+      data.ArsenalData.TotalWeaponSpots = c.total;
+      data.ArsenalData.InitialWeaponSpots = c.initial;
+      core::GameData::Use(world, data);
+    };
+    configure(w.world);
+    const std::string saved = SavedArmoury(c.saved);
+    w.WriteData("State.json", saved);
+    auto& state = PlayerStateController::I(w.world);
+    EXPECT_EQ(SpotLayout(state), c.loaded);
+    for (std::size_t i = 0; i < state.State().ArsenalData().WeaponSpots().size(); ++i)
+      EXPECT_EQ(state.State().ArsenalData().WeaponSpots()[i].SpotIndex(), int(i));
+    const std::string written = w.ReadData("State.json");
+    if (std::string(c.loaded) == c.saved) {
+      EXPECT_EQ(written, saved) << "an armoury as configured is left as saved";
+    }
+
+    // A second load finds the armoury as the first left it, and writes nothing.
+    {
+      engine::World again(testing_support::TestOptions(w.dir, true));
+      core::MessageBusSettings settings;
+      settings.log.folder = w.dir.Path();
+      settings.log.waitPeriod = std::chrono::hours(1);
+      core::MessageBus::Init(again, settings);
+      configure(again);
+      EXPECT_EQ(SpotLayout(PlayerStateController::I(again)), c.loaded);
+      EXPECT_EQ(w.ReadData("State.json"), written);
+    }
+
+    core::MessageBus::Of(w.world).DispatchCommand(core::BuyNextWeaponSlotCommand());
+    w.world.RunFrames(1);
+    if (const auto errors = w.Errors(); errors.empty()) EXPECT_EQ(SpotLayout(state), c.afterNextPurchase);
+    else EXPECT_THAT(errors.front(), HasSubstr(c.afterNextPurchase));
+  }
 }
 
 // --- Checks after every load ---
