@@ -11,6 +11,7 @@
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/saves/game_starter.h"
+#include "core/state/player_state_controller.h"
 
 namespace core {
 
@@ -72,6 +73,9 @@ void SavesManager::LoadGame(int /*gameNum*/) {
   loaded_ = true;
   auto& prefs = world().Prefs();
   if (DeleteSaves) prefs.DeleteAll();
+  // Decided here rather than when the state loads: the state may have loaded
+  // before this component and the tutorial came to the world.
+  PlayerStateController::I(world()).ResetPurseInTutorial();
 
   auto* changer = world().Instance<ModeChanger>();
   int mode = 0;

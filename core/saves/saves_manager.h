@@ -51,9 +51,10 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   /// The stored key of a word: the word and the slot number.
   std::string KeyOf(const std::string& word) const { return word + std::to_string(slot_); }
 
-  /// The start of play; gameNum has no effect. Runs once: a second call
-  /// (a second press of play) does nothing, since it would start the cycle
-  /// and rebuild the army again.
+  /// The start of play; gameNum has no effect. During the tutorial's first
+  /// part the player's purse starts again from the game data's. Runs once: a
+  /// second call (a second press of play) does nothing, since it would start
+  /// the cycle and rebuild the army again.
   void LoadGame(int gameNum = 0);
   bool GameLoaded() const { return loaded_; }
 

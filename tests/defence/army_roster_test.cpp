@@ -9,6 +9,7 @@
 #include "core/config/game_data.h"
 #include "core/state/player_state_controller.h"
 #include "defence/army/army_state_controller.h"
+#include "state_test_support.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class ArmyRosterTest : public ::testing::Test {
  protected:
   /// Starts a run as the game does: the roster at load, then the scene's barracks.
   ArmyRun& Start(bool withBarracks = true) {
+    statetest::StartWithEmptyPurse(dir / "data");  // the prices count from zero coins
     run = std::make_unique<ArmyRun>(dir, &now);
     ArmyStateController::Init(run->world);
     run->Bus().RegisterHandler(run->events);
