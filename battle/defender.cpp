@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "battle/engagement.h"
 #include "battle/enemy_unit.h"
 #include "core/flow/main_game_controller.h"
+#include "core/flow/screens.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/render.h"
 #include "engine/world.h"
@@ -11,6 +13,10 @@
 namespace battle {
 
 CASTLE_COMPONENT(Defender);
+
+namespace {
+constexpr const char* kHud = "MainUIContext";
+}  // namespace
 
 void Defender::OnCreated() {
   _currentEnemies.clear();
@@ -90,8 +96,7 @@ void Defender::ClearCurrentEnemiesAfterDeath() {
 }
 
 void Defender::RemoveEmptyEnemies() {
-  std::erase_if(_currentEnemies, [](const engine::Handle<EnemyUnit>& h) { return !h || h->IsDead(); });
-  _curFightingEnemies = int(_currentEnemies.size());
+  _curFightingEnemies = DropStaleAttackers(_currentEnemies, this);
   UpdateNumbersText();
 }
 
@@ -164,6 +169,8 @@ void Defender::BeforeIDie() {
 engine::Routine Defender::OpenDefeatUI() {
   core::MainGameController::Of(world()).CanWin = false;
   co_await engine::Wait(kDefeatWindowDelay);
+  // The defeat window stands alone: the HUD would go on taking taps under it.
+  core::screens::SetBool(world(), kHud, "IsEnabled", false);
   if (auto* screen = world().Instance<IDefeatScreen>()) screen->OpenDefeat(kPrincessFellDefeat);
 }
 

@@ -91,7 +91,7 @@ class Defender : public engine::Component, public core::IDefenderEnemies {
   void ClearCurrentEnemies() override;
   /// A fallen melee unit releases the living enemies that engaged it.
   void ClearCurrentEnemiesAfterDeath();
-  /// Drops engaged enemies that are gone or dead.
+  /// Drops engaged enemies that are gone, dead or attack someone else.
   void RemoveEmptyEnemies();
 
   // --- Damage ---

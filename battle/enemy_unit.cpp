@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/defender.h"
+#include "battle/engagement.h"
 #include "core/partners.h"
 #include "engine/presentation/render.h"
 #include "engine/world.h"
@@ -63,11 +64,7 @@ void EnemyUnit::ClearCurTarget() {
 }
 
 void EnemyUnit::RemoveEmptyEnemies() {
-  std::erase_if(_currentEnemies, [this](const engine::Handle<Defender>& h) {
-    const Defender* d = h.Get();
-    return !d || d->IsDead() || d->CurrentTarget() != this;
-  });
-  _curFightingEnemies = int(_currentEnemies.size());
+  _curFightingEnemies = DropStaleAttackers(_currentEnemies, this);
   UpdateNumbersText();
 }
 

@@ -188,6 +188,9 @@ class IArmyStartSpawner {
  public:
   virtual ~IArmyStartSpawner() = default;
   virtual void SpawnArmy() = 0;
+  /// A rebuild from the saved counters is under way: a unit counted at its
+  /// post meanwhile would be read back from the counters and made twice.
+  virtual bool Rebuilding() const { return false; }
 };
 
 /// NewPopulationController's live counts; found by type.
@@ -212,8 +215,10 @@ class IArmyUnitPlacer {
  public:
   virtual ~IArmyUnitPlacer() = default;
   /// A copy of the type's template at point (dropped to the ground, no
-  /// rotation), ordered to post.
-  virtual void PlaceUnitAt(UnitType type, UnitLocation post, const engine::Vec3& point) = 0;
+  /// rotation), ordered to post; false when no unit could be made.
+  virtual bool PlaceUnitAt(UnitType type, UnitLocation post, const engine::Vec3& point) = 0;
+  /// How many of the type the post can hold; negative when the placer does not know.
+  virtual int PlacesAt(UnitType type, UnitLocation post) const { return -1; }
 };
 
 /// The hero's Defender record, on the hero controller's object.

@@ -1,6 +1,6 @@
 #pragma once
 // What the defence asks of the rest of the game beyond the posts: the
-// windows that show the army's figures, the statues that make the army
+// windows that show the army's figures and the barracks' place markers, the statues that make the army
 // stronger in war, the store of black arrows the wall ballista spends, the
 // ballista overlay and the HUD's buy button. Absent partners are skipped.
 
@@ -20,6 +20,19 @@ class IArmyFigures {
 
  protected:
   ~IArmyFigures() = default;
+};
+
+/// The barracks window (BarracksWindowContext) as the barracks manager
+/// tells it how many places of the chosen post are taken for the chosen
+/// type; reached by class name.
+class IBarracksPlaceMarkers {
+ public:
+  /// The first filledPositionsNum place markers show as taken, the others as
+  /// free; zero or less leaves them all free.
+  virtual void SetPositionsColors(int filledPositionsNum) = 0;
+
+ protected:
+  ~IBarracksPlaceMarkers() = default;
 };
 
 /// The built statues (1 = built); single instance. None counts as unbuilt.

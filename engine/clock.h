@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace engine {
 
@@ -20,6 +21,23 @@ struct SimClock {
   double unscaledTime = 0;         ///< Sum of unscaled frame lengths.
   std::uint64_t frame = 0;         ///< Frames completed so far.
   bool inPhysicsStep = false;
+};
+
+/// The frame count of the game clock that plays on this thread (the newest
+/// world's that lives here); nothing where none does. Stamps a value with the
+/// frame of its making, as a message's Tick.
+std::optional<std::uint64_t> PlayingFrame();
+
+/// Makes a clock the one PlayingFrame reads on this thread for its own life.
+class PlayingClock {
+ public:
+  explicit PlayingClock(const SimClock& clock);
+  ~PlayingClock();
+  PlayingClock(const PlayingClock&) = delete;
+  PlayingClock& operator=(const PlayingClock&) = delete;
+
+ private:
+  const SimClock& clock_;
 };
 
 /// 100 ns ticks since 0001-01-01 00:00 local time.

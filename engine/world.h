@@ -234,6 +234,7 @@ class World {
   WorldOptions options_;
   Log log_;
   SimClock clock_;
+  PlayingClock playing_{clock_};  // messages made on this thread take their Tick from it
   Random random_;
   WallClock wall_;
   Stopwatch stopwatch_;

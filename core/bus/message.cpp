@@ -2,11 +2,17 @@
 
 #include <atomic>
 
+#include "engine/clock.h"
+
 namespace core {
 
 MessageTypeId NextMessageTypeId() {
   static std::atomic<MessageTypeId> next{0};
   return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+IMessage::IMessage() {
+  if (const auto frame = engine::PlayingFrame()) Stamp(*frame);
 }
 
 MessageJson IMessage::ToJson() const {

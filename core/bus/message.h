@@ -59,10 +59,11 @@ MessageTypeId MessageTypeOf() {
 
 class IMessage : public std::enable_shared_from_this<IMessage> {
  public:
+  IMessage();
   virtual ~IMessage() = default;
   /// The class's name as the log shows it.
   virtual std::string_view Tag() const = 0;
-  /// The frame in which the message was sent; messages are built and sent in one step.
+  /// The frame in which the message was made (a message kept and sent later keeps it).
   std::int32_t Tick() const { return tick_; }
   /// Tag, Tick, then the class's own members.
   MessageJson ToJson() const;
@@ -71,7 +72,12 @@ class IMessage : public std::enable_shared_from_this<IMessage> {
 
  private:
   friend class MessageDispatcher;
+  void Stamp(std::uint64_t frame) {
+    tick_ = std::int32_t(frame);
+    stamped_ = true;
+  }
   std::int32_t tick_ = 0;
+  bool stamped_ = false;
 };
 
 /// Every command is one; a handler of ICommand itself receives every command.

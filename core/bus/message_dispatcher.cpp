@@ -7,13 +7,6 @@
 namespace core {
 
 namespace {
-/// The walk's failure when its own list changed under it.
-class HandlerListChanged : public std::runtime_error {
- public:
-  explicit HandlerListChanged(std::string_view tag)
-      : std::runtime_error("The handler list of " + std::string(tag) + " changed while it was delivered") {}
-};
-
 MessageTypeId CatchAllOf(MessageKind kind) {
   return kind == MessageKind::Command ? MessageTypeOf<ICommand>() : MessageTypeOf<IEvent>();
 }
@@ -31,7 +24,24 @@ MessageHandler::~MessageHandler() {
 }
 
 bool MessageDispatcher::HandlerList::Contains(const MessageHandler* h) const {
-  return std::any_of(slots.begin(), slots.end(), [h](const Slot& s) { return s.handler == h; });
+  return h && std::any_of(slots.begin(), slots.end(), [h](const Slot& s) { return s.handler == h; });
+}
+
+template <class Pred>
+bool MessageDispatcher::HandlerList::Drop(Pred&& pred) {
+  bool any = false;
+  if (walks > 0) {
+    // Emptied in place: the walk under way skips the slot and keeps its place.
+    for (auto& s : slots)
+      if (s.handler && pred(s)) {
+        s.handler = nullptr;
+        any = emptied = true;
+      }
+  } else {
+    any = std::erase_if(slots, pred) > 0;
+  }
+  if (any) ++version;
+  return any;
 }
 
 MessageDispatcher::MessageDispatcher(engine::World& world)
@@ -108,10 +118,7 @@ void MessageDispatcher::Remove(MessageHandler& handler, MessageKind kind) {
   for (const auto& entry : handler.HandlerEntries()) {
     if (entry.kind != kind) continue;
     HandlerList& list = ListFor(kind, entry.type);
-    auto it = std::find_if(list.slots.begin(), list.slots.end(), [&](const Slot& s) { return s.handler == &handler; });
-    if (it == list.slots.end()) continue;
-    list.slots.erase(it);
-    ++list.version;
+    list.Drop([&](const Slot& s) { return s.handler == &handler; });
   }
 }
 
@@ -125,10 +132,7 @@ void MessageDispatcher::Remember(MessageHandler& handler) {
 void MessageDispatcher::Forget(const MessageHandler* handler) {
   for (auto* lists : {&commandHandlers_, &eventHandlers_}) {
     for (auto& list : *lists) {
-      if (!list) continue;
-      const auto before = list->slots.size();
-      std::erase_if(list->slots, [handler](const Slot& s) { return s.handler == handler; });
-      if (list->slots.size() != before) ++list->version;
+      if (list) list->Drop([handler](const Slot& s) { return s.handler == handler; });
     }
   }
 }
@@ -136,7 +140,8 @@ void MessageDispatcher::Forget(const MessageHandler* handler) {
 // --- Sending and delivery ---
 
 void MessageDispatcher::Enqueue(std::shared_ptr<IMessage> message, MessageTypeId type, MessageKind kind) {
-  message->tick_ = std::int32_t(clock_.frame);
+  // Made where no world plays (another thread): stamped at the send instead.
+  if (!message->stamped_) message->Stamp(clock_.frame);
   if (head_ == queue_.size()) {
     queue_.clear();
     head_ = 0;
@@ -145,11 +150,24 @@ void MessageDispatcher::Enqueue(std::shared_ptr<IMessage> message, MessageTypeId
 }
 
 void MessageDispatcher::Walk(HandlerList& list, const IMessage& message) {
-  const std::uint64_t version = list.version;
-  for (std::size_t i = 0; i < list.slots.size(); ++i) {
+  // The handlers registered when the walk began, less those gone since; one
+  // added meanwhile hears from the next message on.
+  const std::size_t count = list.slots.size();
+  ++list.walks;
+  for (std::size_t i = 0; i < count; ++i) {
     const Slot slot = list.slots[i];
-    slot.call(*slot.handler, message);
-    if (list.version != version) throw HandlerListChanged(message.Tag());
+    if (!slot.handler) continue;
+    try {
+      slot.call(*slot.handler, message);
+    } catch (const std::exception& e) {
+      LogFailure(e.what());
+    } catch (...) {
+      LogFailure("Unknown exception");
+    }
+  }
+  if (--list.walks == 0 && list.emptied) {
+    std::erase_if(list.slots, [](const Slot& s) { return !s.handler; });
+    list.emptied = false;
   }
 }
 

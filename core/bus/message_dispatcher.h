@@ -6,11 +6,10 @@
 // the pass have gone by (tested before each delivery, never during one), so a
 // backlog spreads over frames. Handlers are looked up at delivery: first the
 // message class's list in registration order, then the catch-alls of its kind.
-// A handler that throws ends that message's delivery (its later handlers and
-// the catch-alls miss it); the pump logs the message and a stack trace and
-// goes on with the next message. A list that changes while it is walked (a
-// handler adds to it or removes from it) fails the walk at its next step in the
-// same way, instead of walking a changed list.
+// A handler that throws is logged (its message and a stack trace) and the
+// delivery goes on with the next handler, so one faulty handler costs the
+// others nothing. A list may change while it is walked: a handler removed or
+// destroyed meanwhile is skipped, one added hears from the next message on.
 //
 // Main thread only; no locks.
 
@@ -50,12 +49,17 @@ class MessageDispatcher {
     void (*call)(MessageHandler& handler, const IMessage& message);
   };
   struct HandlerList {
-    std::vector<Slot> slots;
-    std::uint64_t version = 0;  ///< Bumped by every change; a walk compares it.
+    std::vector<Slot> slots;    ///< A slot emptied during a walk has no handler until the walk ends.
+    std::uint64_t version = 0;  ///< Bumped by every change.
+    int walks = 0;              ///< Walks under way over this list.
+    bool emptied = false;       ///< Slots were emptied during a walk.
     bool Contains(const MessageHandler* h) const;
+    /// Removes the slots pred picks (empties them while walked); true when any.
+    template <class Pred> bool Drop(Pred&& pred);
   };
 
-  /// Uses the world's log, stopwatch (for the budget) and frame counter (for Tick).
+  /// Uses the world's log, stopwatch (for the budget) and frame counter (for
+  /// the Tick of a message made off the world's thread).
   explicit MessageDispatcher(engine::World& world);
   ~MessageDispatcher();
   MessageDispatcher(const MessageDispatcher&) = delete;
@@ -106,7 +110,7 @@ class MessageDispatcher {
   void PumpPass();
   void Enqueue(std::shared_ptr<IMessage> message, MessageTypeId type, MessageKind kind);
   void Deliver(const Pending& pending);
-  static void Walk(HandlerList& list, const IMessage& message);
+  void Walk(HandlerList& list, const IMessage& message);
   HandlerList& ListFor(MessageKind kind, MessageTypeId type);
   void Add(MessageHandler& handler, MessageKind kind);
   void Remove(MessageHandler& handler, MessageKind kind);

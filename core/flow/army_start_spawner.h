@@ -18,6 +18,8 @@
 
 namespace core {
 
+class SavesManager;
+
 class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawner {
  public:
   engine::Handle<engine::BoxCollider> _spawnArea;  ///< Where the units appear.
@@ -33,10 +35,14 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
   /// Zeroes the population's live counters and starts the rebuild; the wall
   /// is placed inside this call.
   void SpawnArmy() override;
+  /// The rebuild's routine is still running.
+  bool Rebuilding() const override;
 
-  /// One post and type: n = the saved counter; in peace the counter is
-  /// lowered by n first, since the post manager adds 1 back for every unit
-  /// ordered there; then n units are placed.
+  /// One post and type: n = the saved counter, bounded by the places of the
+  /// post in the game data (a counter outside that is stored bounded, with a
+  /// warning); n units are placed, and in peace the counter is lowered by 1
+  /// for each unit made, since the post manager adds 1 for every unit
+  /// ordered there.
   void Spawn(UnitLocation post, UnitType type);
 
 #define CASTLE_SPAWN_OPS(Post, PostValue)                                  \
@@ -53,6 +59,9 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
  private:
   engine::Routine SpawnRoutine();
   engine::Vec3 SpawnPoint();
+  int SavedCount(SavesManager& saves, const IArmyUnitPlacer& placer, UnitLocation post, UnitType type);
+
+  engine::RoutineHandle rebuild_;
 };
 
 }  // namespace core

@@ -1,11 +1,17 @@
 #include "core/saves/saves_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/saves/game_starter.h"
+#include "core/state/player_state_controller.h"
 
 namespace core {
 
@@ -67,6 +73,9 @@ void SavesManager::LoadGame(int /*gameNum*/) {
   loaded_ = true;
   auto& prefs = world().Prefs();
   if (DeleteSaves) prefs.DeleteAll();
+  // Decided here rather than when the state loads: the state may have loaded
+  // before this component and the tutorial came to the world.
+  PlayerStateController::I(world()).ResetPurseInTutorial();
 
   auto* changer = world().Instance<ModeChanger>();
   int mode = 0;
@@ -81,6 +90,16 @@ void SavesManager::LoadGame(int /*gameNum*/) {
   } else {
     mode = prefs.GetInt(modeKey_, 0);
     time = prefs.GetFloat(timeKey_, 0);
+    // A damaged or edited save is not played: peace from its start, as for
+    // a save without a mode.
+    if (mode < static_cast<int>(GameMode::Peace) || mode > static_cast<int>(GameMode::War)) {
+      log.Warning("LoadGame: the stored mode " + std::to_string(mode) + " is not a mode; starting in peace at 0 s");
+      mode = 0;
+      time = 0;
+    } else if (mode == 0 && !(std::isfinite(time) && time >= 0)) {
+      log.Warning("LoadGame: the stored time in peace " + std::to_string(time) + " is not a time; starting at 0 s");
+      time = 0;
+    }
     if (mode != 0 && changer) changer->SkipPeaceMode = true;
   }
   log.Info("LoadGame: mode " + std::to_string(mode) + " at " + std::to_string(time) + " s");
@@ -152,7 +171,15 @@ void SavesManager::SaveArmyCounter(UnitLocation post, UnitType type, int addedNu
   if (!Valid(post, type)) return;
   auto& prefs = world().Prefs();
   const auto& key = armyKeys_[static_cast<int>(post)][static_cast<int>(type)];
-  prefs.SetInt(key, prefs.GetInt(key, 0) + addedNum);
+  // A tampered counter near the end of int must not overflow.
+  const std::int64_t sum = std::int64_t(prefs.GetInt(key, 0)) + addedNum;
+  prefs.SetInt(key, static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                              std::numeric_limits<int>::max())));
+}
+
+void SavesManager::SetArmyCounter(UnitLocation post, UnitType type, int n) {
+  if (!Valid(post, type)) return;
+  world().Prefs().SetInt(armyKeys_[static_cast<int>(post)][static_cast<int>(type)], n);
 }
 
 void SavesManager::StoreArmyCounter(UnitLocation post, UnitType type) {

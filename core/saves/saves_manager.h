@@ -51,9 +51,10 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   /// The stored key of a word: the word and the slot number.
   std::string KeyOf(const std::string& word) const { return word + std::to_string(slot_); }
 
-  /// The start of play; gameNum has no effect. Runs once: a second call
-  /// (a second press of play) does nothing, since it would start the cycle
-  /// and rebuild the army again.
+  /// The start of play; gameNum has no effect. During the tutorial's first
+  /// part the player's purse starts again from the game data's. Runs once: a
+  /// second call (a second press of play) does nothing, since it would start
+  /// the cycle and rebuild the army again.
   void LoadGame(int gameNum = 0);
   bool GameLoaded() const { return loaded_; }
 
@@ -79,8 +80,11 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   // Army counters. Reading the wall archers or the defence-line swordsmen
   // when absent or -1 stores and returns the start number; the rest read 0.
   int GetArmyCounter(UnitLocation post, UnitType type);
-  /// Reads with default 0, adds addedNum (negative subtracts), stores.
+  /// Reads with default 0, adds addedNum (negative subtracts), stores; the
+  /// sum stops at the ends of int.
   void SaveArmyCounter(UnitLocation post, UnitType type, int addedNum);
+  /// Stores n.
+  void SetArmyCounter(UnitLocation post, UnitType type, int n);
   /// Stores the population controller's live count (nothing without one).
   void StoreArmyCounter(UnitLocation post, UnitType type);
   /// Every absolute store: wall, defence line, guard, patrol, rest; each

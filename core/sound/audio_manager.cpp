@@ -118,20 +118,18 @@ void AudioManager::HitMeleeSound() {
   _currentAttackNum = _currentAttackNum == kAttackSounds - 1 ? 0 : _currentAttackNum + 1;
 }
 
+int AudioManager::DeathSoundFor(int draw) { return draw <= 32 ? 1 : draw <= 65 ? 2 : 3; }
+
+int AudioManager::GateHitFor(int draw) { return draw <= 19 ? 1 : draw <= 39 ? 2 : draw <= 59 ? 3 : draw <= 79 ? 4 : 5; }
+
 void AudioManager::DeathSound() {
-  const int r = world().Rng().Range(0, 100);
-  if (r <= 32) Play(_deathSound1);
-  else if (r <= 65) Play(_deathSound2);
-  else Play(_deathSound3);
+  const Source* const sounds[] = {&_deathSound1, &_deathSound2, &_deathSound3};
+  Play(*sounds[DeathSoundFor(world().Rng().Range(0, 100)) - 1]);
 }
 
 void AudioManager::GateSmallHit() {
-  const int r = world().Rng().Range(0, 100);
-  if (r <= 19) Play(_gateHit1);
-  else if (r <= 39) Play(_gateHit2);
-  else if (r <= 59) Play(_gateHit3);
-  else if (r <= 79) Play(_gateHit4);
-  else Play(_gateHit5);
+  const Source* const sounds[] = {&_gateHit1, &_gateHit2, &_gateHit3, &_gateHit4, &_gateHit5};
+  Play(*sounds[GateHitFor(world().Rng().Range(0, 100)) - 1]);
 }
 
 void AudioManager::PrincessFightCry() {

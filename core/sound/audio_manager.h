@@ -157,6 +157,9 @@ class AudioManager final : public engine::Component, public ISoundHub {
   void DeathSound();
   /// A blow on the gate: one of five, by a draw from 0 to 99.
   void GateSmallHit();
+  /// Which of the death sounds (1..3) and gate blows (1..5) a draw from 0 to 99 picks.
+  static int DeathSoundFor(int draw);
+  static int GateHitFor(int draw);
   /// The princess's battle cries in turn: 1, 2, 3, 1, ...
   void PrincessFightCry();
 

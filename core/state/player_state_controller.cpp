@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "core/bus/message_bus.h"
 #include "core/partners.h"
@@ -29,6 +31,11 @@ int RoundHalfToEven(double v) {
   double r = lower;
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0)) r = lower + 1;
   return static_cast<int>(std::clamp<double>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+/// The player paid for the spot or put a weapon on it.
+bool Owned(const MutableArmorySpotData& spot) {
+  return spot.State() == ArmorySpotState::Unlocked || !spot.ItemId().empty();
 }
 
 }  // namespace
@@ -171,6 +178,21 @@ int PlayerStateController::MonumentMaxEnergy() const { return RoundHalfToEven(Co
 
 void PlayerStateController::SetIncreasedByMonumentMaxEnergy() { data_->CharStats().SetMaxEnergy(MonumentMaxEnergy()); }
 
+void PlayerStateController::SetInitialValues() { SetInitialPurse(); }
+
+void PlayerStateController::SetInitialPurse() {
+  const DefaultCharStats& defaults = Config().DefaultCharStats;
+  auto& bank = data_->Bank();
+  bank.SetCoins(defaults.InitialCoins);
+  bank.SetGems(defaults.InitialGems);
+  bank.SetBeans(defaults.InitialBeans);
+  bank.SetMiracleStones(defaults.InitialMiracleStones);
+}
+
+void PlayerStateController::ResetPurseInTutorial() {
+  if (!IsTutorialCompleted(world_)) SetInitialPurse();
+}
+
 void PlayerStateController::ValidateValues() {
   const GameData& config = Config();
   const DefaultCharStats& defaults = config.DefaultCharStats;
@@ -178,32 +200,51 @@ void PlayerStateController::ValidateValues() {
   if (stats.Level() == 0) stats.SetLevel(1);
   if (stats.MaxHealth() == 0) stats.SetMaxHealth(defaults.InitialMaxHealth);
   if (stats.MaxEnergy() == 0) stats.SetMaxEnergy(EnergyMonumentState(world_) == 1 ? MonumentMaxEnergy() : defaults.InitialMaxEnergy);
-  if (!IsTutorialCompleted(world_)) {
-    // Until the first tutorial part is done every start begins with the same purse.
-    auto& bank = data_->Bank();
-    bank.SetCoins(defaults.InitialCoins);
-    bank.SetGems(defaults.InitialGems);
-    bank.SetBeans(defaults.InitialBeans);
-    bank.SetMiracleStones(defaults.InitialMiracleStones);
-  }
-  if (data_->ArsenalData().WeaponSpots().size() != std::size_t(std::max(0, config.ArsenalData.TotalWeaponSpots))) {
-    RebuildWeaponSpots();
-    SaveData();
-  }
+  // When the count matches, the spots stay as saved.
+  const bool otherCount =
+      data_->ArsenalData().WeaponSpots().size() != std::size_t(std::max(0, config.ArsenalData.TotalWeaponSpots));
+  if (otherCount && FitWeaponSpots()) SaveData();
 }
 
-void PlayerStateController::RebuildWeaponSpots() {
+bool PlayerStateController::FitWeaponSpots() {
   const ArsenalData& arsenal = Config().ArsenalData;
   auto& spots = data_->ArsenalData().WeaponSpots();
-  spots.clear();
-  for (int i = 0; i < arsenal.TotalWeaponSpots; ++i) {
-    auto spot = std::make_shared<MutableArmorySpotData>();
-    spot->SetSpotIndex(i);
-    spot->SetState(i < arsenal.InitialWeaponSpots    ? ArmorySpotState::Unlocked
-                   : i == arsenal.InitialWeaponSpots ? ArmorySpotState::CanBeBought
-                                                     : ArmorySpotState::Locked);
-    spots.push_back(std::move(spot));
+  // The game writes the spots by index from 0; an index outside the saved
+  // list's length comes from a damaged file and is dropped.
+  const int saved = static_cast<int>(std::min<std::size_t>(spots.size(), std::numeric_limits<int>::max()));
+  auto usable = [saved](int index) { return index >= 0 && index < saved; };
+  // A game data with fewer spots never takes away what was bought or placed.
+  int kept = 0;
+  for (const auto& spot : spots)
+    if (usable(spot->SpotIndex()) && Owned(*spot)) kept = std::max(kept, spot->SpotIndex() + 1);
+  const int count = std::max(kept, std::max(0, arsenal.TotalWeaponSpots));
+
+  std::vector<std::shared_ptr<MutableArmorySpotData>> fitted(static_cast<std::size_t>(count));
+  bool buyable = false;
+  for (const auto& spot : spots) {
+    const int i = spot->SpotIndex();
+    if (!usable(i) || i >= kept || fitted[std::size_t(i)]) continue;
+    fitted[std::size_t(i)] = spot;
+    buyable = buyable || spot->State() == ArmorySpotState::CanBeBought;
   }
+  // The spots not bought yet: open while below the game data's initial ones,
+  // then the next one to buy (unless a kept spot already is), then locked.
+  for (int i = 0; i < count; ++i) {
+    auto& slot = fitted[std::size_t(i)];
+    if (slot) continue;
+    slot = std::make_shared<MutableArmorySpotData>();
+    slot->SetSpotIndex(i);
+    ArmorySpotState state = ArmorySpotState::Locked;
+    if (i < arsenal.InitialWeaponSpots) state = ArmorySpotState::Unlocked;
+    else if (!buyable) {
+      state = ArmorySpotState::CanBeBought;
+      buyable = true;
+    }
+    slot->SetState(state);
+  }
+  if (fitted == spots) return false;
+  spots = std::move(fitted);
+  return true;
 }
 
 void PlayerStateController::Handle(const BuyNextWeaponSlotCommand&) {

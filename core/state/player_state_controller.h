@@ -5,7 +5,10 @@
 // tell whether the funds sufficed and change nothing when they did not.
 //
 // Created on first use of the world (PlayerStateController::I(world)): it
-// loads or creates "State.json", validates it, then registers on the bus.
+// loads or creates "State.json", validates it, then registers on the bus. A
+// new state starts with the game data's purse; whether a saved purse is reset
+// to it during the tutorial is decided at the start of play, since the
+// tutorial's saves may come to the world after the state (ResetPurseInTutorial).
 //
 // What is written at once and what only in peace (the world's mode is
 // PIECE): coin purchases with BuyWithCoins, coin grants and arrow changes
@@ -81,6 +84,11 @@ class PlayerStateController final
   /// The current QuestId is neither null nor empty.
   bool HasActiveQuest() const { return !data_->Quests().QuestId().empty(); }
 
+  /// The start of play: until the tutorial's first part is done every start
+  /// begins with the game data's purse again, so what was earned before it
+  /// does not survive a restart. Not saved by itself.
+  void ResetPurseInTutorial();
+
   /// Max energy := InitialMaxEnergy; not saved by itself.
   void SetBasicEnergyLevel();
   /// Max energy := InitialMaxEnergy x 1.5, halves to even; not saved by itself.
@@ -98,14 +106,19 @@ class PlayerStateController final
   void Handle(const TalkToNpcCommand& command) override;
 
  protected:
-  void SetInitialValues() override {}
+  /// A new game's purse.
+  void SetInitialValues() override;
   void ValidateValues() override;
 
  private:
   const GameData& Config() const { return GameData::Data(world_); }
   bool InPeace() const;
   int MonumentMaxEnergy() const;
-  void RebuildWeaponSpots();
+  void SetInitialPurse();
+  /// Fits the spots to the game data's number: every spot up to the last one
+  /// bought or holding a weapon stays as it is, the rest is laid out afresh
+  /// after it. True when the list changed.
+  bool FitWeaponSpots();
   /// The quest whose id is the current QuestId; throws std::runtime_error without one.
   const QuestData& CurrentQuest() const;
   void CancelQuest(bool save);

@@ -26,8 +26,7 @@ ArmyUnitInfo InfoOf(const core::ReadonlyUnitData& u) { return {u.Id(), u.UnitTyp
 }  // namespace
 
 ArmyStateController::ArmyStateController(engine::World& world)
-    : AbstractSerializableController(world, core::EncryptedFileService::ForWorld(world), kFilename),
-      guidBits_(std::random_device{}()) {
+    : AbstractSerializableController(world, core::EncryptedFileService::ForWorld(world), kFilename) {
   progressDataCache_.reserve(4);
   LoadData();
   core::MessageBus::Of(world).RegisterHandler(*this);
@@ -62,8 +61,11 @@ void ArmyStateController::ValidateValues() {
 }
 
 std::string ArmyStateController::NewGuid() {
-  // Version 4 (random) in the 8-4-4-4-12 lower-case form.
-  std::uint64_t hi = guidBits_(), lo = guidBits_();
+  // Version 4 (random) in the 8-4-4-4-12 lower-case form, from the world's
+  // seed so that a replayed run saves the same roster.
+  auto& rng = world_.Rng();
+  std::uint64_t hi = rng.NextU64();
+  std::uint64_t lo = rng.NextU64();
   hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
   lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
   char text[37];
@@ -97,9 +99,18 @@ void ArmyStateController::Handle(const CreateUnitRequestCommand& command) {
   core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(command.UnitType, spawnTime, entry->Id()));
 }
 
+bool ArmyStateController::CanPlaceUnits() const {
+  if (!world_.Instance<core::IArmyUnitPlacer>()) return false;
+  // Before play the posts do not save what they count, and the start's
+  // rebuild would make a unit counted during it a second time.
+  if (core::CurrentWorldMode(world_) == core::WorldModes::NONE) return false;
+  const auto* rebuild = world_.Instance<core::IArmyStartSpawner>();
+  return !rebuild || !rebuild->Rebuilding();
+}
+
 void ArmyStateController::SpawnDueUnits() {
   progressDataCache_.clear();
-  if (!world_.Instance<core::IArmyUnitPlacer>()) return;
+  if (!CanPlaceUnits()) return;
   const engine::WallTicks now = world_.Wall().Now();
   for (const auto& entry : data_->UnitsInProgress())
     if (entry->SpawnTime() <= now) progressDataCache_.push_back(entry);

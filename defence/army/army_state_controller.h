@@ -13,11 +13,12 @@
 //
 // Due entries wait while no barracks placement (core::IArmyUnitPlacer) is
 // registered: a unit created then would join the roster but never stand in
-// the world.
+// the world. They also wait until play has started (the world has a mode)
+// and while the start spawner rebuilds the saved army, so that the post
+// that takes the unit saves it once.
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,11 @@ class ArmyStateController final
 
   /// One training pass: every due entry, in queue order, becomes a
   /// CreateArmyUnitCommand carrying the unit's new roster id. Nothing while
-  /// no barracks placement is there.
+  /// units cannot be placed and counted (CanPlaceUnits).
   void SpawnDueUnits();
+  /// A barracks placement is there, play has started and no rebuild of the
+  /// saved army is under way.
+  bool CanPlaceUnits() const;
 
  protected:
   void SetInitialValues() override {}
@@ -74,7 +78,6 @@ class ArmyStateController final
   std::string NewGuid();
 
   std::vector<std::shared_ptr<core::MutableUnitProgressData>> progressDataCache_;
-  std::mt19937_64 guidBits_;
   engine::RoutineHandle routine_;
 };
 

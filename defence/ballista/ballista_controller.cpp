@@ -16,15 +16,6 @@ CASTLE_COMPONENT(ArrowsTowerSpawner);
 
 namespace {
 
-/// The dragon on the collider's object or a parent, or null.
-core::IDragon* DragonOf(const engine::Collider& collider) {
-  for (const engine::GameObject* o = &collider.gameObject(); o; o = o->Parent())
-    for (const auto& c : o->Components())
-      if (!c->Destroyed())
-        if (auto* d = dynamic_cast<core::IDragon*>(c.get())) return d;
-  return nullptr;
-}
-
 engine::Handle<engine::Component> HandleOf(core::IDragon* dragon) {
   return engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(dragon));
 }
@@ -72,9 +63,9 @@ void BallistaArrowController::OnFrame() {
 
 void BallistaArrowController::OnTriggerEnter(engine::Collider& other) {
   if (!_active || gameObject().Destroyed() || other.Layer() != battle::kDragonLayer) return;
-  // The dragon it touched takes the hit, whichever the ballista was told
-  // about; a dragon-layer collider without a dragon is no hit.
-  core::IDragon* dragon = DragonOf(other);
+  // Whatever it touches on the dragon layer, the hit goes to the dragon the
+  // ballista was told about when it shot; with none (or one gone) it flies on.
+  core::IDragon* dragon = CurrentDragon();
   if (!dragon) return;
   dragon->DecreaseHealth(_attackValue);
   if (_explosion) world().Instantiate(_explosion.name, transform().Position());

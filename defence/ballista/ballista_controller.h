@@ -5,8 +5,9 @@
 // Beside it the arrow tower shows that stock as a slowly turning ring of
 // arrows while the hero stands by it.
 //
-// The hero is on the hero layer, dragons on the dragon layer; a dragon is a
-// core::IDragon on the touched collider's object or a parent.
+// The hero is on the hero layer, dragons on the dragon layer. A bolt that
+// touches the dragon layer hurts the core::IDragon the ballista was told
+// about when it shot, and no other.
 
 #include <vector>
 

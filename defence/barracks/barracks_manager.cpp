@@ -4,6 +4,7 @@
 
 #include "battle/defender.h"
 #include "core/bus/message_bus.h"
+#include "core/flow/screens.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/soldier/soldier_base.h"
@@ -15,7 +16,8 @@ CASTLE_COMPONENT(BarracksManager);
 
 namespace {
 constexpr int kRest = static_cast<int>(BarracksManager::Positions::REST);
-}
+constexpr const char* kBarracksWindow = "BarracksWindowContext";
+}  // namespace
 
 void BarracksManager::OnCreated() {
   world().SetInstance<BarracksManager>(this);
@@ -70,6 +72,8 @@ void BarracksManager::SetEmptyPlacesNumberText() {
   const auto* population = NewPopulationController::I(world());
   allPlaces_ = population ? population->GetLimit(post, post == kRest ? 0 : type) : 0;
   emptyPlaces_ = population ? population->GetEmptyPlacesNumber(post, post == kRest ? 0 : type) : 0;
+  if (auto* window = core::screens::FindAs<IBarracksPlaceMarkers>(world(), kBarracksWindow))
+    window->SetPositionsColors(allPlaces_ - emptyPlaces_);
   if (auto* text = _PositionLimitNumberText.Get())
     text->SetText(std::to_string(emptyPlaces_) + " / " + std::to_string(allPlaces_) + " empty");
 }
@@ -151,10 +155,18 @@ std::string BarracksManager::UnclaimedRosterId(core::UnitType type) const {
   return {};
 }
 
-void BarracksManager::PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) {
+bool BarracksManager::PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) {
   // A rebuilt unit stands for a roster entry of its type, so that its death
   // takes that entry off the roster as a newly trained unit's does.
-  Create(static_cast<int>(type), static_cast<int>(post), point, engine::Quat(1, 0, 0, 0), UnclaimedRosterId(type));
+  return Create(static_cast<int>(type), static_cast<int>(post), point, engine::Quat(1, 0, 0, 0),
+                UnclaimedRosterId(type)) != nullptr;
+}
+
+int BarracksManager::PlacesAt(core::UnitType type, core::UnitLocation post) const {
+  const auto* population = NewPopulationController::I(world());
+  const int p = static_cast<int>(post);
+  // The rest's limit holds the three types together.
+  return population ? population->GetLimit(p, p == kRest ? 0 : static_cast<int>(type)) : -1;
 }
 
 }  // namespace defence

@@ -87,7 +87,8 @@ class BarracksManager final : public engine::Component,
 
   /// Free places and limit of the chosen post for the chosen type, from the
   /// population's limits and counters: melee types share a post's melee
-  /// places, archers have their own, rest takes all three. Not clamped.
+  /// places, archers have their own, rest takes all three. Not clamped. The
+  /// barracks window's place markers show the taken ones.
   void SetEmptyPlacesNumberText();
   void RefreshNumbers() override { SetEmptyPlacesNumberText(); }
   void RefreshValues() {
@@ -112,8 +113,10 @@ class BarracksManager final : public engine::Component,
 
   /// The saved army's placement: a copy of the type's template at point
   /// (no rotation), ordered to post, carrying the id of the first roster
-  /// entry of its type that no living unit carries.
-  void PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override;
+  /// entry of its type that no living unit carries; false when the type
+  /// has no usable template.
+  bool PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override;
+  int PlacesAt(core::UnitType type, core::UnitLocation post) const override;
 
   /// After each trained unit has been ordered to its post (the post it
   /// holds may be rest when the asked one was full).

@@ -5,6 +5,7 @@
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
+#include "defence/posts/post_lists.h"
 #include "defence/posts/wall_manager.h"
 #include "defence/soldier/post_orders.h"
 #include "defence/soldier/soldier_base.h"
@@ -247,29 +248,29 @@ void NewKnightAI::LeavePost() {
     if (_myDefendPlace) FreePlace(*_myDefendPlace);
     _myDefendPlace.reset();
   };
-  // The posts are told through their RemoveUnit, so their counters follow
-  // the knight as they follow every other unit.
+  // No counter follows the knight, so it takes itself off the post's list
+  // directly; the managers' RemoveUnit is for the units they count.
   switch (_currentOrderState) {
     case OrderState::STAND_GUARD_ON_WALL:
       if (auto* wall = WallManager::I(w)) {
         FreeListedPlace(&wall->wallMeleePositions, _curArrayNumber);
-        if (record) wall->RemoveUnit(*record);
+        if (record) posts::Drop(wall->curMelleeDefendersList, *record);
       }
       freeOwn();
       break;
     case OrderState::GUARD_CASTLE_DEFENCE_LINE:
       if (auto* line = CastleDefenceLineManager::I(w)) {
         FreeListedPlace(&line->castleDefLineMeleePositions, _curArrayNumber);
-        if (record) line->RemoveUnit(*record);
+        if (record) posts::Drop(line->curMelleeDefendersList, *record);
       }
       freeOwn();
       break;
     case OrderState::GUARD_PLACES:
       freeOwn();
-      if (auto* guard = GuardManager::I(w); guard && record) guard->RemoveUnit(*record);
+      if (auto* guard = GuardManager::I(w); guard && record) posts::Drop(guard->curGuardsList, *record);
       break;
     case OrderState::PATROL_CITY:
-      if (auto* patrol = PatrolManager::I(w); patrol && record) patrol->RemoveUnit(*record);
+      if (auto* patrol = PatrolManager::I(w); patrol && record) posts::Drop(patrol->curSoldiersPatrolList, *record);
       break;
     case OrderState::REST:
       if (_myRestPlace) {

@@ -5,7 +5,6 @@
 #include "battle/defender.h"
 #include "core/partners.h"
 #include "core/saves/saves_manager.h"
-#include "defence/knight/new_knight_ai.h"
 #include "defence/population/new_population_controller.h"
 #include "defence/soldier/new_archer_ai.h"
 #include "defence/soldier/new_soldier_ai.h"
@@ -20,8 +19,8 @@ std::optional<core::UnitType> ClassifyUnit(const battle::Defender& def) {
   if (melee && def.GetKind() == battle::Defender::Kind::SOLDIER) return core::UnitType::Swordsmen;
   if (o.GetComponent<NewArcherAI>()) return core::UnitType::Archer;
   if (melee && def.GetKind() == battle::Defender::Kind::KNIGHT) return core::UnitType::Knight;
-  // The older standalone knight is counted as a knight too.
-  if (o.GetComponent<NewKnightAI>() && def.GetKind() == battle::Defender::Kind::KNIGHT) return core::UnitType::Knight;
+  // The older standalone knight is no soldier: no counter follows it, so the
+  // saved army never holds a knight that the barracks would rebuild as a bought one.
   return std::nullopt;
 }
 

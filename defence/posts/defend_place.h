@@ -49,7 +49,8 @@ class IUnitPost {
 
 /// The counted type of a unit: a swordsman (soldier AI, kind SOLDIER), an
 /// archer (archer AI) or a knight (soldier AI, kind KNIGHT); nothing for the
-/// captain, the princess and anything else, which no counter follows.
+/// captain, the princess, the older standalone knight and anything else,
+/// which no counter follows.
 std::optional<core::UnitType> ClassifyUnit(const battle::Defender& def);
 /// The unit is of that type (0, 1, 2) by the same rules; false for any other number.
 bool IsUnitOfType(const battle::Defender& def, int soldierType);

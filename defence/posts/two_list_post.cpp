@@ -9,7 +9,12 @@ namespace defence {
 
 void TwoListPost::AddUnit(battle::Defender& def) {
   const auto type = ClassifyUnit(def);
-  if (!type) return;
+  if (!type) {
+    // The older knight is counted by no one but stands with the melee units,
+    // so that the war reaches it; it takes itself off the list when it leaves.
+    if (def.gameObject().GetComponent<NewKnightAI>()) curMelleeDefendersList.emplace_back(&def);
+    return;
+  }
   CountUnit(world(), Post(), *type, +1);
   auto& list = *type == core::UnitType::Archer ? curArcherDefendersList : curMelleeDefendersList;
   list.emplace_back(&def);

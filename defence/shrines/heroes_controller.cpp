@@ -72,9 +72,9 @@ bool HeroesController::CaptainAlive(const engine::World& world) {
 
 void HeroesController::SetCaptainAlive(bool alive) { Status().alive[kCaptainHero] = alive; }
 
-void HeroesController::SaveHeroesStatus(engine::World& world) {
-  auto& status = HeroesStatus::Of(world);
-  world.Prefs().SetInt(HeroAliveKey(kCaptainHero), status.alive[kCaptainHero] ? 1 : 0);
+void HeroesController::SaveHeroesStatus() {
+  auto& status = Status();
+  world().Prefs().SetInt(HeroAliveKey(kCaptainHero), status.alive[kCaptainHero] ? 1 : 0);
   // Stored now: the new day no longer needs the purchase remembered.
   status.paidResurrection = false;
 }

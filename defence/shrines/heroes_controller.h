@@ -93,6 +93,8 @@ class HeroesController final : public engine::Component, public core::IHeroesCon
   void RespawnHeroes() override;
   void HeroDie(int num) override;
   void SetCaptainAlive(bool alive) override;
+  /// Stores the captain's alive flag under hero 0's key (the start of the next day).
+  void SaveHeroesStatus() override;
 
   /// Creates hero num at his point and shows him alive.
   void SpawnHero(int num) { SpawnHero(num, true); }
@@ -105,8 +107,6 @@ class HeroesController final : public engine::Component, public core::IHeroesCon
   bool HaveEnoughMoney(int heroNum) const;
   int GetHeroPrice(int heroNum) const;
 
-  /// Stores the captain's alive flag under hero 0's key (the start of the next day).
-  static void SaveHeroesStatus(engine::World& world);
   static bool CaptainAlive(const engine::World& world);
 
   // --- Readers ---

@@ -1,5 +1,7 @@
 #include "defence/soldier/new_archer_ai.h"
 
+#include <algorithm>
+
 #include "battle/battle_zones.h"
 #include "battle/enemy_unit.h"
 #include "core/partners.h"
@@ -134,8 +136,7 @@ void NewArcherAI::FindClosestTarget() {
       shooting_ = StartRoutine(ShootCurrentTarget(), "ShootCurrentTarget");
       _checkForNewTarget = false;
     } else {
-      if (_myDefendPlace && engine::Distance(transform().Position(), _myDefendPlace->position) > kDriftTolerance)
-        ReturnToPosition();
+      if (Drifted()) ReturnToPlace();
       _hasCurrentTarget = false;
       _pauseBetweenFindTarget = StartRoutine(PauseBetweenFindTarget(), "PauseBetweenFindTarget");
       _checkForNewTarget = false;
@@ -181,11 +182,31 @@ void NewArcherAI::ReArm() {
   _checkForNewTarget = true;
 }
 
+bool NewArcherAI::Drifted() const {
+  if (!_myDefendPlace) return false;
+  // A walk ends anywhere within the agent's stopping distance of the place;
+  // walking back from nearer than that only arrives again at once.
+  const auto* agent = _navMeshAgent.Get();
+  const float reach = std::max(kDriftTolerance, agent ? agent->StoppingDistance() : 0.0f);
+  return engine::Distance(transform().Position(), _myDefendPlace->position) > reach;
+}
+
+void NewArcherAI::ReturnToPlace() {
+  const int armed = _battleState;
+  ReturnToPosition();
+  // Near enough, the base only turns the archer and gives it a melee unit's
+  // state, which for an archer means unarmed: it would not search again this
+  // war. Walking back, its arrival arms it again.
+  if (_isOnIdle && core::CurrentWorldMode(world()) == core::WorldModes::WAR) _battleState = armed;
+}
+
 void NewArcherAI::TargetLost() {
   FindClosestTarget();
   battle::Defender* record = Record();
   if (!record || !record->CurrentTarget()) {
-    SetActionState(A::BATTLE_IDLE);
+    // One walking back to its place stays on its way: standing ready, it
+    // would never arrive and arm again.
+    if (_isOnIdle) SetActionState(A::BATTLE_IDLE);
     ReArm();
   }
 }

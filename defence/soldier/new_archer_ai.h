@@ -33,7 +33,8 @@ class NewArcherAI : public SoldierBase, public battle::DefenderUnitAI {
 
   /// Seconds of the pause after a search that found nothing.
   static constexpr double kPauseBetweenFindTarget = 2;
-  /// An archer this far from its place walks back before waiting. Metres.
+  /// An archer farther from its place than this, and than its agent's
+  /// stopping distance, walks back before waiting. Metres.
   static constexpr float kDriftTolerance = 0.05f;
 
   static void Fields(engine::FieldList<NewArcherAI>& f) {
@@ -85,6 +86,10 @@ class NewArcherAI : public SoldierBase, public battle::DefenderUnitAI {
   engine::Routine PauseBetweenFindTarget();
   /// The target went during a shot: choose again, or stand ready to.
   void TargetLost();
+  /// Farther from its place than a walk there would end.
+  bool Drifted() const;
+  /// Back to its place, still armed for the war.
+  void ReturnToPlace();
   /// The shot is over: the next frame chooses again.
   void ReArm();
   engine::GameObject* SpawnArrow(engine::GameObject* point);

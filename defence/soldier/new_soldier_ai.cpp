@@ -179,11 +179,14 @@ void NewSoldierAI::FindClosestTarget() {
     _checkForNewTarget = false;
     return;
   }
-  const bool wasFighting = _battleState == kRunningToTarget || _battleState == kHitting;
-  if (wasFighting) _battleState = _attackStateBeforeHit;
+  if (_battleState == kRunningToTarget || _battleState == kHitting) _battleState = _attackStateBeforeHit;
+  // A killing blow, or a target that fell to another, has already put the
+  // battle state back: the engagement itself tells that there was a fight.
+  const bool fought = engagedSinceWalk_;
+  engagedSinceWalk_ = false;
   if (_myDefendPlace && engine::Distance(transform().Position(), _myDefendPlace->position) > kLeftPlaceReach) {
     ReturnToPosition();
-  } else if ((wasFighting || pausedOnWalk) &&
+  } else if ((fought || pausedOnWalk) &&
              (_currentOrderState == OrderState::PATROL_CITY || _currentOrderState == OrderState::REST)) {
     // Units without a place walk on after a fight instead of standing for good.
     ReturnToPosition();
@@ -200,6 +203,7 @@ void NewSoldierAI::GoAttackCurrentTarget() {
     return;
   }
   target->AddEnemy(record);
+  engagedSinceWalk_ = true;
   SetDestination(target->transform().Position());
   SetActionState(A::RUN);
   if (_battleState != kRunningToTarget && _battleState != kHitting) _attackStateBeforeHit = _battleState;

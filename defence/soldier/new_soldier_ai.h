@@ -87,6 +87,7 @@ class NewSoldierAI : public SoldierBase, public battle::DefenderUnitAI {
   engine::Routine TakeDamageVisual();
 
   int _attackStateBeforeHit = kNotFighting;
+  bool engagedSinceWalk_ = false;  ///< It engaged an enemy since the last search that found none.
   engine::RoutineHandle hit_;
   engine::Handle<SoldierSounds> _sounds;
   bool _isPrincess = false;

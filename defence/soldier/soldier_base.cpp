@@ -233,14 +233,12 @@ void SoldierBase::SetOrderState(int orderState) {
       if (guard && record) {
         places = &guard->PlacesForCurrentMode();
         const std::size_t count = std::min(guard->_soldiersPositions.size(), places->size());
-        for (std::size_t i = 0; i < count; ++i) {
-          const DefendPlacePtr& p = (*places)[i];
-          // A guard that re-picks may keep its own place when no other is free.
-          if (p->empty || p == _myDefendPlace) {
-            index = int(i);
-            break;
-          }
-        }
+        for (std::size_t i = 0; i < count && index < 0; ++i)
+          if ((*places)[i]->empty) index = int(i);
+        // A guard that re-picks moves to the first free place; only when none
+        // is free does it keep its own rather than go to rest.
+        for (std::size_t i = 0; i < count && index < 0 && _myDefendPlace; ++i)
+          if ((*places)[i] == _myDefendPlace) index = int(i);
       }
       if (index < 0) {
         SetOrderState(int(OrderState::REST));
@@ -260,9 +258,12 @@ void SoldierBase::SetOrderState(int orderState) {
     }
     case int(OrderState::PATROL_CITY): {
       if (_currentOrderState == OrderState::PATROL_CITY) {
-        // The routines just stopped took a waiting idle pause with them; the
-        // unit would stand there for good, so its walk goes on after a new pause.
-        if (idlePauseWaiting_) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
+        // The routines just stopped took a waiting idle pause with them, and a
+        // patroller left standing (after a fight) has none: either would stand
+        // there for good, so its walk goes on after a new pause. One still
+        // walking keeps its way.
+        const bool fighting = _battleState != kNotFighting && _battleState != kOnPostInBattle;
+        if (idlePauseWaiting_ || (_isOnIdle && !fighting)) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
         break;
       }
       auto* patrol = PatrolManager::I(w);

@@ -28,6 +28,7 @@ struct CastleRun {
   std::string out;
   std::string hash;
   std::string messageLog;
+  std::string roster;  ///< ArmyData.json at the end.
 };
 
 /// Runs castle in a folder of its own (the message log goes to the working folder).
@@ -41,6 +42,8 @@ CastleRun Castle(const std::string& folder, const std::string& args) {
   if (std::regex_search(r.out, m, std::regex("hash ([0-9a-f]{16})"))) r.hash = m[1];
   std::ifstream in(folder + "/my_log_0.txt", std::ios::binary);
   r.messageLog.assign(std::istreambuf_iterator<char>(in), {});
+  std::ifstream army(folder + "/data/ArmyData.json", std::ios::binary);
+  r.roster.assign(std::istreambuf_iterator<char>(army), {});
   return r;
 }
 
@@ -86,4 +89,26 @@ TEST(CastleReproducible, WholeDaysRepeatAndTheSavesGoOnFromTheSameState) {
   EXPECT_EQ(a2.hash, b2.hash);
   EXPECT_NE(a2.hash, a.hash);
   EXPECT_EQ(a2.messageLog, b2.messageLog);
+}
+
+TEST(CastleReproducible, RunsWithPurchasesRepeatTheirRosterLogAndHash) {
+  // Bought units get roster ids; they are saved, sent on the bus and hashed.
+  TempDir dir;
+  const std::string script = dir / "buy.jsonl";
+  std::ofstream(script) << "{\"t\": 1, \"coins\": 200}\n"
+                           "{\"t\": 5, \"buy\": \"swordsman\", \"post\": \"wall\", \"count\": 2}\n";
+  const std::string args = "--seed 7 --days 2 --hash --input " + script;
+  const CastleRun a = Castle(dir / "a", args);
+  const CastleRun b = Castle(dir / "b", args);
+  for (const CastleRun* r : {&a, &b}) {
+    ASSERT_EQ(r->exitCode, 0) << r->out;
+    ASSERT_FALSE(r->hash.empty()) << r->out;
+    EXPECT_NE(r->out.find("trained swordsman for the wall"), std::string::npos) << r->out;
+  }
+  const auto units = nlohmann::json::parse(a.roster)["Units"];
+  EXPECT_EQ(units.size(), 2u) << a.roster;
+  EXPECT_EQ(a.roster, b.roster);
+  EXPECT_EQ(PlayLines(a.out), PlayLines(b.out));
+  EXPECT_EQ(a.messageLog, b.messageLog);
+  EXPECT_EQ(a.hash, b.hash);
 }

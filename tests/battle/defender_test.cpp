@@ -6,6 +6,7 @@
 #include "battle/defender.h"
 #include "battle/enemy_unit.h"
 #include "defence/char_attack_controller.h"
+#include "engine/binding/context.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -122,7 +123,15 @@ TEST_F(DefenderTest, EngagementCountsEachEnemyOnceUpToTheLimit) {
   EXPECT_TRUE(d->CurrentEnemies().empty());
 }
 
-TEST_F(DefenderTest, ThePrincessFallClearsCanWinAtOnceAndOpensTheDefeatTwoSecondsLater) {
+/// The HUD, whose whole view a bound flag shows.
+class Hud : public engine::BindingContext {
+ public:
+  explicit Hud(engine::World& w) : BindingContext(w, "MainUIContext") { IsEnabled.Set(true); }
+  engine::Bound<bool> IsEnabled{*this, "IsEnabled"};
+};
+
+TEST_F(DefenderTest, ThePrincessFallClearsCanWinAtOnceAndTwoSecondsLaterSwitchesTheHudOffForTheDefeat) {
+  Hud hud(world);
   auto* princess = Unit("Princess", 10, Defender::Kind::PRINCESS);
   auto* ai = GiveAI(princess, DefenderUnitAI::Role::Princess);
   Settle();
@@ -133,10 +142,12 @@ TEST_F(DefenderTest, ThePrincessFallClearsCanWinAtOnceAndOpensTheDefeatTwoSecond
   EXPECT_FALSE(ai->body->Enabled()) << "a melee unit's body goes off at its death notice";
   world.RunSeconds(1.9);
   EXPECT_TRUE(defeat.opened.empty());
+  EXPECT_TRUE(hud.IsEnabled.Get()) << "the HUD stays until the defeat";
   world.RunSeconds(0.2);
   ASSERT_EQ(defeat.opened.size(), 1u);
   EXPECT_EQ(defeat.opened[0].second, 2);
   EXPECT_NEAR(defeat.opened[0].first - fell, 2.0, 1.0 / 60 + 1e-6);
+  EXPECT_FALSE(hud.IsEnabled.Get()) << "the defeat window stands alone";
   EXPECT_EQ(LogCount("Captain Die (Defender) 1"), 1);
 }
 
@@ -232,20 +243,32 @@ TEST_F(DefenderTest, TheHerosFullHealAndRestore) {
   EXPECT_EQ(health.levels, std::vector<float>{1});
 }
 
-TEST_F(DefenderTest, RemoveEmptyEnemiesDropsGoneAndDead) {
+TEST_F(DefenderTest, RemoveEmptyEnemiesDropsGoneDeadAndThoseThatTurnedToSomeoneElse) {
   auto* d = Unit("Soldier", 50);
-  auto* e1 = MakeEnemy("E1");
-  auto* e2 = MakeEnemy("E2");
-  auto* e3 = MakeEnemy("E3");
+  auto* elsewhere = Unit("Elsewhere", 50);
+  auto* stays = MakeEnemy("Stays");
+  auto* dead = MakeEnemy("Dead");
+  auto* gone = MakeEnemy("Gone");
+  auto* turned = MakeEnemy("Turned");
+  auto* dropped = MakeEnemy("Dropped");
+  d->_enemiesFightingLimit = 5;
   Settle();
-  for (auto* e : {e1, e2, e3}) d->AddEnemy(e);
-  e2->GetDamage(1000);
-  world.Destroy(&e3->gameObject());
+  // Each engaged by the protocol: its own target first, then AddEnemy.
+  for (auto* e : {stays, dead, gone, turned, dropped}) {
+    e->SetCurrentTarget(d);
+    d->AddEnemy(e);
+  }
+  dead->GetDamage(1000);
+  world.Destroy(&gone->gameObject());
+  turned->SetCurrentTarget(elsewhere);  // without RemoveEnemy on this one
+  dropped->SetCurrentTarget(nullptr);
   Settle();
+  ASSERT_FALSE(d->AvailableToAttack());
   d->RemoveEmptyEnemies();
   EXPECT_EQ(d->CurFightingEnemies(), 1);
   ASSERT_EQ(d->CurrentEnemies().size(), 1u);
-  EXPECT_EQ(d->CurrentEnemies()[0].Get(), e1);
+  EXPECT_EQ(d->CurrentEnemies()[0].Get(), stays);
+  EXPECT_TRUE(d->AvailableToAttack()) << "room for new attackers again";
 }
 
 TEST_F(DefenderTest, DamageAreasMakeOnlyMeleeUnitsFlinch) {

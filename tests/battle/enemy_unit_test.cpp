@@ -125,12 +125,17 @@ TEST_F(EnemyUnitTest, TheDeathNoticeReleasesDefendersThatTargetedIt) {
 }
 
 TEST_F(EnemyUnitTest, RemoveEmptyEnemiesDropsStaleEntriesInARow) {
-  for (auto* d : {a, b, c}) {
+  auto* other = MakeEnemy("Other");
+  auto* turned = MakeDefender("Turned");
+  enemy->_enemiesFightingLimit = 4;
+  Settle();
+  for (auto* d : {a, b, c, turned}) {
     enemy->AddEnemy(d);
     d->SetCurrentTarget(enemy);
   }
-  b->SetCurrentTarget(nullptr);  // attacks someone else now
+  b->SetCurrentTarget(nullptr);  // attacks nobody now
   world.Destroy(&c->gameObject());
+  turned->SetCurrentTarget(other);  // attacks another enemy, without RemoveEnemy here
   Settle();
   enemy->RemoveEmptyEnemies();
   ASSERT_EQ(enemy->CurrentEnemies().size(), 1u);

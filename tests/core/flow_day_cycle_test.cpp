@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/bus/handler.h"
 #include "core/config/game_data.h"
@@ -282,7 +283,6 @@ TEST_F(LoadGameTest, StartsFromTheSaves) {
       {"peace saved at 100 s", false, 0, 0, 100, Modes::PIECE, 101, false},
       {"saved preparation restarts at 0", false, 0, 1, 33, Modes::PREPARE, 1, true},
       {"saved war restarts as preparation", false, 0, 2, 55, Modes::PREPARE, 1, true},
-      {"any other stored mode starts preparation", false, 0, 7, 5, Modes::PREPARE, 1, true},
       {"tutorial on but its first part done", true, 1, 0, 12, Modes::PIECE, 13, false},
   };
   for (const auto& c : cases) {
@@ -306,6 +306,52 @@ TEST_F(LoadGameTest, StartsFromTheSaves) {
     EXPECT_FLOAT_EQ(prefs.GetFloat("SavedGameTime0"), c.timeAfterStart) << c.what;
     EXPECT_EQ(overlay.fades.size(), c.fade ? 1u : 0u) << c.what;
     EXPECT_EQ(prefs.GetInt("SavedGameMode0"), int(c.mode)) << c.what;
+  }
+}
+
+TEST_F(LoadGameTest, ADamagedStoredModeOrTimeIsRefusedWithOneWarning) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    int savedMode;
+    float savedTime;
+    Modes mode;
+    float timeAfterStart;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"a mode above war", 7, 5, Modes::PIECE, 1, true},
+      {"a negative mode", -3, 50, Modes::PIECE, 1, true},
+      {"a huge mode", std::numeric_limits<int>::max(), 0, Modes::PIECE, 1, true},
+      {"peace at no number of seconds", 0, nan, Modes::PIECE, 1, true},
+      {"peace at minus a billion seconds", 0, -1e9f, Modes::PIECE, 1, true},
+      {"peace at endless seconds", 0, inf, Modes::PIECE, 1, true},
+      {"a sound peace", 0, 12, Modes::PIECE, 13, false},
+      {"preparation does not read its time", 1, nan, Modes::PREPARE, 1, false},
+      {"war restarts as preparation", 2, -4, Modes::PREPARE, 1, false},
+  };
+  for (const auto& c : cases) {
+    flowtest::FlowWorld f;
+    f.world.LoadScene("CoreFlowTest");
+    auto data = core::GameData::Data(f.world);
+    data.ModeSettings.PeaceModeLengthSeconds = 240;
+    core::GameData::Use(f.world, data);
+    f.Add<flowtest::RecTutorial>("Tutorial")->active = false;
+    auto& prefs = f.world.Prefs();
+    prefs.SetInt("SavedGameMode0", c.savedMode);
+    prefs.SetFloat("SavedGameTime0", c.savedTime);
+
+    SavesManager::I(f.world)->LoadGame(0);
+    f.world.RunFrames(2);
+    EXPECT_EQ(ModeChanger::I(f.world)->GetCurrentMode(), c.mode) << c.what;
+    EXPECT_FLOAT_EQ(MainGameController::Of(f.world).TimePassed(), c.timeAfterStart) << c.what;
+    EXPECT_EQ(prefs.GetInt("SavedGameMode0"), int(c.mode)) << c.what;
+    const auto warnings = f.world.GetLog().LinesAt(engine::LogLevel::Warning);
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.what;
+    if (c.warned && !warnings.empty()) {
+      EXPECT_NE(warnings[0].find("LoadGame: the stored"), std::string::npos) << warnings[0];
+    }
+    EXPECT_TRUE(f.Errors().empty()) << c.what;
   }
 }
 

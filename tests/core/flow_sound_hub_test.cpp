@@ -90,6 +90,15 @@ TEST_F(SoundHubTest, RandomSoundsFollowTheirBands) {
   for (int n = 1; n <= 5; ++n) EXPECT_NEAR(Plays("GateHit" + std::to_string(n)) / double(kDraws), 0.2, 0.03) << n;
 }
 
+TEST(SoundBands, EachEdgeDrawPicksItsOwnBand) {
+  // Deaths: 0..32, 33..65, 66..99; gate blows: five bands of 20.
+  const std::pair<int, int> deaths[] = {{0, 1}, {32, 1}, {33, 2}, {65, 2}, {66, 3}, {99, 3}};
+  for (const auto& [draw, sound] : deaths) EXPECT_EQ(AudioManager::DeathSoundFor(draw), sound) << draw;
+  const std::pair<int, int> gate[] = {{0, 1},  {19, 1}, {20, 2}, {39, 2}, {40, 3},
+                                      {59, 3}, {60, 4}, {79, 4}, {80, 5}, {99, 5}};
+  for (const auto& [draw, sound] : gate) EXPECT_EQ(AudioManager::GateHitFor(draw), sound) << draw;
+}
+
 TEST_F(SoundHubTest, ThePrincessCriesInTurn) {
   for (int i = 0; i < 4; ++i) Hub().PrincessFightCry();
   EXPECT_EQ(Plays("PrincessFightCry1"), 2);

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/bus/message_bus.h"
@@ -138,7 +140,7 @@ TEST_F(MessageBusTest, HandlersAreLookedUpAtDeliveryNotAtTheSend) {
   EXPECT_THAT(journal, ElementsAre("late:1"));
 }
 
-TEST_F(MessageBusTest, ThrowingHandlerEndsOnlyThatDelivery) {
+TEST_F(MessageBusTest, ThrowingHandlerCostsTheOthersNothing) {
   Recorder a("A", journal), b("B", journal);
   CatchAll all(journal);
   a.onCommand = [](const PingCommand& p) {
@@ -149,9 +151,8 @@ TEST_F(MessageBusTest, ThrowingHandlerEndsOnlyThatDelivery) {
   bus->RegisterHandler(all);
   SendPings(1, 2);
   world.Step();
-  // B, the catch-all and the logger miss message 1; message 2 follows in the same pass.
-  EXPECT_THAT(journal, ElementsAre("A:1", "A:2", "B:2", "all:PingCommand"));
-  EXPECT_EQ(LoggerWaiting(), 1);
+  EXPECT_THAT(journal, ElementsAre("A:1", "B:1", "all:PingCommand", "A:2", "B:2", "all:PingCommand"));
+  EXPECT_EQ(LoggerWaiting(), 2) << "the logger hears both";
   auto errors = world.GetLog().LinesAt(engine::LogLevel::Error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], "Not enough funds to buy unit");
@@ -249,54 +250,69 @@ TEST_F(MessageBusTest, RegistrationRules) {
   EXPECT_EQ(pingList.slots.size(), 1u);
 }
 
-TEST_F(MessageBusTest, ChangingTheWalkedListFailsThatDeliveryExplicitly) {
+TEST_F(MessageBusTest, TheWalkedListMayChangeUnderTheDelivery) {
+  // A handles first and changes the list; B comes after it, C is not registered.
+  struct Handlers {
+    Recorder& a;
+    std::unique_ptr<Recorder>& b;
+    Recorder& c;
+  };
   struct Case {
     const char* name;
-    std::function<void(Recorder& self, Recorder& other)> change;
-    bool fails;
-    Journal nextMessage;  // who gets the following message
+    std::function<void(Handlers&)> change;
+    Journal thisMessage, nextMessage;  // who gets the message being delivered, and the following one
   };
   const Case cases[] = {
-      {"unregisters itself", [this](Recorder& self, Recorder&) { bus->UnregisterHandler(self); }, true, {"B:2"}},
-      {"adds a handler to its list", [this](Recorder&, Recorder& other) { bus->RegisterHandler(other); }, true,
+      {"unregisters itself", [this](Handlers& h) { bus->UnregisterHandler(h.a); }, {"A:1", "B:1"}, {"B:2"}},
+      {"adds a handler to its list", [this](Handlers& h) { bus->RegisterHandler(h.c); }, {"A:1", "B:1"},
        {"A:2", "B:2", "C:2"}},
-      {"refused duplicate", [this](Recorder& self, Recorder&) { bus->RegisterHandler(self); }, false, {"A:2", "B:2"}},
-      {"changes another list", [this](Recorder&, Recorder& other) { bus->Dispatcher().RegisterEventHandler(other); },
-       false, {"A:2", "B:2"}},
+      {"unregisters the next one", [this](Handlers& h) { bus->UnregisterHandler(*h.b); }, {"A:1"}, {"A:2"}},
+      {"destroys the next one", [](Handlers& h) { h.b.reset(); }, {"A:1"}, {"A:2"}},
+      {"removes the next and adds it again", [this](Handlers& h) {
+         bus->UnregisterHandler(*h.b);
+         bus->RegisterHandler(*h.b);
+       },
+       {"A:1"}, {"A:2", "B:2"}},
+      {"refused duplicate", [this](Handlers& h) { bus->RegisterHandler(h.a); }, {"A:1", "B:1"}, {"A:2", "B:2"}},
+      {"changes another list", [this](Handlers& h) { bus->Dispatcher().RegisterEventHandler(h.c); }, {"A:1", "B:1"},
+       {"A:2", "B:2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     journal.clear();
     world.GetLog().ClearCaptured();
-    Recorder a("A", journal), b("B", journal), other("C", journal);
+    Recorder a("A", journal), other("C", journal);
+    auto b = std::make_unique<Recorder>("B", journal);
+    Handlers handlers{a, b, other};
     CatchAll all(journal);
     bool changed = false;
     a.onCommand = [&](const PingCommand&) {
       if (!changed) {
         changed = true;
-        c.change(a, other);
+        c.change(handlers);
       }
     };
     bus->RegisterHandler(a);
-    bus->RegisterHandler(b);
+    bus->RegisterHandler(*b);
     bus->RegisterHandler(all);
+    const int logged = LoggerWaiting();
     bus->DispatchCommand(PingCommand(1));
     world.Step();
-    const auto errors = world.GetLog().LinesAt(engine::LogLevel::Error);
-    if (c.fails) {
-      EXPECT_THAT(journal, ElementsAre("A:1")) << "B and the catch-alls miss it";
-      ASSERT_EQ(errors.size(), 2u);
-      EXPECT_EQ(errors[0], "The handler list of PingCommand changed while it was delivered");
-    } else {
-      EXPECT_THAT(journal, ElementsAre("A:1", "B:1", "all:PingCommand"));
-    }
+    Journal expected = c.thisMessage;
+    expected.push_back("all:PingCommand");
+    EXPECT_EQ(journal, expected) << "the catch-alls and the logger hear it whatever the change";
+    EXPECT_EQ(LoggerWaiting(), logged + 1);
     journal.clear();
     bus->DispatchCommand(PingCommand(2));
     world.Step();
-    Journal expected = c.nextMessage;
+    expected = c.nextMessage;
     expected.push_back("all:PingCommand");
     EXPECT_EQ(journal, expected);
-    for (auto* r : {&a, &b, &other}) bus->UnregisterHandler(*r);
+    // Only the refused duplicate has something to say.
+    for (const auto& line : world.GetLog().LinesAt(engine::LogLevel::Error))
+      EXPECT_EQ(line, core::kAlreadyRegisteredText);
+    for (auto* r : {&a, b.get(), &other})
+      if (r) bus->UnregisterHandler(*r);
     bus->UnregisterHandler(all);
   }
 }
@@ -313,16 +329,26 @@ TEST_F(MessageBusTest, HandlerDestroyedWhileRegisteredIsNeverCalledAgain) {
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 
-TEST_F(MessageBusTest, TickIsTheFrameOfTheSendAndJsonCarriesTheMembers) {
+TEST_F(MessageBusTest, TickIsTheFrameOfTheMakingAndJsonCarriesTheMembers) {
   world.RunFrames(3);
   struct Last : core::Handles<PingCommand> {
-    std::string json;
-    void Handle(const PingCommand& c) override { json = core::MessageToJsonText(c); }
+    std::vector<std::string> json;
+    void Handle(const PingCommand& c) override { json.push_back(core::MessageToJsonText(c)); }
   } last;
   bus->RegisterHandler(last);
   bus->DispatchCommand(PingCommand(42));
+  PingCommand kept(7);
   world.Step();
-  EXPECT_EQ(last.json, R"({"Tag":"PingCommand","Tick":3,"Number":42})");
+  world.RunFrames(2);
+  bus->DispatchCommand(std::move(kept));  // made in frame 3, sent in frame 6
+  // Made where no world plays: it takes the frame of its send.
+  std::optional<PingCommand> offThread;
+  std::thread([&] { offThread.emplace(9); }).join();
+  bus->DispatchCommand(std::move(*offThread));
+  world.Step();
+  EXPECT_THAT(last.json, ElementsAre(R"({"Tag":"PingCommand","Tick":3,"Number":42})",
+                                     R"({"Tag":"PingCommand","Tick":3,"Number":7})",
+                                     R"({"Tag":"PingCommand","Tick":6,"Number":9})"));
 }
 
 TEST_F(MessageBusTest, ProxyIsHiddenSurvivesSceneLoadsAndItsEndStopsTheLogger) {

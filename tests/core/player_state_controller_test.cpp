@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,7 @@ TEST_F(PlayerStateTest, CurrencyOperationsTable) {
 }
 
 TEST_F(PlayerStateTest, PurchaseLogLines) {
+  statetest::StartWithEmptyPurse(dir / "data");
   auto& c = C();
   c.AddBeans(3, false);
   c.AddGems(8, false);
@@ -154,6 +156,7 @@ TEST_F(PlayerStateTest, PurchaseLogLines) {
 }
 
 TEST_F(PlayerStateTest, CoinPurchasesAndGrantsAreSavedOnlyInPeace) {
+  statetest::StartWithEmptyPurse(dir / "data");
   mode.mode = WorldModes::WAR;
   auto& c = C();
   c.AddCoins(100, true);
@@ -185,6 +188,7 @@ TEST_F(PlayerStateTest, CoinPurchasesAndGrantsAreSavedOnlyInPeace) {
 }
 
 TEST_F(PlayerStateTest, BuyGrantsNothingWhenPaymentFails) {
+  statetest::StartWithEmptyPurse(dir / "data");
   auto& c = C();
   c.AddGems(3, true);
   EXPECT_FALSE(c.Buy(CurrencyTypes::GEMS, 4));
@@ -236,12 +240,14 @@ TEST_F(PlayerStateTest, FreshSpotsAndBuyingEveryNextSpot) {
   SlotEvents events;
   core::MessageBus::Of(world).RegisterHandler(events);
 
-  // Not enough gems: an error the bus logs, and nothing changes.
+  // Not enough gems (the new game's few spent first): an error the bus logs, and nothing changes.
+  ASSERT_TRUE(c.BuyWithGems(c.State().Bank().Gems() - 1));
   Send(core::BuyNextWeaponSlotCommand());
+  ASSERT_THAT(Errors(), ::testing::Not(IsEmpty()));
   EXPECT_THAT(Errors().front(), HasSubstr("Not enough funds to purchase next weapon slot"));
   EXPECT_EQ(spotStates()[2], S::CanBeBought);
 
-  c.AddGems(100, true);
+  c.AddGems(99, true);
   Send(core::BuyNextWeaponSlotCommand());
   EXPECT_EQ(c.State().Bank().Gems(), 95);
   EXPECT_THAT(spotStates(), ElementsAre(S::Unlocked, S::Unlocked, S::Unlocked, S::CanBeBought, S::Locked, S::Locked));
@@ -269,14 +275,93 @@ TEST_F(PlayerStateTest, ItemsGoOnEmptySpotsOnly) {
   EXPECT_THAT(Saved(), HasSubstr(R"("Equipment":{"WeaponId":"IronSword"})"));
 }
 
-TEST_F(PlayerStateTest, SavedSpotsOfAnotherCountAreRebuiltAtLoad) {
-  WriteData("State.json", R"({"ArsenalData":{"WeaponSpots":[{"SpotIndex":0,"ItemId":"IronSword","State":2},)"
-                          R"({"SpotIndex":1,"State":2},{"SpotIndex":2,"State":2},{"SpotIndex":3,"State":1}]}})");
-  auto& c = C();
-  ASSERT_EQ(c.State().ArsenalData().WeaponSpots().size(), 6u);
-  EXPECT_EQ(c.State().ArsenalData().WeaponSpots()[0].ItemId(), "");
-  EXPECT_EQ(c.State().ArsenalData().WeaponSpots()[2].State(), ArmorySpotState::CanBeBought);
-  EXPECT_THAT(Saved(), HasSubstr(R"({"SpotIndex":5,"ItemId":null,"State":0})"));
+/// The spots as "U:IronSword U C L": Unlocked, CanBeBought, Locked, and the weapon on it.
+std::string SpotLayout(const PlayerStateController& c) {
+  std::string out;
+  for (const auto& spot : c.State().ArsenalData().WeaponSpots()) {
+    if (!out.empty()) out += ' ';
+    out += spot.State() == ArmorySpotState::Unlocked ? 'U' : spot.State() == ArmorySpotState::CanBeBought ? 'C' : 'L';
+    if (!spot.ItemId().empty()) out += ":" + spot.ItemId();
+  }
+  return out;
+}
+
+struct SpotCase {
+  const char* name;
+  const char* saved;  ///< The saved spots, as SpotLayout writes them.
+  int total, initial;  ///< The game data's spots.
+  const char* loaded;
+  const char* afterNextPurchase;  ///< Or the purchase's error.
+};
+
+/// A saved armoury as the game writes it, from a layout.
+std::string SavedArmoury(const std::string& layout) {
+  std::string spots;
+  std::istringstream in(layout);
+  int index = 0;
+  for (std::string s; in >> s; ++index) {
+    const int state = s[0] == 'U' ? 2 : s[0] == 'C' ? 1 : 0;
+    const std::string item = s.size() > 2 ? "\"" + s.substr(2) + "\"" : "null";
+    if (!spots.empty()) spots += ',';
+    spots += R"({"SpotIndex":)" + std::to_string(index) + R"(,"ItemId":)" + item + R"(,"State":)" + std::to_string(state) + "}";
+  }
+  return R"({"Bank":{"Gems":100},"ArsenalData":{"WeaponSpots":[)" + spots + "]}}";
+}
+
+// The game data's number of spots may change between versions: what the player
+// bought and placed stays, and only the spots not bought yet come and go.
+TEST(PlayerStateSpots, AChangedNumberOfSpotsKeepsWhatWasBoughtAndPlaced) {
+  const SpotCase cases[] = {
+      {"more", "U:IronSword U U:SteelSword C", 6, 2, "U:IronSword U U:SteelSword C L L",
+       "U:IronSword U U:SteelSword U C L"},
+      {"one more", "U:IronSword U U:SteelSword C", 5, 2, "U:IronSword U U:SteelSword C L", "U:IronSword U U:SteelSword U C"},
+      {"equal", "U:IronSword U U:SteelSword C", 4, 2, "U:IronSword U U:SteelSword C", "U:IronSword U U:SteelSword U"},
+      {"fewer, down to the bought ones", "U:IronSword U U:SteelSword C", 3, 2, "U:IronSword U U:SteelSword",
+       "Already purchased all available slots"},
+      {"fewer than were bought", "U:IronSword U U:SteelSword C", 2, 2, "U:IronSword U U:SteelSword",
+       "Already purchased all available slots"},
+      {"more, only the first spots open", "U U:Axe C L", 6, 2, "U U:Axe C L L L", "U U:Axe U C L L"},
+      {"more, a weapon on an unbought spot", "U U C:Axe L", 6, 2, "U U C:Axe L L L", "U U U:Axe C L L"},
+      {"more open from the start", "U:Axe U C L", 6, 3, "U:Axe U U C L L", "U:Axe U U U C L"},
+  };
+  for (const SpotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    statetest::StateWorld w;
+    auto configure = [&c](engine::World& world) {
+      core::GameData data = core::GameData::Data(world);
+      data.ArsenalData.TotalWeaponSpots = c.total;
+      data.ArsenalData.InitialWeaponSpots = c.initial;
+      core::GameData::Use(world, data);
+    };
+    configure(w.world);
+    const std::string saved = SavedArmoury(c.saved);
+    w.WriteData("State.json", saved);
+    auto& state = PlayerStateController::I(w.world);
+    EXPECT_EQ(SpotLayout(state), c.loaded);
+    for (std::size_t i = 0; i < state.State().ArsenalData().WeaponSpots().size(); ++i)
+      EXPECT_EQ(state.State().ArsenalData().WeaponSpots()[i].SpotIndex(), int(i));
+    const std::string written = w.ReadData("State.json");
+    if (std::string(c.loaded) == c.saved) {
+      EXPECT_EQ(written, saved) << "an armoury as configured is left as saved";
+    }
+
+    // A second load finds the armoury as the first left it, and writes nothing.
+    {
+      engine::World again(testing_support::TestOptions(w.dir, true));
+      core::MessageBusSettings settings;
+      settings.log.folder = w.dir.Path();
+      settings.log.waitPeriod = std::chrono::hours(1);
+      core::MessageBus::Init(again, settings);
+      configure(again);
+      EXPECT_EQ(SpotLayout(PlayerStateController::I(again)), c.loaded);
+      EXPECT_EQ(w.ReadData("State.json"), written);
+    }
+
+    core::MessageBus::Of(w.world).DispatchCommand(core::BuyNextWeaponSlotCommand());
+    w.world.RunFrames(1);
+    if (const auto errors = w.Errors(); errors.empty()) EXPECT_EQ(SpotLayout(state), c.afterNextPurchase);
+    else EXPECT_THAT(errors.front(), HasSubstr(c.afterNextPurchase));
+  }
 }
 
 // --- Checks after every load ---
@@ -290,41 +375,65 @@ TEST_F(PlayerStateTest, ValidateValuesRunsInItsOrderAndSavesOnlyForTheSpots) {
   upgrades.energyMonument = 1;
   upgrades.onAsk = [&] { asked.push_back("monument, file " + std::string(Saved() == fixture ? "untouched" : "written")); };
   tutorial.completed = false;
-  tutorial.onAsk = [&] { asked.push_back("tutorial, file " + std::string(Saved() == fixture ? "untouched" : "written")); };
+  tutorial.onAsk = [&] { asked.push_back("tutorial"); };
   auto& c = C();
-  EXPECT_THAT(asked, ElementsAre("monument, file untouched", "tutorial, file untouched"));
+  EXPECT_THAT(asked, ElementsAre("monument, file untouched")) << "the tutorial is asked at the start of play, not at load";
   const auto& s = c.State();
   EXPECT_EQ(s.CharStats().Level(), 1);
   EXPECT_EQ(s.CharStats().MaxHealth(), 100);
   EXPECT_EQ(s.CharStats().MaxEnergy(), 150);
+  EXPECT_EQ(s.Bank().Coins(), 999);
+  // The spot rebuild's save holds every earlier step.
+  EXPECT_THAT(Saved(), HasSubstr(R"("Coins":999)"));
+  EXPECT_THAT(Saved(), HasSubstr(R"("CharStats":{"Level":1,"MaxHealth":100,"MaxEnergy":150})"));
+
+  // The purse of the tutorial's start changes memory only.
+  const std::string rebuilt = Saved();
+  c.ResetPurseInTutorial();
+  EXPECT_THAT(asked, ElementsAre("monument, file untouched", "tutorial"));
   EXPECT_EQ(s.Bank().Coins(), 150);
   EXPECT_EQ(s.Bank().Gems(), 5);
   EXPECT_EQ(s.Bank().Beans(), 20);
-  // The spot rebuild's save holds every earlier step.
-  EXPECT_THAT(Saved(), HasSubstr(R"("Coins":150)"));
-  EXPECT_THAT(Saved(), HasSubstr(R"("CharStats":{"Level":1,"MaxHealth":100,"MaxEnergy":150})"));
+  EXPECT_EQ(Saved(), rebuilt);
 
   // With the spots as configured the checks change memory only.
   tutorial.onAsk = nullptr;
   upgrades.onAsk = nullptr;
   auto again = Restart();
   again->SetInstance<core::ITutorialProgress>(&tutorial);
-  const std::string before = Saved();
   auto& c2 = PlayerStateController::I(*again);
-  EXPECT_EQ(c2.State().Bank().Coins(), 150);
-  EXPECT_EQ(Saved(), before);
+  EXPECT_EQ(c2.State().Bank().Coins(), 999);
+  EXPECT_EQ(Saved(), rebuilt);
 }
 
 TEST_F(PlayerStateTest, EarnedCurrenciesSurviveOnlyOnceTheTutorialIsDone) {
   WriteData("State.json", R"({"Bank":{"Coins":999,"MiracleStones":4}})");
   tutorial.completed = true;
+  C().ResetPurseInTutorial();
   EXPECT_EQ(C().State().Bank().Coins(), 999);
+  EXPECT_EQ(C().State().Bank().MiracleStones(), 4);
+
+  // The state made before the tutorial's saves, as the town makes them: the start of play still resets.
   auto again = Restart();
+  auto& c2 = PlayerStateController::I(*again);
+  EXPECT_EQ(c2.State().Bank().Coins(), 999) << "nothing is decided at load";
   statetest::FakeTutorial running;
   running.completed = false;
   again->SetInstance<core::ITutorialProgress>(&running);
-  EXPECT_EQ(PlayerStateController::I(*again).State().Bank().Coins(), 150);
-  EXPECT_EQ(PlayerStateController::I(*again).State().Bank().MiracleStones(), 0);
+  c2.ResetPurseInTutorial();
+  EXPECT_EQ(c2.State().Bank().Coins(), 150);
+  EXPECT_EQ(c2.State().Bank().MiracleStones(), 0);
+  again->ClearInstance<core::ITutorialProgress>(&running);
+}
+
+TEST_F(PlayerStateTest, ANewStateStartsWithTheGameDatasPurse) {
+  tutorial.completed = true;
+  const auto& bank = C().State().Bank();
+  EXPECT_EQ(bank.Coins(), 150);
+  EXPECT_EQ(bank.Gems(), 5);
+  EXPECT_EQ(bank.Beans(), 20);
+  EXPECT_EQ(bank.MiracleStones(), 0);
+  EXPECT_THAT(Saved(), HasSubstr(R"("Bank":{"Gems":5,"Beans":20,"Coins":150,"MiracleStones":0})"));
 }
 
 TEST_F(PlayerStateTest, MonumentEnergyRoundsHalvesToEven) {
@@ -418,7 +527,7 @@ TEST_F(PlayerStateTest, BuildingACoinGrantPlaysItsEffectsWithOrWithoutAHero) {
   core::GivePlayerCoinsCommand empty(world, 0, "FortressBuilding");
   EXPECT_EQ(hero->particles, 1);
   EXPECT_THAT(sounds.played, ElementsAre("CoinCollectd", "CoinCollectd"));
-  EXPECT_EQ(C().State().Bank().Coins(), 0);
+  EXPECT_EQ(C().State().Bank().Coins(), core::GameData::Data(world).DefaultCharStats.InitialCoins) << "built, not sent";
   EXPECT_EQ(core::MessageToJsonText(built).find(R"("Coins":5,"From":"FortressBuilding")") != std::string::npos, true);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/config/game_data.h"
 #include "core/files/file_service.h"
 #include "core/state/army_state.h"
 #include "core/state/player_state_controller.h"
@@ -143,6 +144,7 @@ TEST_F(SaveFilesTest, CompanionAloneLoads) {
 }
 
 TEST_F(SaveFilesTest, SavesAreAtomicAndKeepThePreviousFileAsBackup) {
+  statetest::StartWithEmptyPurse(dir / "data");
   auto& c = Controller();
   c.AddCoins(5, true);
   const std::string first = ReadData("State.json");
@@ -153,6 +155,7 @@ TEST_F(SaveFilesTest, SavesAreAtomicAndKeepThePreviousFileAsBackup) {
 }
 
 TEST_F(SaveFilesTest, FailedWriteIsAnErrorLineAndTheStateStays) {
+  statetest::StartWithEmptyPurse(dir / "data");
   auto& c = Controller();
   world.Files().SetFaultHook([](engine::SaveStage, const std::string&) { throw std::runtime_error("disk full"); });
   c.AddCoins(5, true);
@@ -192,14 +195,16 @@ TEST_F(SaveFilesTest, UnreadableSaveIsKeptAsideAndTheGameStartsFromTheBackupOrFr
       if (withBackup) w.WriteData("State.json.bak", R"({"Bank":{"Coins":41},"CharStats":{"Level":3}})");
 
       auto& ctl = core::PlayerStateController::I(w.world);
-      EXPECT_EQ(ctl.State().Bank().Coins(), withBackup ? 41 : 0);
+      // Fresh is a new game, with the game data's purse.
+      const int coins = withBackup ? 41 : core::GameData::Data(w.world).DefaultCharStats.InitialCoins;
+      EXPECT_EQ(ctl.State().Bank().Coins(), coins);
       EXPECT_EQ(ctl.State().CharStats().Level(), withBackup ? 3 : 1);
       EXPECT_EQ(w.ReadData("State.json.damaged-20250304-050607"), damaged);
       const auto errors = w.Errors();
       ASSERT_THAT(errors, SizeIs(1));
       EXPECT_THAT(errors[0], HasSubstr("State.json.damaged-20250304-050607"));
       // The game goes on with a whole file again.
-      EXPECT_THAT(w.ReadData("State.json"), HasSubstr(withBackup ? R"("Coins":41)" : R"("Coins":0)"));
+      EXPECT_THAT(w.ReadData("State.json"), HasSubstr(R"("Coins":)" + std::to_string(coins)));
     }
   }
 }
@@ -209,7 +214,7 @@ TEST_F(SaveFilesTest, DamagedBackupIsKeptAsideTooAndTheGameStartsFresh) {
   WriteData("State.json.bak", "{\"Bank\":");
   WriteData("State.json.damaged-20250304-050607", "older");
   auto& c = Controller();
-  EXPECT_EQ(c.State().Bank().Coins(), 0);
+  EXPECT_EQ(c.State().Bank().Coins(), core::GameData::Data(world).DefaultCharStats.InitialCoins);
   EXPECT_EQ(ReadData("State.json.damaged-20250304-050607"), "older");
   EXPECT_EQ(ReadData("State.json.damaged-20250304-050607-2"), "{oops");
   EXPECT_EQ(ReadData("State.json.bak.damaged-20250304-050607"), "{\"Bank\":");

@@ -9,6 +9,7 @@
 #include "core/config/game_data.h"
 #include "core/state/player_state_controller.h"
 #include "defence/army/army_state_controller.h"
+#include "state_test_support.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class ArmyRosterTest : public ::testing::Test {
  protected:
   /// Starts a run as the game does: the roster at load, then the scene's barracks.
   ArmyRun& Start(bool withBarracks = true) {
+    statetest::StartWithEmptyPurse(dir / "data");  // the prices count from zero coins
     run = std::make_unique<ArmyRun>(dir, &now);
     ArmyStateController::Init(run->world);
     run->Bus().RegisterHandler(run->events);
@@ -179,6 +181,33 @@ TEST_F(ArmyRosterTest, TrainingGoesOnWhileTheGameIsClosed) {
   Start();
   EXPECT_EQ(Roster().Data().Units().size(), 1u);
   EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+}
+
+TEST_F(ArmyRosterTest, DueEntriesWaitForPlayAndForTheRebuildOfTheSavedArmy) {
+  struct Rebuild final : core::IArmyStartSpawner {
+    bool running = false;
+    void SpawnArmy() override {}
+    bool Rebuilding() const override { return running; }
+  } rebuild;
+  auto& r = Start();
+  r.world.SetInstance<core::IArmyStartSpawner>(&rebuild);
+  Player().AddCoins(100, true);
+  r.Bus().DispatchCommand(CreateUnitRequestCommand(UnitType::Swordsmen, UnitLocation::Castle));
+  r.Run(0.1);
+  now = kMorning + 3600 * kSecond;
+  r.mode.mode = core::WorldModes::NONE;  // the start screen: play not pressed
+  r.Run(2);
+  EXPECT_TRUE(r.barracks.created.empty());
+  r.mode.mode = core::WorldModes::PIECE;
+  rebuild.running = true;
+  r.Run(2);
+  EXPECT_TRUE(r.barracks.created.empty());
+  EXPECT_EQ(Roster().Data().UnitsInProgress().size(), 1u);
+  rebuild.running = false;
+  r.Run(0.35);
+  ASSERT_EQ(r.barracks.created.size(), 1u);
+  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+  r.world.ClearInstance<core::IArmyStartSpawner>(&rebuild);
 }
 
 TEST_F(ArmyRosterTest, DestroyRemovesEveryEntryWithTheIdAndAlwaysSavesAndTells) {

@@ -10,10 +10,12 @@
 #include <map>
 
 #include "defence/barracks/general_managment.h"
+#include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
 #include "defence/posts/guard_manager.h"
 #include "defence/posts/patrol_manager.h"
 #include "defence/rest/rest_infrustructure.h"
+#include "engine/binding/context.h"
 #include "town_army_fixture.h"
 
 namespace {
@@ -24,6 +26,14 @@ using defence::SoldierBase;
 using Order = SoldierBase::OrderState;
 
 class BarracksScenario : public armytest::TownArmy {};
+
+/// The barracks window's place markers: how many show as taken, each time.
+class BarracksWindow : public engine::BindingContext, public defence::IBarracksPlaceMarkers {
+ public:
+  explicit BarracksWindow(engine::World& w) : BindingContext(w, "BarracksWindowContext") {}
+  std::vector<int> filled;
+  void SetPositionsColors(int filledPositionsNum) override { filled.push_back(filledPositionsNum); }
+};
 
 TEST_F(BarracksScenario, AUnitBoughtForTheWallIsChargedQueuedAndWalksFromTheBarracksToTheFirstFreeWallPlace) {
   Peace();
@@ -122,7 +132,10 @@ TEST_F(BarracksScenario, FreePlacesFollowThePostAndTypeAndShowOnThePanel) {
   auto* guard = defence::GuardManager::I(W());
   ASSERT_NE(line, nullptr);
   ASSERT_NE(guard, nullptr);
+  BarracksWindow window(W());
   Train(UnitType::Knight, UnitLocation::Castle);
+  ASSERT_FALSE(window.filled.empty());
+  EXPECT_EQ(window.filled.back(), 1) << "the recount after the unit's order marks its place taken";
   Train(UnitType::Archer, UnitLocation::Castle);
   using B = defence::BarracksManager;
   struct Case {
@@ -162,6 +175,8 @@ TEST_F(BarracksScenario, FreePlacesFollowThePostAndTypeAndShowOnThePanel) {
     EXPECT_EQ(barracks->AllPlaces(), c.all);
     EXPECT_EQ(barracks->EmptyPlaces(), c.empty);
     EXPECT_EQ(label->Text(), std::to_string(c.empty) + " / " + std::to_string(c.all) + " empty");
+    ASSERT_FALSE(window.filled.empty());
+    EXPECT_EQ(window.filled.back(), c.all - c.empty) << "the window's markers show the taken places";
   }
   EXPECT_GT(lineMelee, 0);
   EXPECT_GT(lineArchers, 0);
@@ -314,6 +329,50 @@ TEST_F(BarracksScenario, ARestartRebuildsTheSavedArmyPostByPostOneSecondApartAtT
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(wall->wallShootPositions[i]->empty);
   EXPECT_FALSE(line->castleDefLineMeleePositions[0]->empty);
   EXPECT_FALSE(line->castleDefLineMeleePositions[1]->empty);
+}
+
+TEST_F(BarracksScenario, UnitsTrainedWhileTheGameWasClosedTakeTheirPostsAtTheStartAndAreSavedOnce) {
+  // A knight for the guard, and a swordsman for the defence line, whose
+  // start army the rebuild places again a second after play begins.
+  saves->LoadGame(0);
+  Run(6);
+  Player().AddCoins(100, true);
+  Bus().DispatchCommand(defence::CreateUnitRequestCommand(UnitType::Knight, UnitLocation::Guard));
+  Bus().DispatchCommand(defence::CreateUnitRequestCommand(UnitType::Swordsmen, UnitLocation::Castle));
+  Run(1);
+  ASSERT_EQ(Roster().Data().UnitsInProgress().size(), 2u);
+  W().Prefs().Save();
+
+  // Closed for an hour; the loading and the start screen take a few seconds
+  // before the player presses play.
+  SkipDeviceTime(3600);
+  StartGame();
+  Run(3);
+  saves->LoadGame(0);
+  Run(6);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Units().size(), 7u) << "the start army and the two, each once";
+    const auto knights = UnitsOfType(UnitType::Knight);
+    ASSERT_EQ(knights.size(), 1u);
+    EXPECT_EQ(knights[0]->CurrentOrder(), Order::GUARD_PLACES);
+    EXPECT_EQ(UnitsOfType(UnitType::Swordsmen).size(), 3u);
+    EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Knight), 1);
+    EXPECT_EQ(Saved(UnitLocation::Guard, UnitType::Knight), 1) << "saved by its post, in peace";
+    EXPECT_EQ(Live(UnitLocation::Castle, UnitType::Swordsmen), 3);
+    EXPECT_EQ(Saved(UnitLocation::Castle, UnitType::Swordsmen), 3);
+  };
+  check("the start the units were due at");
+  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+  EXPECT_EQ(Roster().Data().Units().size(), 2u);
+  W().Prefs().Save();
+
+  // The start after that rebuilds them from the saves.
+  StartGame();
+  saves->LoadGame(0);
+  Run(6);
+  check("the next start");
+  EXPECT_TRUE(Errors().empty());
 }
 
 }  // namespace

@@ -291,10 +291,10 @@ TEST_F(HeroShrines, BoughtBackOutsidePeaceTheCaptainSurvivesTheReplay) {
   }
 
   // The next day stores him alive, and the purchase is no longer needed.
-  HeroesController::SaveHeroesStatus(world);
+  controller->SaveHeroesStatus();
   EXPECT_EQ(Key(), 1);
   CaptainFalls();
-  HeroesController::SaveHeroesStatus(world);
+  controller->SaveHeroesStatus();
   EXPECT_EQ(Key(), 0);
   controller->RespawnHeroes();
   EXPECT_TRUE(Captains().empty()) << "a fall after the day's save is not undone by the old purchase";

@@ -136,6 +136,26 @@ TEST_F(MeleeField, AnEnemyEngagedByTwoIsNotChosenByAThirdUntilAnotherComes) {
   ASSERT_TRUE(RunUntil([&] { return idle->Record()->CurrentTarget() == next->Record(); }, 3)) << "another enemy comes";
 }
 
+TEST_F(MeleeField, EnemiesThatTurnedToSomeoneElseNoLongerFillAUnit) {
+  auto* s = Soldier("Swordsman", {0, 0, 12});
+  auto* decoy = MakeDefender("Decoy", {20, 0, 30});
+  Settle();
+  // Two enemies far off engaged it and then turned to another defender
+  // without telling it (as a goblin does when it chooses anew).
+  for (const char* name : {"TurnedA", "TurnedB"}) {
+    auto* e = MakeEnemy(name, {-20, 0, 30});
+    e->SetCurrentTarget(s->Record());
+    s->Record()->AddEnemy(e);
+    e->SetCurrentTarget(decoy);
+  }
+  ASSERT_FALSE(s->Record()->AvailableToAttack());
+  auto* goblin = Goblin({0.5f, 0, 12.8f});
+  goblin->GoInsideCastle();
+  ASSERT_TRUE(RunUntil([&] { return goblin->Record()->CurrentTarget() == s->Record(); }, 4))
+      << "its scan frees the places, and the goblin can take it on";
+  EXPECT_LE(s->Record()->CurFightingEnemies(), 1);
+}
+
 TEST_F(MeleeField, AFallenTargetIsLeftAtOnceForTheNextEnemy) {
   auto* prey = Goblin({0, 0, 12});
   const engine::Handle<war::NewOrcAI> preyLeft(prey);
@@ -287,6 +307,57 @@ TEST_F(MeleeField, TheWorldsWarReachesThePostsUnits) {
   EXPECT_EQ(knight->CurMode(), core::WorldModes::WAR);
   EXPECT_EQ(knight->GetComponent<engine::Animator>()->LastTrigger(), "IsBattleIdle");
   EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Swordsmen), 1);
+}
+
+bool Inside(const engine::BoxCollider* area, const Vec3& p, float margin = 0.5f) {
+  const engine::Bounds b = area->WorldBounds();
+  return p.x > b.min.x - margin && p.x < b.max.x + margin && p.z > b.min.z - margin && p.z < b.max.z + margin;
+}
+
+TEST_F(MeleeField, PatrollersAndRestingUnitsWalkOnAfterTheirOwnKillingBlow) {
+  struct Case {
+    const char* name;
+    int post;
+  };
+  for (const Case c : {Case{"patrol", 3}, Case{"rest", 4}}) {
+    SCOPED_TRACE(c.name);
+    auto* area = Area(std::string("Area") + c.name, {-8, 0, 16}, {2, 1, 2});
+    auto* patrol = Make<defence::PatrolManager>(std::string("Patrol") + c.name, {0, 0, 16},
+                                                [&](defence::PatrolManager& p) { p._patrolAreas.emplace_back(area); });
+    rest.walkArea = area;
+    auto* s = Soldier("Swordsman", {4, 0, 9}, 1000);
+    // An enemy on its way: one blow kills it, and nothing else comes.
+    auto* prey = Goblin({3.6f, 0, 9.6f});
+    s->SetOrderState(c.post);
+    ASSERT_TRUE(RunUntil([&] { return s->Record()->CurrentTarget() == prey->Record(); }, 3));
+    ASSERT_TRUE(RunUntil([&] { return prey->Record()->IsDead(); }, 4)) << "its own blow";
+    EXPECT_FALSE(Inside(area, s->transform().Position()));
+    EXPECT_TRUE(RunUntil([&] { return s->IsOnIdle() && Inside(area, s->transform().Position()); }, 20))
+        << "walks on to its area rather than stand where it fought";
+    world.Destroy(&s->gameObject());
+    world.Destroy(&patrol->gameObject());
+    world.RunSeconds(6);  // the fallen goblin fades out and goes
+  }
+}
+
+TEST_F(MeleeField, TheWarsReOrderSetsAPatrollerLeftStandingWalkingAgain) {
+  std::vector<engine::BoxCollider*> areas = {Area("Area0", {-8, 0, 16}, {2, 1, 2}), Area("Area1", {8, 0, 16}, {2, 1, 2})};
+  Make<defence::PatrolManager>("Patrol", {0, 0, 16}, [&](defence::PatrolManager& p) {
+    for (auto* a : areas) p._patrolAreas.emplace_back(a);
+  });
+  auto* s = Soldier("Swordsman", {0, 0, 12});
+  s->SetOrderState(3);
+  world.RunSeconds(0.5);
+  ASSERT_FALSE(s->IsOnIdle()) << "on its way to the first area";
+  // Left standing on the way, as a fight used to leave it: no pause to walk on after.
+  s->SetActionState(SoldierBase::Animations::BATTLE_IDLE);
+  world.RunSeconds(8);
+  ASSERT_TRUE(s->IsOnIdle());
+  mode.mode = core::WorldModes::WAR;
+  s->SetMode(2);
+  EXPECT_TRUE(RunUntil([&] { return !s->IsOnIdle(); }, 10)) << "the war's patrol order sets it walking after a pause";
+  EXPECT_TRUE(RunUntil([&] { return s->IsOnIdle() && Inside(areas[1], s->transform().Position()); }, 30))
+      << "on to the next area";
 }
 
 struct PatrolCase {

@@ -1,10 +1,14 @@
 // The older standalone knight, carried by its own template, in the default
-// town: it takes and leaves posts and is counted, follows the war, never fights.
+// town: it takes and leaves posts uncounted, follows the war, never fights.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "defence/knight/new_knight_ai.h"
 #include "defence/population/new_population_controller.h"
+#include "defence/soldier/soldier_base.h"
 #include "defence_town.h"
 #include "engine/input/input.h"
 
@@ -28,15 +32,23 @@ class OlderKnightInTown : public defencetest::DefenceTown {
   defence::NewPopulationController* population = nullptr;
 };
 
-TEST_F(OlderKnightInTown, ItTakesTheWallsSecondPlaceIsCountedFollowsTheWarAndNeverFights) {
+bool Holds(const std::vector<engine::Handle<battle::Defender>>& list, const battle::Defender* d) {
+  return std::any_of(list.begin(), list.end(), [d](const auto& h) { return h.Get() == d; });
+}
+
+TEST_F(OlderKnightInTown, ItTakesTheWallsSecondPlaceUncountedFollowsTheWarAndNeverFights) {
+  // A bought knight beside it shows what the counters hold.
+  auto* bought = world.Instantiate("Knight", wall->wallMeleePositions.at(0)->position)->GetComponent<defence::SoldierBase>();
+  bought->SetOrderState(0);
+  ASSERT_EQ(Live(core::UnitLocation::Wall), 1);
   NewKnightAI* knight = Knight(wall->wallMeleePositions.at(1)->position + engine::Vec3(1, 0, 0));
   world.Step();
   knight->SetOrderState(0);
   EXPECT_EQ(knight->CurrentOrder(), OS::STAND_GUARD_ON_WALL);
   EXPECT_EQ(knight->CurArrayNumber(), 1) << "the wall's first place is never its own";
-  EXPECT_TRUE(wall->wallMeleePositions[0]->empty);
   EXPECT_FALSE(wall->wallMeleePositions[1]->empty);
-  EXPECT_EQ(Live(core::UnitLocation::Wall), 1);
+  EXPECT_EQ(Live(core::UnitLocation::Wall), 1) << "no counter follows the older knight";
+  EXPECT_TRUE(Holds(wall->curMelleeDefendersList, knight->Record())) << "it stands with the wall's melee units";
   ASSERT_TRUE(Arrives(knight));
   EXPECT_LE(engine::FlatDistance(knight->transform().Position(), wall->wallMeleePositions[1]->position), 0.3f);
   EXPECT_EQ(knight->LastActionState(), int(NewKnightAI::Animations::IDLE_SHORT));
@@ -51,12 +63,19 @@ TEST_F(OlderKnightInTown, ItTakesTheWallsSecondPlaceIsCountedFollowsTheWarAndNev
   world.RunSeconds(3);
   EXPECT_EQ(knight->Record()->CurrentTarget(), nullptr);
   EXPECT_FLOAT_EQ(orc->GetCurHP(), orc->_maxHP);
+  world.Destroy(&orc->gameObject());
+  bought->SetOrderState(4);
+  world.Step();
 
-  // Off to the defence line: the wall's place and counter are given back.
+  // Off to the defence line: the wall's place and list let it go, and the counters stay as they were.
+  const int restingKnights = population->LiveCount(core::UnitLocation::Rest, core::UnitType::Knight);
   knight->SetOrderState(1);
   EXPECT_TRUE(wall->wallMeleePositions[1]->empty);
+  EXPECT_FALSE(Holds(wall->curMelleeDefendersList, knight->Record()));
+  EXPECT_TRUE(Holds(line->curMelleeDefendersList, knight->Record()));
   EXPECT_EQ(Live(core::UnitLocation::Wall), 0);
-  EXPECT_EQ(Live(core::UnitLocation::Castle), 1);
+  EXPECT_EQ(Live(core::UnitLocation::Castle), 0);
+  EXPECT_EQ(population->LiveCount(core::UnitLocation::Rest, core::UnitType::Knight), restingKnights);
   EXPECT_EQ(knight->MyDefendPlace(), line->castleDefLineMeleePositions.at(0));
   ASSERT_TRUE(Arrives(knight, 60));
   EXPECT_LE(engine::FlatDistance(knight->transform().Position(), line->castleDefLineMeleePositions[0]->position), 0.3f);

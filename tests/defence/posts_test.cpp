@@ -316,6 +316,23 @@ TEST_F(GuardPosts, AGuardRePicksAFreePlaceOfTheModesListAndKeepsItsOwnWhenNoneIs
   EXPECT_EQ(guard->GuardCount(), 2);
 }
 
+TEST_F(GuardPosts, ARePickMovesAGuardToTheFirstFreePlaceEvenWhenItsOwnComesFirst) {
+  auto* a = Unit("Swordsman", {0, 0, 0});
+  auto* b = Unit("Swordsman", {0, 0, 0});
+  a->SetOrderState(2);
+  b->SetOrderState(2);
+  ASSERT_EQ(a->MyDefendPlace(), guard->_soldiersPositions[0]);
+  b->SetOrderState(4);
+  ASSERT_TRUE(guard->_soldiersPositions[1]->empty);
+  a->SetOrderState(2);
+  EXPECT_EQ(a->MyDefendPlace(), guard->_soldiersPositions[1]) << "the first free place, not its own";
+  EXPECT_EQ(a->CurArrayNumber(), 1);
+  EXPECT_TRUE(guard->_soldiersPositions[0]->empty) << "its old place is freed";
+  EXPECT_FALSE(guard->_soldiersPositions[1]->empty);
+  EXPECT_EQ(guard->GuardCount(), 1);
+  EXPECT_EQ(Live(UnitLocation::Guard, UnitType::Swordsmen), 1);
+}
+
 TEST_F(GuardPosts, TheGuardsFlinchWhenTheGateIsHitThenHoldItOrStandReady) {
   auto* a = Melee("Swordsman", {0, 0, 0});
   a->SetOrderState(2);

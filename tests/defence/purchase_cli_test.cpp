@@ -28,13 +28,14 @@ std::string Script(const testing_support::TempDir& dir, const std::string& text)
 
 TEST(CastlePurchases, UnitsBoughtByTheScriptArePrintedAsTrainedAndPosted) {
   testing_support::TempDir dir;
-  // A new game without the tutorial has no coins: the 80 granted pay for two
-  // swordsmen (25 each) and an archer (30), not for the knight (75).
+  // A new game has the game data's 150 coins; with the 30 granted they pay
+  // for two swordsmen (25 each) and two archers (30 each), 70 left, not for
+  // the knight (75).
   const auto script = Script(dir,
                              "# the start of play\n"
-                             "{\"t\": 1, \"coins\": 80}\n"
+                             "{\"t\": 1, \"coins\": 30}\n"
                              "{\"t\": 2, \"buy\": \"swordsman\", \"post\": \"wall\", \"count\": 2}\n"
-                             "{\"t\": 3, \"buy\": \"archer\", \"post\": \"castle\"}\n"
+                             "{\"t\": 3, \"buy\": \"archer\", \"post\": \"castle\", \"count\": 2}\n"
                              "{\"t\": 4, \"buy\": \"knight\", \"post\": \"guard\"}\n");
   const auto r = Castle("--seconds 80 --input " + script + " --data-dir " + dir / "data");
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -44,7 +45,7 @@ TEST(CastlePurchases, UnitsBoughtByTheScriptArePrintedAsTrainedAndPosted) {
   EXPECT_TRUE(r.Has("[error] Not enough funds to buy unit")) << r.out;
   std::size_t trained = 0;
   for (std::size_t at = r.out.find("trained "); at != std::string::npos; at = r.out.find("trained ", at + 1)) ++trained;
-  EXPECT_EQ(trained, 3u) << r.out;
+  EXPECT_EQ(trained, 4u) << r.out;
 }
 
 TEST(CastlePurchases, AMalformedPurchaseLineStopsTheRunNamingItsLine) {

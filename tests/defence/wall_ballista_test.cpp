@@ -1,6 +1,6 @@
 // The wall ballista against dragons, the black-arrow store and the arrow
 // tower's ring: the stock, the ring and the loaded bolt follow the black
-// arrows; a bolt hurts the dragon it touches.
+// arrows; a bolt that touches a dragon hurts the dragon it was shot at.
 
 #include <gtest/gtest.h>
 
@@ -177,7 +177,7 @@ TEST_F(WallBallista, NoBlackArrowsNoBoltAndTheRingStandsEvenly) {
   EXPECT_EQ(tower->ArrowsInCircle().size(), 2u) << "a new ring replaces the old one";
 }
 
-TEST_F(WallBallista, TheBoltHurtsTheDragonItTouches) {
+TEST_F(WallBallista, TheBoltHurtsOnlyTheDragonItWasShotAt) {
   Build(5);
   StandInDragon* told = Dragon({-20, 1.4f, 0});
   StandInDragon* inTheWay = Dragon({0, 1.4f, 12});
@@ -190,18 +190,22 @@ TEST_F(WallBallista, TheBoltHurtsTheDragonItTouches) {
   EXPECT_GE(attack, bolt->_attackValueMin);
   EXPECT_LT(attack, bolt->_attackValueMax);
   world.RunSeconds(1);
-  EXPECT_TRUE(told->hits.empty());
-  ASSERT_EQ(inTheWay->hits.size(), 1u);
-  EXPECT_EQ(inTheWay->hits[0], attack);
+  EXPECT_TRUE(inTheWay->hits.empty()) << "the dragon it touched is not the one it was shot at";
+  ASSERT_EQ(told->hits.size(), 1u);
+  EXPECT_EQ(told->hits[0], attack);
   EXPECT_FALSE(boltObject) << "destroyed at the hit";
 
-  // With no dragon told about, the touched one still takes the hit.
+  // With no dragon told about, nobody is hurt and the bolt flies on.
   world.RunSeconds(2.1);
   ASSERT_TRUE(ballista->Loaded());
   ballista->SetCurrentDragon(nullptr);
+  engine::Handle<engine::GameObject> next(&ballista->CurrentArrow()->gameObject());
   ballista->ShootArrow();
   world.RunSeconds(1);
-  EXPECT_EQ(inTheWay->hits.size(), 2u);
+  EXPECT_TRUE(inTheWay->hits.empty());
+  EXPECT_EQ(told->hits.size(), 1u);
+  ASSERT_TRUE(next);
+  EXPECT_GT(next->transform.Position().z, 20);
 }
 
 TEST_F(WallBallista, ADragonLayerColliderWithoutADragonIsNoHit) {

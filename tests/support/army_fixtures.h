@@ -39,9 +39,19 @@ struct BarracksStandIn final : core::IArmyUnitPlacer, core::Handles<defence::Cre
   void Handle(const defence::CreateArmyUnitCommand& c) override { created.emplace_back(c.UnitType, c.UnitLocation); }
   /// Runs for every placement: where a test's post manager counts the unit.
   std::function<void(core::UnitType, core::UnitLocation)> onPlace;
-  void PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override {
+  /// Units it can still make (a template gone missing); below 0 no end.
+  int unitsLeft = -1;
+  /// What it says the rest can hold, as the town's population limit does; below 0 it does not know.
+  int restPlaces = -1;
+  int PlacesAt(core::UnitType, core::UnitLocation post) const override {
+    return post == core::UnitLocation::Rest ? restPlaces : -1;
+  }
+  bool PlaceUnitAt(core::UnitType type, core::UnitLocation post, const engine::Vec3& point) override {
+    if (unitsLeft == 0) return false;
+    if (unitsLeft > 0) --unitsLeft;
     placed.push_back({type, post, point, world->Clock().time});
     if (onPlace) onPlace(type, post);
+    return true;
   }
 };
 

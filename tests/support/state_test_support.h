@@ -4,6 +4,7 @@
 // with a quiet bus and its own data folder.
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,17 @@
 #include "temp_dir.h"
 
 namespace statetest {
+
+/// A saved player state with nothing in the purse, for tests that count a
+/// currency from zero rather than from a new game's purse. Written into the
+/// data folder (made when missing) unless a state is saved there already, so
+/// a second run on the folder keeps what the first one saved.
+inline void StartWithEmptyPurse(const std::string& dataDir) {
+  std::filesystem::create_directories(dataDir);
+  const std::string path = dataDir + "/State.json";
+  if (std::filesystem::exists(path)) return;
+  std::ofstream(path, std::ios::binary) << R"({"Bank":{"Gems":0,"Beans":0,"Coins":0,"MiracleStones":0}})";
+}
 
 struct FakeWorldMode final : core::IWorldModeSource {
   core::WorldModes mode = core::WorldModes::NONE;

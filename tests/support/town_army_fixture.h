@@ -4,7 +4,9 @@
 // town's game and logic scenes.
 // The device clock runs with the game's clock from a fixed morning, and a
 // test can jump it ahead as if the game had been closed meanwhile. The data
-// folder outlives the world, so a test can start the game again on it.
+// folder outlives the world, so a test can start the game again on it. The
+// first run starts from a saved game with an empty purse, so the tests count
+// coins from zero.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include "defence/soldier/new_soldier_ai.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/world.h"
+#include "state_test_support.h"
 #include "temp_dir.h"
 
 namespace armytest {
@@ -46,6 +49,7 @@ class TownArmy : public ::testing::Test {
     app::SessionOptions options;
     options.world = testing_support::TestOptions(dir, true);
     options.clock = app::DeviceClock::Own;
+    options.beforeWorld = [](const std::string& dataDir) { statetest::StartWithEmptyPurse(dataDir); };
     options.onWorld = [this](engine::World& w) {
       w.Wall().Inject([this, &w] {
         return kMorning + skipped + static_cast<engine::WallTicks>(w.Clock().time * engine::kTicksPerSecond);

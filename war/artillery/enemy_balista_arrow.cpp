@@ -96,7 +96,7 @@ void EnemyBalistaArrow::OnTriggerEnter(engine::Collider& other) {
                                                                 engine::kAllLayers, engine::QueryTriggers::Ignore))
       Place(_arrowMark, hit.point + hit.normal * _markHeightOffset, engine::LookRotation(hit.normal));
     world().Destroy(&gameObject());
-  } else if (layer == battle::kUnitsLayer) {
+  } else if (layer == battle::kEnemiesLayer) {
     // Only an enemy unit's body is carried off; a defender or the hero is never touched.
     engine::GameObject* parent = other.gameObject().Parent();
     if (!other.CompareTag(battle::kEnemyUnitTag) || !parent || !parent->GetComponent<battle::EnemyUnit>()) return;

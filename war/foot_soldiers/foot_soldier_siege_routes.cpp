@@ -89,6 +89,8 @@ void FootSoldierBase::GoToLadder(OrcLaddarAI* ladder) {
   _myLadder = engine::Handle<engine::GameObject>(&ladder->gameObject());
   AddListed(ladder->enemiesGoingToLadder, &gameObject());
   SetDestination(FindPointOnTerrain(ladder->transform().Position() - kBeforeLadder));
+  // A job during the war cries is an attack order too: only in the attack does the arrival step act.
+  _currentOrderState = OrderState::ATTACK;
   SetActionState(A::BATTLE_WALK_FAST);
   _attackState = AS::kToLadder;
 }
@@ -220,6 +222,7 @@ void FootSoldierBase::GoToSiegeTower(NewSiegeTowerAI* tower) {
   AddListed(tower->enemiesGoingToSiegeTower, &gameObject());
   _siegeTowertEnterPoint = FindPointOnTerrain(tower->transform().Position() - kBeforeTower);
   SetDestination(_siegeTowertEnterPoint);
+  _currentOrderState = OrderState::ATTACK;
   SetActionState(A::BATTLE_WALK_FAST);
   _attackState = AS::kToSiegeTower;
 }

@@ -31,7 +31,11 @@ constexpr float kGiveUpFactor = 1.25f;    ///< Times the detection radius: the c
 constexpr float kChaseMeshReach = 2;      ///< Mesh point searched around a chased defender.
 constexpr float kSeeHeight = 0.4f;        ///< Defenders above or below this are not seen.
 constexpr float kNoTarget = 1000;         ///< Best distance before any candidate.
-constexpr float kDetectGrowth = 1.8f;     ///< The detection sphere grows at each wall or inside step.
+/// The detection sphere grows by this at a unit's step onto the wall walk or
+/// inside, and never beyond its template radius grown once: a unit makes that
+/// step once, and a radius that grew on every fight would soon take in the
+/// whole castle.
+constexpr float kDetectGrowth = 1.8f;
 constexpr float kRefollowDistance = 1;    ///< The princess this far from a follower's aim is aimed at anew.
 
 // Timings, in seconds and fractions of the attack clip.
@@ -50,6 +54,7 @@ void NewOrcAI::OnCreated() {
   _sounds = engine::Handle<GoblinSounds>(GetComponent<GoblinSounds>());
   FindCommonParts();
   _enemiesDetectCollider = engine::Handle<engine::SphereCollider>(GetComponent<engine::SphereCollider>());
+  if (const auto* sphere = _enemiesDetectCollider.Get()) _detectRadiusLimit = sphere->radius * kDetectGrowth;
   if (_castleWalkLine1 && _castleWalkLine2)
     _offsetToPrincess = Vec3(0, 0, engine::Distance(_castleWalkLine1->transform().Position(), _castleWalkLine2->transform().Position()));
 }
@@ -71,6 +76,8 @@ void NewOrcAI::UpdateAnimClipTimes() {
 
 void NewOrcAI::SetDestination(const Vec3& point) {
   _followsPrincess = false;
+  // A called carrier sets its ladder only where the call sent it.
+  _placeLadderOnArrival = false;
   FootSoldierBase::SetDestination(point);
 }
 
@@ -95,7 +102,7 @@ float NewOrcAI::DetectColliderRadius() const {
 }
 
 void NewOrcAI::GrowDetectCollider() {
-  if (auto* sphere = _enemiesDetectCollider.Get()) sphere->radius *= kDetectGrowth;
+  if (auto* sphere = _enemiesDetectCollider.Get()) sphere->radius = std::min(sphere->radius * kDetectGrowth, _detectRadiusLimit);
 }
 
 void NewOrcAI::SetActionState(Animations state) {
@@ -136,8 +143,10 @@ engine::Routine NewOrcAI::GoFaster() {
 }
 
 void NewOrcAI::GoToWallPlaceLadder() {
-  _placeLadderOnArrival = true;
+  // A call during the war cries stands: the march would send the carrier to its first position instead.
+  StopMarch();
   RunUnderWall();
+  _placeLadderOnArrival = true;
 }
 
 // --- Inside the castle ---
@@ -156,9 +165,13 @@ void NewOrcAI::NextWalkLineStep() {
   GrowDetectCollider();
 }
 
+void NewOrcAI::StepOntoWall() {
+  GrowDetectCollider();
+  GoFromWallToPrincessMode();
+}
+
 void NewOrcAI::GoFromWallToPrincessMode() {
   RemoveFromLadderOrSiegeTower();
-  GrowDetectCollider();
   SetBodyCollider(true);
   StartLookingForEnemies();
   if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(true);
@@ -254,7 +267,9 @@ void NewOrcAI::ArrivedInAttack() {
 // --- Targeting ---
 
 void NewOrcAI::StartLookingForEnemies() {
-  CancelTimer(kScanTimer);
+  // A running scan keeps its period: begun anew at every resumed march, a unit
+  // waiting beside a defender it may not engage would scan ten times a second.
+  if (IsTimerRunning(kScanTimer)) return;
   StartTimer(kScanTimer, 0.1, _enemyUpdatesTime, [this] { FindNearbyEnemies(); });
 }
 
@@ -482,7 +497,11 @@ void NewOrcAI::RemoveFromAllLists() { FootSoldierBase::RemoveFromAllLists(_hasCu
 
 // --- Voice ---
 
-void NewOrcAI::StartRandomRoars() { _smallRoarRoutine = StartRoutine(RandomSmallRoars(), "RandomSmallRoars"); }
+void NewOrcAI::StartRandomRoars() {
+  // Cries that overlap each give the small roars back at their end: one run of them, not one per cry.
+  StopRoutine(_smallRoarRoutine);
+  _smallRoarRoutine = StartRoutine(RandomSmallRoars(), "RandomSmallRoars");
+}
 
 void NewOrcAI::StopRandomRoars() { StopRoutine(_smallRoarRoutine); }
 

@@ -114,6 +114,9 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   void Chase();
   void GiveUpTarget();
   void ContinueGoingToTargetPoint();
+  /// Landed on the wall walk from a ladder or a tower: the sphere grows, then the wall step.
+  void StepOntoWall();
+  /// The wall step: off the ladder or tower, scanning, on towards the second walk line.
   void GoFromWallToPrincessMode();
   void NextWalkLineStep();
   void FollowPrincess();
@@ -136,6 +139,7 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   engine::Routine PlayAttackSound(float startDistance);
 
   engine::Handle<engine::SphereCollider> _enemiesDetectCollider;
+  float _detectRadiusLimit = 0;  ///< The sphere's template radius grown once. Metres.
 
   BehaviourType _currentBehaviourType = BehaviourType::WAVE_TYPICAL;
   engine::Vec3 _offsetToPrincess{0};

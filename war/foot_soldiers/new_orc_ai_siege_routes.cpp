@@ -44,12 +44,12 @@ void NewOrcAI::ClimbLadder() {
 void NewOrcAI::StandOnWall() {
   if (auto* sounds = _sounds.Get()) sounds->WoodHitSound();
   _attackState = AS::kTowardsPrincess;
-  GoFromWallToPrincessMode();
+  StepOntoWall();
 }
 
 void NewOrcAI::LandFromTower() {
   _attackState = AS::kTowardsPrincess;
-  GoFromWallToPrincessMode();
+  StepOntoWall();
 }
 
 void NewOrcAI::OnPhysicsStep() { SiegeRouteStep(_jumpSpeed, _jumpLadderSpeed); }

@@ -133,12 +133,19 @@ void NewBattleRamAI::GoToGatherPlace() {
   SetActionState(1);
 }
 
-void NewBattleRamAI::GoToGate() { DriveTo(OrderState::GO_TO_GATE, _underGatePoint); }
+void NewBattleRamAI::GoToGate() {
+  // Ram 2 is sent to the gate twice after ram 1's break (at once, and again by
+  // the count-down 2 s on): one that already strikes there keeps its rhythm.
+  if (_currentOrderState == OrderState::ATTACK_GATE) return;
+  DriveTo(OrderState::GO_TO_GATE, _underGatePoint);
+}
 
 void NewBattleRamAI::GoToFirstPosition() { DriveTo(OrderState::GO_TO_FIRST_POS, _firstPosition); }
 
 void NewBattleRamAI::DriveTo(OrderState order, const Vec3& point) {
   if (broken_) return;
+  // A ram that drives off strikes no more; at the gate it begins anew.
+  StopRoutine(hit_);
   if (auto* sounds = _sounds.Get()) sounds->StartMoving();
   _currentOrderState = order;
   SetDestination(FindPointOnTerrain(point));

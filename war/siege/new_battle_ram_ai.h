@@ -99,6 +99,7 @@ class NewBattleRamAI : public engine::Component, public ISiegeEngine {
   void InitValues(const engine::Vec3& spawnPoint, const engine::Vec3& enterWorldPoint, EnemyPlacePtr gatherPlace,
                   const engine::Vec3& underWallPlace, const engine::Vec3& firstPos, NewWaveSpawner* newWaveSpawner);
   void GoToGatherPlace();
+  /// Drives to the gate and strikes it; a ram already striking there goes on as it was.
   void GoToGate();
   void GoToFirstPosition();
   /// The manned ballista's bolts. A broken ram takes no more.

@@ -753,16 +753,18 @@ engine::Routine NewWaveSpawner::SendRamsRoutine() {
 }
 
 engine::Routine NewWaveSpawner::SendTowersToWallRoutine() {
-  std::vector<engine::Handle<NewSiegeTowerAI>> towers;
-  for (const auto& h : siegeTowers)
-    if (NewSiegeTowerAI* t = h.Get(); t && !t->IsBroken()) towers.push_back(h);
-  // With more than two, the first row goes to the wall and the second waits at its first positions.
-  for (std::size_t i = 0; i < towers.size(); ++i) {
-    NewSiegeTowerAI* t = towers[i].Get();
-    if (!t) continue;
-    if (towers.size() <= 2 || i < 2)
+  // By their place in the spawn order, not by how many still stand: the first
+  // row (every tower of a wave of one or two) goes to the wall, the second
+  // waits at its first positions until a first-row tower of its side falls.
+  // One already called that way, before the attack, keeps going.
+  const auto towers = siegeTowers;
+  for (const auto& h : towers) {
+    NewSiegeTowerAI* t = h.Get();
+    if (!t || t->IsBroken()) continue;
+    const auto order = t->GetOrderState();
+    if (t->IsFirstRow())
       t->GoToWall();
-    else
+    else if (order != NewSiegeTowerAI::OrderState::GO_TO_WALL && order != NewSiegeTowerAI::OrderState::STAND_NEAR_WALL)
       t->GoToFirstPosition();
     co_await engine::Wait(world().Rng().Range(kEngineOrderGapMin, kEngineOrderGapMax));
   }

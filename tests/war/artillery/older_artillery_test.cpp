@@ -97,6 +97,25 @@ TEST_F(OlderArtillery, ABoltNeverHarmsADefenderInItsPath) {
   ASSERT_TRUE(RunUntil([&] { return Bolts().empty(); }, 4)) << "and it flies on to the wall";
 }
 
+TEST_F(OlderArtillery, ABoltCarriesOffAnEnemyUnitInItsPath) {
+  engine::GameObject* o = world.Instantiate("OldBallista", Vec3(0, 0, -25));
+  auto* ballista = o->GetComponent<BallistaAI>();
+  battle::EnemyUnit* e = MakeEnemy("InThePath", Vec3(0, 0, -23.5f));
+  engine::Handle<engine::GameObject> body(e->gameObject().Child(0));
+  auto* agent = e->gameObject().AddComponent<engine::NavAgent>();
+  Settle();
+  ASSERT_TRUE(RunUntil([&] { return ballista->ShotsFired() == 1; }, 7));
+  EnemyBalistaArrow* bolt = Bolts()[0];
+  ASSERT_TRUE(RunUntil([&] { return !bolt->Carried().empty(); }, 1)) << "struck on its way";
+  EXPECT_EQ(bolt->Carried()[0].Get(), &e->gameObject());
+  EXPECT_EQ(e->gameObject().Parent(), &bolt->gameObject()) << "carried along";
+  EXPECT_FALSE(agent->Enabled());
+  EXPECT_FALSE(body) << "its body collider's object is gone";
+  const float z = e->transform().Position().z;
+  world.RunSeconds(0.2);
+  EXPECT_GT(e->transform().Position().z, z) << "and the bolt flies on with it";
+}
+
 TEST_F(OlderArtillery, AnAccurateBallFliesWithoutAnOffsetToAPointAtGroundHeight) {
   engine::GameObject* area = world.CreateObject("BallHitArea");
   area->SetLayer(world.LayerByName("Ignore Raycast"));

@@ -1,7 +1,9 @@
-// Foot soldiers of the default town's first wave given work in the middle of
-// other work, headless through the world mode switch: a job handed out before
-// the march begins is not undone by the march, and followers of the princess
-// take her new place when she walks away instead of pressing on to the old one.
+// Foot soldiers given work in the middle of other work. In the default town,
+// headless through the world mode switch: a job handed out before the march
+// begins is not undone by the march, and followers of the princess take her
+// new place when she walks away instead of pressing on to the old one. On the
+// siege field: a ladder or tower job handed out during the war cries is
+// carried out.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,10 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/navigation.h"
 #include "war/artillery/castle_catapult_ai.h"
+#include "siege_fixtures.h"
 #include "war/foot_soldiers/new_orc_ai.h"
+#include "war/siege/new_siege_tower_ai.h"
+#include "war/siege/orc_laddar_ai.h"
 #include "war/waves/new_wave_spawner.h"
 #include "war_fixtures.h"
 
@@ -28,6 +33,7 @@ using engine::Vec3;
 using war::NewOrcAI;
 using war::NewWaveSpawner;
 using AS = NewOrcAI::AttackStates;
+using SS = NewOrcAI::SiegeStates;
 
 class FootSoldierJobs : public wartest::WarWorld {
  protected:
@@ -148,5 +154,56 @@ TEST_F(FootSoldierJobs, FollowersOfThePrincessTakeHerNewPlaceWhenSheWalksAway) {
       << "within a scan of her leaving";
   EXPECT_TRUE(RunUntil([&] { return princess->CurFightingEnemies() == 2; }, 30)) << "both reach her and engage";
 }
+
+enum class SiegeJob { Ladder, Tower };
+
+class SiegeJobsDuringTheCries : public wartest::SiegeField, public ::testing::WithParamInterface<SiegeJob> {};
+
+TEST_P(SiegeJobsDuringTheCries, AreCarriedOut) {
+  // The dispatcher may send a unit to a ladder or a tower while the wave still
+  // screams; the job ends the cries, and the unit must then go through with it
+  // rather than stand at the foot of the ladder or before the ramp for good.
+  const bool ladderJob = GetParam() == SiegeJob::Ladder;
+  Gather(4, 0, 0, 0, ladderJob ? 0 : 1);
+  war::NewSiegeTowerAI* tower = nullptr;
+  if (!ladderJob) {
+    ASSERT_TRUE(RunUntil([&] {
+      const auto& towers = spawner->SiegeTowers();
+      return towers.size() == 1 && towers[0] &&
+             towers[0]->GetOrderState() == war::NewSiegeTowerAI::OrderState::STAND_WAIT_GATHER_WAVE;
+    }, 60));
+    tower = spawner->SiegeTowers()[0].Get();
+  }
+  spawner->LaunchAttack();
+  world.RunSeconds(6);
+  for (auto* u : wartest::Living(units)) ASSERT_EQ(u->GetOrderState(), NewOrcAI::OrderState::PREPARE_ATTACK) << "still crying";
+
+  NewOrcAI* taken = nullptr;
+  if (ladderJob) {
+    // A ladder set against the wall where a first-row carrier would set it.
+    auto* ladder = world.Instantiate("SiegeLadder", Vec3(4, 0, -3.5f + 0.6f))->GetComponent<war::OrcLaddarAI>();
+    ASSERT_NE(ladder, nullptr);
+    ladder->PlaceToWall(1, false);
+    ladder->transform().SetPosition(ladder->transform().Position() + Vec3(0, -0.2f, 0.58f));
+    spawner->FindSomeoneToLadder(ladder);
+    auto going = InState(AS::kToLadder);
+    ASSERT_EQ(going.size(), 1u);
+    taken = going[0];
+  } else {
+    spawner->FindSomeoneToSiegeTower(tower);
+    auto going = InState(AS::kToSiegeTower);
+    ASSERT_EQ(going.size(), 1u);
+    taken = going[0];
+  }
+  engine::Handle<NewOrcAI> h(taken);
+  EXPECT_TRUE(RunUntil([&] {
+    return h && (ladderJob ? h->GetAttackState() == AS::kClimbing : h->GetAttackState() == SS::kIntoTower);
+  }, 30)) << (ladderJob ? "it climbs the ladder" : "it walks up into the tower");
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SiegeJobsDuringTheCries, ::testing::Values(SiegeJob::Ladder, SiegeJob::Tower),
+                         [](const ::testing::TestParamInfo<SiegeJob>& i) {
+                           return std::string(i.param == SiegeJob::Ladder ? "Ladder" : "Tower");
+                         });
 
 }  // namespace

@@ -172,6 +172,66 @@ TEST_F(OrcAI, TheFallOfItsDefenderMakesTheUnitChooseAnew) {
   EXPECT_EQ(second->CurFightingEnemies(), 1);
 }
 
+TEST_F(OrcAI, BesideAFullDefenderTheSphereKeepsItsSizeAndTheScanItsPeriod) {
+  auto* u = Goblin();
+  auto* full = MakeDefender("Full", {0, 0, 12.5f});
+  auto* a = MakeEnemy("OtherA", {5, 0, 5});
+  auto* b = MakeEnemy("OtherB", {6, 0, 5});
+  Settle();
+  full->AddEnemy(a);
+  full->AddEnemy(b);
+  u->Agent()->SetSpeed(0);  // it waits beside the defender
+  const float radius = u->DetectColliderRadius();
+  u->GoInsideCastle();
+  const double start = world.Clock().time;
+  world.RunSeconds(2.3);
+  EXPECT_FLOAT_EQ(u->DetectColliderRadius(), radius) << "no step over the wall or inside was made";
+  EXPECT_FALSE(u->HasTarget());
+  // Freed between two scans (0.1 s after the start, then every second), the
+  // defender is taken at the next scan, not sooner.
+  full->RemoveEnemy(b);
+  ASSERT_TRUE(full->AvailableToAttack());
+  world.RunSeconds(start + 3.05 - world.Clock().time);
+  EXPECT_EQ(u->Record()->CurrentTarget(), nullptr) << "no scan between the periods";
+  world.RunSeconds(0.1);
+  EXPECT_EQ(u->Record()->CurrentTarget(), full);
+}
+
+TEST_F(OrcAI, TheSphereGrowsOnceWithAStepInsideAndNoFurther) {
+  auto* u = Goblin();
+  Settle();
+  const float radius = u->DetectColliderRadius();
+  ASSERT_FLOAT_EQ(radius, u->_enemyDetectRadius);
+  // Sent in twice, it reaches the first walk line twice.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    u->GoInsideCastle();
+    ASSERT_TRUE(RunUntil([&] { return u->GetAttackState() == AS::kToWalkLine2; }, 20));
+    EXPECT_FLOAT_EQ(u->DetectColliderRadius(), radius * 1.8f);
+  }
+}
+
+TEST_F(OrcAI, OverlappingCriesLeaveOneRunOfSmallRoars) {
+  auto* u = Goblin();
+  auto small = Group(u, 5);
+  Settle();
+  // A long cry begins before the short one has ended; each gives the small roars back at its end.
+  u->SetActionState(A::BATTLECRY_SHORT);
+  world.RunSeconds(0.3);
+  u->SetActionState(A::BATTLECRY_LONG);
+  world.RunSeconds(u->BattlecryLongAnimTime() - 0.1);
+  // From the end of the long cry on: 5 to 10 s between two small roars.
+  std::vector<double> times;
+  int last = Plays(small);
+  const double end = world.Clock().time + 40;
+  while (world.Clock().time < end) {
+    world.Step();
+    for (; last < Plays(small); ++last) times.push_back(world.Clock().time);
+  }
+  ASSERT_GE(times.size(), 4u);
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 5 - 1e-6) << "roar " << i;
+}
+
 TEST_F(OrcAI, StrikeSoundsCycleThroughTheirSourcesWhetherTheyLandOrNot) {
   auto* u = Goblin();
   Settle();

@@ -105,6 +105,35 @@ TEST_F(BatteringRams, StrikesBringTheGateDownByTheCycleAndTheLastStrikeBreaksIt)
   EXPECT_EQ(spawner->GetCurRamsNumber(), 0);
 }
 
+TEST_F(BatteringRams, AnOrderToTheGateWhileItStrikesKeepsOneRhythm) {
+  // The count-down after a ram's break sends ram 2 to the gate a second time,
+  // and it may already strike there by then.
+  gate->_startGateHP = 1000;
+  gate->SetFullHP();
+  GatherWithRams(4, 1);
+  NewBattleRamAI* ram = rams[0].Get();
+  ram->_minDamage = 10;
+  ram->_maxDamage = 11;
+  spawner->LaunchAttack();
+  ASSERT_TRUE(RunUntil([&] { return ram->GetOrderState() == RS::ATTACK_GATE; }, 60));
+  world.RunSeconds(0.5);
+  ram->GoToGate();
+  std::vector<double> hits;
+  float hp = gate->CurHP();
+  const double end = world.Clock().time + 15;
+  while (world.Clock().time < end) {
+    world.Step();
+    if (gate->CurHP() != hp) {
+      hits.push_back(world.Clock().time);
+      EXPECT_FLOAT_EQ(hp - gate->CurHP(), 10) << "one strike at a time";
+      hp = gate->CurHP();
+    }
+  }
+  ASSERT_GE(hits.size(), 4u);
+  for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_NEAR(hits[i] - hits[i - 1], 3, 2 * kFrame + 1e-6) << "strike " << i;
+  EXPECT_EQ(ram->GetOrderState(), RS::ATTACK_GATE);
+}
+
 TEST_F(BatteringRams, RamOneDestroyedByBoltsSendsRamTwoAndAWreckTakesNoMore) {
   GatherWithRams(4, 2);
   NewBattleRamAI* first = rams[0].Get();

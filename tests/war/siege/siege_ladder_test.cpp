@@ -210,6 +210,30 @@ TEST_F(SiegeLadders, ABrokenLadderDropsItsWalkersAndClimbersAndCallsTheSecondRow
   EXPECT_EQ(second->GetAttackState(), SS::kFalling);
 }
 
+TEST_F(SiegeLadders, ACarrierKilledDuringTheCriesHasTheSecondRowSetItsLadderAgainstTheWall) {
+  // Goblins in the first block, one orc in the second, four ladders in the first row and one in the second.
+  Gather(2, 1, 5);
+  auto carriers = spawner->LaddersCarriers();
+  ASSERT_EQ(carriers.size(), 5u);
+  NewOrcAI* second = carriers[4].Get();
+  ASSERT_TRUE(second->IsInSecondBlock());
+  spawner->LaunchAttack();
+  world.RunSeconds(5);
+  ASSERT_EQ(second->GetOrderState(), NewOrcAI::OrderState::PREPARE_ATTACK) << "the wave still cries";
+  // The whole first row falls, the one of the second-row carrier's position among them, so
+  // that no other ladder stands to call it away.
+  for (int i = 0; i < 4; ++i) carriers[std::size_t(i)]->Record()->GetDamage(100000);
+  // Later the first block falls as well and the second block is sent forward.
+  world.RunSeconds(8);
+  for (auto& line : spawner->FirstBlock())
+    for (auto* u : wartest::Living(line)) u->Record()->GetDamage(100000);
+  ASSERT_TRUE(RunUntil([&] { return second->GetAttackState() == AS::kClimbing; }, 60)) << "it sets its ladder and climbs";
+  OrcLaddarAI* ladder = second->MyLadder();
+  ASSERT_NE(ladder, nullptr);
+  EXPECT_EQ(ladder->PositionNumber(), second->GetLadderCarrierNumber());
+  EXPECT_GT(ladder->transform().Position().z, kWallFace - 1) << "against the wall, not out in the field";
+}
+
 TEST_F(SiegeLadders, ALadderBrokenWhileCarriedCallsNobodyAndAnInsideCarrierIsNotPulledBack) {
   Gather(2, 0, 5);
   auto carriers = spawner->LaddersCarriers();

@@ -178,6 +178,25 @@ TEST_F(SiegeTowers, WithFourTowersTheSecondRowWaitsUntilAFirstRowTowerOfItsSideF
   EXPECT_EQ(towers[1]->GetOrderState(), TS::GO_TO_WALL);
 }
 
+TEST_F(SiegeTowers, TheAttackSendsTowersByTheirRowNotByHowManyStillStand) {
+  GatherWithTowers(6, 4);
+  // A first-row tower falls before the attack: the second-row tower of its side is called to the wall.
+  NewSiegeTowerAI* fallen = towers[1].Get();
+  ASSERT_EQ(towers[3]->GetTowerSide(), fallen->GetTowerSide());
+  ASSERT_NE(towers[2]->GetTowerSide(), fallen->GetTowerSide());
+  fallen->GetDamage(100000);
+  ASSERT_EQ(towers[3]->GetOrderState(), TS::GO_TO_WALL);
+  spawner->LaunchAttack();
+  ASSERT_TRUE(RunUntil([&] { return towers[0]->GetOrderState() == TS::GO_TO_WALL; }, 30));
+  world.RunSeconds(3 * 1.2 + 0.1);  // every order given
+  auto toWall = [](const NewSiegeTowerAI* t) {
+    return t->GetOrderState() == TS::GO_TO_WALL || t->GetOrderState() == TS::STAND_NEAR_WALL;
+  };
+  EXPECT_TRUE(toWall(towers[0].Get())) << "the standing first-row tower goes to the wall";
+  EXPECT_EQ(towers[2]->GetOrderState(), TS::GO_TO_FIRST_POS) << "the second row waits while its side's first tower stands";
+  EXPECT_TRUE(toWall(towers[3].Get())) << "the tower called for the fallen one keeps going";
+}
+
 TEST_F(SiegeTowers, TheLastUnitsVanishingWithTheirTowerEndTheWave) {
   std::vector<int> endings;
   auto ended = spawner->waveEnded.Subscribe([&](int n) { endings.push_back(n); });

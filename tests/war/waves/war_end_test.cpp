@@ -18,7 +18,9 @@
 #include "core/flow/mode_changer.h"
 #include "core/partners.h"
 #include "core/saves/saves_manager.h"
+#include "core/state/player_state_controller.h"
 #include "defence/heroes/new_captain_ai.h"
+#include "defence/shrines/heroes_controller.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
 #include "war/artillery/castle_catapult_ai.h"
@@ -265,6 +267,40 @@ TEST_F(WarEnd, WithNobodyAtTheGateItFallsThePrincessFallsAndTheReplayStartsTheSa
   EXPECT_EQ(endings, std::vector<int>{1});
   EXPECT_EQ(saves->GetWaveNumber(), 2);
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+// The captain's alive flag reaches the saves only with the next day: his
+// fall in a day is stored by its end, and so is a purchase made outside peace.
+TEST_F(WarEnd, TheNextDayStoresWhetherTheCaptainStands) {
+  auto* shrines = defence::HeroesController::I(world);
+  ASSERT_NE(shrines, nullptr);
+  auto storedAlive = [&] { return world.Prefs().GetInt(defence::HeroAliveKey(defence::kCaptainHero), -1); };
+  auto captain = [&]() -> battle::Defender* {
+    for (auto* d : world.FindObjectsOfType<battle::Defender>())
+      if (d->GetKind() == battle::Defender::Kind::CAPTAIN && !d->gameObject().Destroyed() && !d->IsDead()) return d;
+    return nullptr;
+  };
+  ASSERT_NE(captain(), nullptr);
+  ASSERT_EQ(storedAlive(), 1) << "his spawn stores him alive";
+
+  spawner->SetNextDay();
+  EXPECT_EQ(storedAlive(), 1) << "standing";
+
+  captain()->GetDamage(1000000);
+  world.RunFrames(1);
+  ASSERT_EQ(captain(), nullptr);
+  EXPECT_EQ(storedAlive(), 1) << "a fall is not stored by itself";
+  spawner->SetNextDay();
+  EXPECT_EQ(storedAlive(), 0) << "fallen at the end of the day";
+
+  // Bought back in preparation: not stored at once, but by the next day.
+  switcher->SetMode(0);
+  switcher->SetMode(1);
+  core::PlayerStateController::I(world).AddCoins(shrines->GetHeroPrice(defence::kCaptainHero), false);
+  ASSERT_TRUE(shrines->RessurectHero(defence::kCaptainHero));
+  EXPECT_EQ(storedAlive(), 0);
+  spawner->SetNextDay();
+  EXPECT_EQ(storedAlive(), 1) << "bought back before the end of the day";
 }
 
 }  // namespace

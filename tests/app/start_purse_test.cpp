@@ -1,0 +1,107 @@
+// The purse a game starts with, in the whole town started as a player starts
+// it: a new game gets the game data's initial currencies, a saved game keeps
+// its own unless the tutorial's first part is still running, and none of it
+// depends on whether the player state was made before the saves' component.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/play_session.h"
+#include "core/config/game_data.h"
+#include "core/partners.h"
+#include "core/state/player_state_controller.h"
+#include "temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+/// The tutorial switched on, its steps doing nothing.
+struct RunningTutorial final : core::ITutorialController {
+  bool TutorialActive() const override { return true; }
+  void CaptainFromTutorToRegularAI() override {}
+  void TutorialStep2() override {}
+  void TutorialStep11() override {}
+  void TutorialStep13() override {}
+  void TutorialStep14() override {}
+};
+
+enum class Saved { None, Game, GameWithTutorialPart1Done };
+enum class Tutorial { Off, Running };
+/// When the player state is first asked for: before the town loads, or when the game first asks.
+enum class Made { BeforeTheTown, WhenTheGameAsks };
+
+struct PurseCase {
+  const char* name;
+  Saved saved;
+  Tutorial tutorial;
+  bool initialPurse;  ///< The game data's initial currencies, else the saved ones.
+};
+void PrintTo(const PurseCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kSavedCoins = 999, kSavedGems = 41, kSavedBeans = 7;
+
+class StartPurse : public ::testing::TestWithParam<PurseCase> {};
+
+TEST_P(StartPurse, IsTheGameDatasForANewGameOrDuringTheTutorialElseTheSavedOne) {
+  const PurseCase& c = GetParam();
+  for (Made made : {Made::BeforeTheTown, Made::WhenTheGameAsks}) {
+    SCOPED_TRACE(made == Made::BeforeTheTown ? "player state made before the town" : "player state made when the game asks");
+    TempDir dir;
+    RunningTutorial tutorial;
+    app::SessionOptions o;
+    o.world = testing_support::TestOptions(dir, true);
+    o.clock = app::DeviceClock::Reproducible;
+    o.bus.emplace();
+    o.bus->log.folder = dir.Path();
+    o.beforeWorld = [&c](const std::string& dataDir) {
+      if (c.saved == Saved::None) return;
+      std::filesystem::create_directories(dataDir);
+      std::ofstream(dataDir + "/State.json") << R"({"Bank":{"Coins":)" << kSavedCoins << R"(,"Gems":)" << kSavedGems
+                                             << R"(,"Beans":)" << kSavedBeans << "}}";
+      if (c.saved == Saved::GameWithTutorialPart1Done)
+        std::ofstream(dataDir + "/prefs.json") << R"({"int":{"TutorialPart1Complete0":1},"float":{},"string":{}})";
+    };
+    o.onWorld = [&](engine::World& w) {
+      if (c.tutorial == Tutorial::Running) w.SetInstance<core::ITutorialController>(&tutorial);
+      if (made == Made::BeforeTheTown) core::PlayerStateController::I(w);
+    };
+    app::PlaySession session(o);
+    std::string error;
+    ASSERT_TRUE(session.Start(error)) << error;
+    engine::World& world = session.World();
+
+    const auto& defaults = core::GameData::Data(world).DefaultCharStats;
+    ASSERT_NE(defaults.InitialCoins, kSavedCoins);
+    ASSERT_GT(defaults.InitialCoins, 0) << "the game data gives a new game coins";
+    const auto& bank = core::PlayerStateController::I(world).State().Bank();
+    if (c.initialPurse) {
+      EXPECT_EQ(bank.Coins(), defaults.InitialCoins);
+      EXPECT_EQ(bank.Gems(), defaults.InitialGems);
+      EXPECT_EQ(bank.Beans(), defaults.InitialBeans);
+      EXPECT_EQ(bank.MiracleStones(), defaults.InitialMiracleStones);
+    } else {
+      EXPECT_EQ(bank.Coins(), kSavedCoins);
+      EXPECT_EQ(bank.Gems(), kSavedGems);
+      EXPECT_EQ(bank.Beans(), kSavedBeans);
+    }
+    world.RunSeconds(1);
+    EXPECT_EQ(bank.Coins(), c.initialPurse ? defaults.InitialCoins : kSavedCoins) << "and keeps it once play runs";
+    world.ClearInstance<core::ITutorialController>(&tutorial);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlaySession, StartPurse,
+    ::testing::Values(PurseCase{"NewGame", Saved::None, Tutorial::Off, true},
+                      PurseCase{"NewGameInTheTutorial", Saved::None, Tutorial::Running, true},
+                      PurseCase{"SavedGame", Saved::Game, Tutorial::Off, false},
+                      PurseCase{"SavedGameBeforeTheTutorialsFirstPartIsDone", Saved::Game, Tutorial::Running, true},
+                      PurseCase{"SavedGameAfterTheTutorialsFirstPart", Saved::GameWithTutorialPart1Done, Tutorial::Running,
+                                false}),
+    [](const ::testing::TestParamInfo<PurseCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
