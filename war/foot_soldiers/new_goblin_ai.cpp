@@ -57,7 +57,11 @@ void NewGoblinAI::SetDetectCollider(bool on) {
 
 void NewGoblinAI::GoToGatherPlace() { WalkOutOfPortal(); }
 
-void NewGoblinAI::GoToWallPlaceLadder() { RunUnderWall(); }
+void NewGoblinAI::GoToWallPlaceLadder() {
+  // A call during the war cries stands: the march would send the carrier to its first position instead.
+  StopMarch();
+  RunUnderWall();
+}
 
 void NewGoblinAI::LostItsWay() {
   if (IgnoresOrders()) return;

@@ -3,7 +3,8 @@
 // tower, lands on the wall walk among the wall's enemies, falls from a
 // ladder that breaks, vanishes with a tower that breaks, asks the gate for
 // breakers, strikes the gate for 10, and lets go of its ladder and its gate
-// place when it dies.
+// place when it dies. A job or a call given during the war cries is carried
+// out.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,16 @@ class OlderGoblinSiege : public wartest::SiegeField {
     Settle();
     u->SetWarMode(10);
     EXPECT_TRUE(RunUntil([&] { return u->GetOrderState() == NewGoblinAI::OrderState::ATTACK; }, 20));
+    return u;
+  }
+  /// A goblin still in the war-start cries, its march to the wall to come.
+  NewGoblinAI* Crying(Vec3 at, bool carrier = false, bool secondBlock = false) {
+    NewGoblinAI* u = Goblin(at, carrier);
+    if (secondBlock) u->IsSecondBlock();
+    Settle();
+    u->SetWarMode(10);
+    world.RunSeconds(5);
+    EXPECT_EQ(u->GetOrderState(), NewGoblinAI::OrderState::PREPARE_ATTACK) << "still crying";
     return u;
   }
   /// A ladder leaning on the wall's face at x.
@@ -152,6 +163,57 @@ TEST_F(OlderGoblinSiege, OverTheWallByEachWayItLandsOnTheWalkAmongTheWallsEnemie
     EXPECT_FALSE(gate->GateBreakersCalled()) << "a carrier under the wall sets its ladder and asks for no breakers";
     if (NewSiegeTowerAI* tower = u->MySiegeTower()) {
       EXPECT_FALSE(war::IsListed(tower->enemiesInsideSiegeTower, &u->gameObject()));
+    }
+  }
+}
+
+TEST_F(OlderGoblinSiege, AJobOrACallDuringTheWarCriesTakesItOverTheWall) {
+  // Either ends the cries and the march to come; the goblin must then go
+  // through with it rather than stand at a ladder's foot or before a ramp for
+  // good, or be sent off its ladder by a march it no longer belongs to.
+  struct Way {
+    const char* name;
+    std::function<NewGoblinAI*()> send;
+    std::vector<int> states;  ///< The attack states it passes through, from the order on.
+  };
+  const Way ways[] = {
+      {"a ladder set by another",
+       [&] {
+         OrcLaddarAI* ladder = LadderAgainstWall(-5);
+         NewGoblinAI* u = Crying({-5, 0, -12});
+         u->GoToLadder(ladder);
+         return u;
+       },
+       {AS::kToLadder, AS::kClimbing, SS::kBeforeJump, SS::kJumpFromLadder, AS::kTowardsPrincess}},
+      {"a siege tower",
+       [&] {
+         NewSiegeTowerAI* tower = TowerAtWall(7);
+         NewGoblinAI* u = Crying({7, 0, -12});
+         u->GoToSiegeTower(tower);
+         return u;
+       },
+       {AS::kToSiegeTower, SS::kIntoTower, SS::kOnTowerFloor, SS::kBeforeJump, SS::kJumpFromTower, AS::kTowardsPrincess}},
+      {"a second-row carrier called to its ladder's place",
+       [&] {
+         NewGoblinAI* u = Crying({-9, 0, -12}, true, true);
+         u->GoToWallPlaceLadder();
+         return u;
+       },
+       {AS::kToWall, AS::kClimbing, SS::kBeforeJump, SS::kJumpFromLadder, AS::kTowardsPrincess}},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    NewGoblinAI* u = way.send();
+    std::vector<int> seen;
+    const bool landed = RunUntilState(u, AS::kTowardsPrincess, 40, &seen);
+    EXPECT_EQ(seen, way.states);
+    EXPECT_TRUE(landed) << "it gets over the wall";
+    if (!landed) continue;
+    EXPECT_NEAR(u->transform().Position().y, kWalkHeight, 0.05f) << "on the wall walk";
+    EXPECT_TRUE(OnWallList(u));
+    if (OrcLaddarAI* ladder = u->MyLadder()) {
+      EXPECT_EQ(ladder->State(), OrcLaddarAI::LadderState::ON_WALL);
+      EXPECT_GT(ladder->transform().Position().z, kUnderWall - 0.5f) << "against the wall, not out in the field";
     }
   }
 }
