@@ -79,6 +79,8 @@ void FootSoldierBase::FindCommonParts() {
     _castleWalkLine1 = engine::Handle<engine::BoxCollider>(line->gameObject().GetComponent<engine::BoxCollider>());
   if (auto* line = w.FindObjectOfType<CastleWalkLine2>())
     _castleWalkLine2 = engine::Handle<engine::BoxCollider>(line->gameObject().GetComponent<engine::BoxCollider>());
+  _climbDir = glm::normalize(Vec3(0, 1.5f, 0.4f));
+  _walkInsideTowerDir = glm::normalize(Vec3(0, 0.6f, 1));
 }
 
 void FootSoldierBase::ReadClipTimes(bool orcClips) {
@@ -291,6 +293,13 @@ engine::Routine FootSoldierBase::GoToWall() {
     MarchedToWall();
   }
   SetActionState(rng.Range(0, 100) >= 50 ? A::BATTLE_WALK_2 : A::BATTLE_WALK_1);
+}
+
+void FootSoldierBase::StopMarch() {
+  // Otherwise the march, when its wait ends, would send the unit back under the
+  // wall with its job forgotten, out of every list the dispatcher takes from.
+  StopRoutine(_marchRoutine);
+  StopRoutine(_screamRoutine);
 }
 
 void FootSoldierBase::CallSeconBlockToWall() {

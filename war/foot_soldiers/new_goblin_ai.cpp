@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/battle_zones.h"
 #include "battle/defender.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
+#include "war/siege/new_siege_tower_ai.h"
+#include "war/siege/orc_laddar_ai.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace war {
@@ -15,6 +18,7 @@ CASTLE_COMPONENT(NewGoblinAI);
 
 using engine::Vec3;
 using AS = NewGoblinAI::AttackStates;
+using SS = NewGoblinAI::SiegeStates;
 using A = NewGoblinAI::Animations;
 
 namespace {
@@ -24,6 +28,7 @@ constexpr float kSeeHeight = 0.4f;     ///< Metres: defenders above or below are
 constexpr double kHitFraction = 0.6;
 constexpr double kAfterHitFraction = 0.4;
 constexpr double kAfterSwingIdle = 1.2;
+constexpr double kBeforeTowerJump = 0.5;
 
 }  // namespace
 
@@ -42,21 +47,6 @@ void NewGoblinAI::OnFirstFrame() {
 
 void NewGoblinAI::UpdateAnimClipTimes() { ReadClipTimes(false); }
 
-void NewGoblinAI::CarryLadder() {
-  if (!_ladder) return;
-  engine::GameObject* point = _ladderPoint.Get();
-  engine::GameObject* ladder = world().Instantiate(_ladder.name, point ? point->transform.Position() : transform().Position(),
-                                                   engine::Quat(1, 0, 0, 0), point ? point : &gameObject());
-  _myLadder = engine::Handle<engine::GameObject>(ladder);
-  _ladderCarrier = true;
-}
-
-void NewGoblinAI::DropLadder() {
-  if (auto* ladder = _myLadder.Get()) world().Destroy(ladder);
-  _myLadder.Reset();
-  _ladderCarrier = false;
-}
-
 // --- Movement ---
 
 void NewGoblinAI::SetDetectCollider(bool on) {
@@ -67,18 +57,78 @@ void NewGoblinAI::SetDetectCollider(bool on) {
 
 void NewGoblinAI::GoToGatherPlace() { WalkOutOfPortal(); }
 
-void NewGoblinAI::GoToWallPlaceLadder() { RunUnderWall(); }
+void NewGoblinAI::GoToWallPlaceLadder() {
+  // A call during the war cries stands: the march would send the carrier to its first position instead.
+  StopMarch();
+  RunUnderWall();
+}
 
 void NewGoblinAI::LostItsWay() {
+  if (IgnoresOrders()) return;
   StopAllRoutines();
+  if (GateDestroyed()) {
+    GoInsideCastle();
+    return;
+  }
+  // The dispatcher's list of the lost holds the live AI only: this one waits for whoever gives it a job.
   if (AgentEnabled()) _navMeshAgent->ResetPath();
+  FaceForward();
   SetActionState(A::BATTLE_IDLE_SHORT);
   _attackState = AS::kLostItsWay;
 }
 
+// --- Over the wall ---
+
+void NewGoblinAI::ClimbLadder() {
+  // Out of sight on the ladder: it sees nobody, and whom it saw stays listed.
+  if (MountLadder()) SetDetectCollider(false);
+}
+
+void NewGoblinAI::BeginJump(int jumpState) {
+  _jumpSpeedCur = _jumpSpeed * kJumpFrameFactor * float(world().Clock().deltaTime);
+  _attackState = jumpState;
+}
+
+void NewGoblinAI::JoinWallZone() {
+  if (auto* inside = world().Instance<battle::InsideCasleEnemiesArea>()) inside->AddMobToWallArea(_enemyUnit.Get());
+}
+
+void NewGoblinAI::StandOnWall() {
+  JoinWallZone();
+  SetBodyCollider(true);
+  SetDetectCollider(true);
+  if (OrcLaddarAI* ladder = MyLadder()) RemoveListed(ladder->enemiesOnLadder, &gameObject());
+  _attackState = AS::kTowardsPrincess;
+  WallStep();
+}
+
+void NewGoblinAI::ShowUpOnTowerFloor() {
+  // Out of the tower's inside: a tower that breaks from now on no longer takes it along.
+  if (NewSiegeTowerAI* tower = _mySiegeTower.Get()) RemoveListed(tower->enemiesInsideSiegeTower, &gameObject());
+}
+
+engine::Routine NewGoblinAI::JumpFromSiegeTowerToWall() {
+  SetActionState(A::JUMP);
+  AimJump(_jumpDist);
+  co_await engine::Wait(kBeforeTowerJump);
+  BeginJump(SS::kJumpFromTower);
+}
+
+void NewGoblinAI::LandFromTower() {
+  _attackState = AS::kTowardsPrincess;
+  _isInsideSiegeTower = false;
+  SetBodyCollider(true);
+  JoinWallZone();
+  WallStep();
+}
+
 // --- Inside the castle ---
 
-void NewGoblinAI::GoInsideCastle() { WalkThroughGate(); }
+void NewGoblinAI::GoInsideCastle() {
+  if (IgnoresOrders()) return;
+  StopMarch();
+  WalkThroughGate();
+}
 
 void NewGoblinAI::WallStep() {
   if (const auto* line = _castleWalkLine2.Get()) _walkTargetPoint = FindPointOnTerrain(RandomPointOnWalkLine(line));
@@ -98,6 +148,9 @@ void NewGoblinAI::OnFrame() {
   if (dying_) return;
   if (_checkForNewTarget && !_nearbyEnemies.empty() && !_hasCurrentTarget && !Busy()) FindClosestTarget();
   if (_attackState == AS::kChasing) Chase();
+  // Climbs, jumps and falls go one physics step's length a frame, whatever the frame's length.
+  SiegeRouteStep(_jumpSpeedCur, _jumpSpeedCur);
+  SiegeRouteFrame();
   ArrivalStep();
   if (_isGateBreaker)
     if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("I")) {
@@ -115,13 +168,28 @@ void NewGoblinAI::ArrivedInAttack() {
       SetActionState(A::BATTLE_IDLE_SHORT);
       break;
     case AS::kToWall:
+      // Under the wall, whichever block it marched with: without a ladder it
+      // asks the gate for breakers, a carrier sets its ladder and climbs.
       SetActionState(A::BATTLE_IDLE_SHORT);
       _attackState = AS::kUnderWall;
       FaceForward();
-      // Without a ladder it waits for the gate's breakers; a carrier sets its ladder with the ladders' own work.
+      if (!_ladderCarrier)
+        AskGateForBreakers();
+      else if (SetLadderAgainstWall())
+        ClimbLadder();
+      break;
+    case AS::kToLadder:
+      if (auto* spawner = _newWaveSpawner.Get()) spawner->RemoveEnemyFromGointToLadders(&gameObject());
+      ClimbLadder();
+      break;
+    case AS::kToSiegeTower:
+      StartWalkIntoSiegeTower();
       break;
     case AS::kThroughGate:
       WalkToLine2();
+      break;
+    case AS::kToGateBreakPlace:
+      ReachedGateBreakPlace();
       break;
     default:
       break;
@@ -262,7 +330,10 @@ void NewGoblinAI::Die() {
 
 engine::Routine NewGoblinAI::DeathRoutine() {
   _attackState = AS::kNone;
+  // Only the carried ladder goes: the spawner's carriers and the second row are the live AI's.
   if (_ladderCarrier) DropLadder();
+  if (AgentEnabled() && _navMeshAgent->HasPath()) _navMeshAgent->ResetPath();
+  if (_isGateBreaker) RemoveGateBreaker();
   StopAgent();
   SetBodyCollider(false);
   SetDetectCollider(false);

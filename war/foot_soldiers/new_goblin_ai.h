@@ -1,10 +1,13 @@
 #pragma once
 // The older behaviour of an enemy foot soldier, which a unit template may
 // carry in place of NewOrcAI. It offers the same orders with the same states
-// and animations, but sees defenders through trigger contacts of its
-// detection sphere instead of a timed scan, chases to where the target
-// stood, strikes for a fixed 30, and has no voice. The wave spawner makes
-// only NewOrcAI units; a scene or a test places these.
+// and animations, and takes the same ladders, towers and gate, but sees
+// defenders through trigger contacts of its detection sphere instead of a
+// timed scan, chases to where the target stood, strikes for a fixed 30 (the
+// gate for 10), has no voice, climbs, jumps and falls once a frame, and on
+// the wall walk joins the wall's enemy list and heads for walk line 2. The
+// wave spawner makes only NewOrcAI units and the dispatcher gives them their
+// jobs; a scene or a test places these and gives them theirs.
 
 #include "engine/handle.h"
 #include "engine/physics/collider.h"
@@ -22,6 +25,8 @@ class NewGoblinAI : public FootSoldierBase {
   /// Every strike on a defender, and on the gate.
   static constexpr int kStrikeDamage = 30;
   static constexpr float kGateStrikeDamage = 10;
+  /// A jump's speed is fixed when it begins: _jumpSpeed times this times that frame's length.
+  static constexpr float kJumpFrameFactor = 120;
 
   NewGoblinAI() : FootSoldierBase(3, 2) {}
 
@@ -31,6 +36,7 @@ class NewGoblinAI : public FootSoldierBase {
   static void Fields(engine::FieldList<NewGoblinAI>& f) {
     BaseFields(f);
     f("_enemyDetectCollider", &NewGoblinAI::_enemyDetectCollider);
+    RouteFields(f);
   }
 
   void OnCreated() override;
@@ -40,15 +46,13 @@ class NewGoblinAI : public FootSoldierBase {
   void OnTriggerExit(engine::Collider& other) override;
 
   // --- Set up before the first frame ---
-  void CarryLadder();
   void GoToGatherPlace();
 
   // --- Orders ---
   void GoToWallPlaceLadder();
-  void DropLadder();
-  void GoInsideCastle();
-  /// A unit whose ladder or tower was lost waits for the dispatcher.
-  void LostItsWay();
+  void GoInsideCastle() override;
+  /// A unit whose ladder or tower was lost waits for a job, or goes in through a broken gate.
+  void LostItsWay() override;
   void Die();
 
   // --- Targeting ---
@@ -58,6 +62,8 @@ class NewGoblinAI : public FootSoldierBase {
   // --- Readers ---
   bool IsDying() const { return dying_; }
   engine::Vec3 WalkTargetPoint() const { return _walkTargetPoint; }
+  /// The speed of the jump under way.
+  float JumpSpeedCur() const { return _jumpSpeedCur; }
 
   void UpdateAnimClipTimes();
 
@@ -68,10 +74,23 @@ class NewGoblinAI : public FootSoldierBase {
   void ContinueGoingToTargetPoint();
   void WallStep();
   void SetDetectCollider(bool on);
+  void ClimbLadder();
+  /// The record is listed among the enemies on the wall.
+  void JoinWallZone();
+
+  // The ways over the wall and the gate, as FootSoldierBase asks.
+  bool IgnoresOrders() const override { return dying_; }
+  float GateStrikeDamage() override { return kGateStrikeDamage; }
+  void StandOnWall() override;
+  void LandFromTower() override;
+  void BeginJump(int jumpState) override;
+  void ShowUpOnTowerFloor() override;
+  engine::Routine JumpFromSiegeTowerToWall() override;
 
   engine::Routine HitCurrentEnemy();
   engine::Routine DeathRoutine();
 
+  float _jumpSpeedCur = 0;
   bool dying_ = false;
 };
 

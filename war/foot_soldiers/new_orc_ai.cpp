@@ -55,10 +55,8 @@ void NewOrcAI::OnCreated() {
   FindCommonParts();
   _enemiesDetectCollider = engine::Handle<engine::SphereCollider>(GetComponent<engine::SphereCollider>());
   if (const auto* sphere = _enemiesDetectCollider.Get()) _detectRadiusLimit = sphere->radius * kDetectGrowth;
-  _climbDir = glm::normalize(Vec3(0, 1.5f, 0.4f));
   if (_castleWalkLine1 && _castleWalkLine2)
     _offsetToPrincess = Vec3(0, 0, engine::Distance(_castleWalkLine1->transform().Position(), _castleWalkLine2->transform().Position()));
-  _walkInsideTowerDir = glm::normalize(Vec3(0, 0.6f, 1));
 }
 
 void NewOrcAI::OnFirstFrame() {
@@ -142,13 +140,6 @@ void NewOrcAI::MarchedToWall() {
 engine::Routine NewOrcAI::GoFaster() {
   co_await engine::Wait(kGoFasterDelay);
   SetActionState(Animations::BATTLE_WALK_FAST);
-}
-
-void NewOrcAI::StopMarch() {
-  // Otherwise the march, when its wait ends, would send the unit back under the
-  // wall with its job forgotten, out of every list the dispatcher takes from.
-  StopRoutine(_marchRoutine);
-  StopRoutine(_screamRoutine);
 }
 
 void NewOrcAI::GoToWallPlaceLadder() {

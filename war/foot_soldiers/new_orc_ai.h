@@ -63,20 +63,14 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   void OnFrame() override;
 
   // --- Set up by the spawner, between creation and the first frame ---
-  /// Takes a copy of the ladder template onto the back, when the unit has one.
-  void CarryLadder();
   /// Walks out of the portal, then on to its formation place.
   void GoToGatherPlace();
 
   // --- Orders ---
   /// A second-row ladder carrier called to a fallen first-row ladder's place.
   void GoToWallPlaceLadder();
-  /// A carrier given another job: its ladder is destroyed.
-  void DropLadder();
-  /// To the first free gate-break place, then strikes at the gate until it falls.
-  void GoBreakGate();
   /// In through the broken gate along the walk lines, scanning for defenders.
-  void GoInsideCastle();
+  void GoInsideCastle() override;
   /// The record's dying process hands over here.
   void Die() override;
 
@@ -89,8 +83,6 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   void LoseCurrentTarget(battle::Defender* defender);
 
   // --- Readers ---
-  /// The gate-break place held; null when none.
-  EnemyPlacePtr GateBreakPos() const { return _gateBreakPos; }
   bool IsCalledInsideCastle() const { return _isCalledInsideCastle; }
   void SetCalledInsideCastle(bool on) { _isCalledInsideCastle = on; }
   bool AvailableToAttack() const { return _curFightingEnemies < _enemiesFightingLimit; }
@@ -107,8 +99,8 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   void UpdateAnimClipTimes();
 
   // --- Voice ---
-  void StartRandomRoars();
-  void StopRandomRoars();
+  void StartRandomRoars() override;
+  void StopRandomRoars() override;
 
   /// As every foot soldier, and the cries are heard.
   void SetActionState(Animations state) override;
@@ -132,19 +124,11 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   /// While following the princess: a new aim once she has walked away from the last one.
   void RefollowPrincess();
   battle::Defender* FindPrincess() const;
-  /// A job from the dispatcher ends the war-start cries and a march still to come.
-  void StopMarch();
   void RemoveFromAllLists();
   void GrowDetectCollider();
-  // The gate (new_orc_ai_gate.cpp).
-  NewGateController* Gate() const;
-  bool GateDestroyed() const;
-  void AskGateForBreakers();
-  /// At the gate-break place: face the gate and start striking.
-  void ReachedGateBreakPlace();
-  /// A dying breaker frees its place and, while the gate stands, is replaced.
-  void RemoveGateBreaker();
-  engine::Routine HitGate();
+  bool IgnoresOrders() const override;
+  /// Half a roll of the record's damage range (new_orc_ai_gate.cpp).
+  float GateStrikeDamage() override;
 
   engine::Routine GoFaster();
   engine::Routine HitCurrentEnemy();
@@ -156,13 +140,9 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
 
   engine::Handle<engine::SphereCollider> _enemiesDetectCollider;
   float _detectRadiusLimit = 0;  ///< The sphere's template radius grown once. Metres.
-  engine::Handle<GoblinSounds> _sounds;
 
   BehaviourType _currentBehaviourType = BehaviourType::WAVE_TYPICAL;
-  engine::Vec3 _climbDir{0};
-  engine::Vec3 _walkInsideTowerDir{0};
   engine::Vec3 _offsetToPrincess{0};
-  EnemyPlacePtr _gateBreakPos;
   int _curFightingEnemies = 0;
   bool _isCalledInsideCastle = false;
   bool _animationSet = false;
@@ -172,81 +152,22 @@ class NewOrcAI : public FootSoldierBase, public battle::EnemyUnitAI {
   engine::Vec3 _princessPoint{0};
   // --- Ladder and siege-tower routes (new_orc_ai_siege_routes.cpp) ---
  public:
-  /// Steps within the routes over the wall (`_attackState`), beside AttackStates.
-  struct SiegeStates {
-    static constexpr int kOnTowerFloor = 16;      ///< Walking along the tower's upper floor.
-    static constexpr int kBeforeJump = 17;        ///< About to jump from a tower or a ladder top.
-    static constexpr int kJumpFromTower = 18;
-    static constexpr int kIntoTower = 19;         ///< Walking up the tower's ramp.
-    static constexpr int kFalling = 20;
-    static constexpr int kJumpFromLadder = 21;
-  };
-
-  // Set on the template: the climb fits the wall it is meant for.
-  float _climbSpeed = 0.2f;            ///< Along the climb direction. Metres a second. [Limit: > 0]
-  float _distToClimbe = 1.4f;          ///< Climb length before the jump onto the wall. Metres.
-  float _jumpFromLadderDist = 0.6f;    ///< Forward reach of the jump off a ladder. Metres.
   float _jumpLadderSpeed = 0.95f;      ///< Metres a second. [Limit: > 0]
-  engine::Vec3 _ladderPlaceOffset{0, -0.2f, 0.58f};  ///< Shift of a ladder when set. Metres.
-  float _battleWalkSpeed = 0.25f;      ///< Scripted walks inside a tower. Metres a second.
-  float _timeInSiegeTower = 4;         ///< Wait inside a tower. Seconds.
-  engine::Vec3 _towerFloorOffset{0, 1.75f, 1.2f};  ///< Upper floor from the tower's entry point. Metres.
-  float _jumpDist = 0.65f;             ///< Reach of the jump off a tower (times 1.1). Metres.
-  float _jumpSpeed = 0.95f;            ///< Metres a second. [Limit: > 0]
-  float _startfallSpeed = 1.5f;        ///< Metres a second.
-  float _maxFallSpeed = 5;             ///< Bound of the fall speed. Metres a second.
-  float _fallSpeedIncreaseCoef = 1.08f;  ///< Per physics step.
   static void SiegeRouteFields(engine::FieldList<NewOrcAI>& f);
 
   void OnPhysicsStep() override;
-  /// Dispatcher: walk to a placed ladder and climb it.
-  void GoToLadder(OrcLaddarAI* ladder);
-  /// Dispatcher: walk to an open tower and climb through it.
-  void GoToSiegeTower(NewSiegeTowerAI* tower);
-  /// The ladder broke under the unit.
-  void FallFromLadder();
   /// The ladder or tower it was sent to is gone.
-  void LostItsWay();
-  /// Its tower broke while it was inside: it vanishes.
-  void DieInsideSiegeTower();
-  /// Leaves the climber list of its ladder, or else the passenger list of its tower.
-  void RemoveFromLadderOrSiegeTower();
-
-  bool IsClimbingLadder() const { return _isClimbingLadder; }
-  bool IsInsideSiegeTower() const { return _isInsideSiegeTower; }
-  bool IsFalling() const { return _isFalling; }
-  float DistClimbed() const { return _distClimbed; }
-  OrcLaddarAI* MyLadder() const;
-  NewSiegeTowerAI* MySiegeTower() const;
-  engine::Vec3 JumpToPoint() const { return _jumpToPoint; }
-  engine::Vec3 FallToPoint() const { return _fallToPoint; }
-  float CurFallSpeed() const { return _curFallSpeed; }
+  void LostItsWay() override;
 
  private:
   void PlaceLadder();
   void ClimbLadder();
-  void StandOnWall();
-  void SiegeRouteFrame();
-  void StartWalkIntoSiegeTower();
-  /// One step of a jump or fall towards its point; true once it is there.
-  bool MoveTowardsPoint(const engine::Vec3& point, const engine::Vec3& dir, float speed);
-  void LeaveBattle();
-  engine::Routine JumpFromLadderOnWall();
-  engine::Routine WalkIntoSiegeTower();
-  engine::Routine InsideSiegeTower();
-  engine::Routine JumpFromSiegeTowerToWall();
-  engine::Routine DieAfterFalling();
+  void StandOnWall() override;
+  void LandFromTower() override;
+  void LeaveBattle() override;
+  engine::Routine JumpFromSiegeTowerToWall() override;
 
-  engine::Handle<NewSiegeTowerAI> _mySiegeTower;
   bool _placeLadderOnArrival = false;
-  float _distClimbed = 0;
-  engine::Vec3 _siegeTowertEnterPoint{0};
-  engine::Vec3 _jumpToPoint{0}, _jumpDir{0};
-  float _prevJumpDistLeft = 0, _jumpDistLeft = 0;
-  engine::Vec3 _fallToPoint{0}, _fallFromLadderDir{0};
-  float _curFallSpeed = 0, _prevFallDistLeft = 0, _fallDistLeft = 0, _fallDist = 0;
-  bool _isFalling = false;
-  engine::RoutineHandle _walkIntoTowerRoutine;
 };
 
 }  // namespace war

@@ -1,111 +1,18 @@
-// The foot soldier at the gate: going to a gate-break place, the strikes on
-// the gate, and a breaker's death.
+// The live foot soldier at the gate (the strikes themselves are
+// FootSoldierBase's): each strike deals half a roll of its record's range.
 
 #include "battle/enemy_unit.h"
 #include "engine/world.h"
-#include "war/foot_soldiers/goblin_sounds.h"
 #include "war/foot_soldiers/new_orc_ai.h"
-#include "war/siege/new_gate_controller.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace war {
 
-using AS = NewOrcAI::AttackStates;
-
-namespace {
-// Fractions of the attack clip and seconds of one strike on the gate.
-constexpr double kSwingFraction = 0.6;
-constexpr double kShakeFraction = 0.2;
-constexpr double kLastBlowFraction = 0.4;
-constexpr double kAfterStrikeIdle = 1.2;
-}  // namespace
-
 NewWaveSpawner* NewOrcAI::Spawner() const { return _newWaveSpawner.Get(); }
 
-NewGateController* NewOrcAI::Gate() const { return world().FindObjectOfType<NewGateController>(); }
-
-bool NewOrcAI::GateDestroyed() const {
-  const auto* gate = Gate();
-  return gate && gate->GateDestroyed();
-}
-
-void NewOrcAI::AskGateForBreakers() {
-  if (auto* gate = Gate()) gate->CallOrcsToBreakGate();
-}
-
-void NewOrcAI::GoBreakGate() {
+float NewOrcAI::GateStrikeDamage() {
   const auto* record = _enemyUnit.Get();
-  if (record && record->IsDead()) return;
-  StopMarch();
-  auto* gate = Gate();
-  EnemyPlacePtr place = gate ? gate->TakeFreeBreakerPlace() : nullptr;
-  if (!place) {
-    // Every place is held: the unit waits under the wall like any other.
-    RunUnderWall();
-    return;
-  }
-  _isGateBreaker = true;
-  _gateBreakPos = std::move(place);
-  SetDestination(FindPointOnTerrain(_gateBreakPos->position));
-  _currentOrderState = OrderState::ATTACK;
-  SetActionState(Animations::BATTLE_WALK_FAST);
-  _attackState = AS::kToGateBreakPlace;
-}
-
-void NewOrcAI::ReachedGateBreakPlace() {
-  FaceForward();
-  SetActionState(Animations::BATTLE_IDLE_SHORT);
-  _hitRoutine = StartRoutine(HitGate(), "HitGate");
-}
-
-engine::Routine NewOrcAI::HitGate() {
-  auto* record = _enemyUnit.Get();
-  if (!record || record->IsDead()) co_return;
-  const float damage = float(world().Rng().Range(record->_minDamage, record->_maxDamage)) / 2.0f;
-  NewGateController* gate = Gate();
-  if (!gate || gate->GateDestroyed()) {
-    _isGateBreaker = false;
-    SetActionState(Animations::BATTLE_IDLE_SHORT);
-    co_await engine::Wait(kAfterStrikeIdle);
-    GoInsideCastle();
-    co_return;
-  }
-  engine::Handle<NewGateController> gateHandle(gate);
-  const bool last = gate->IsLastHit(damage);
-  SetActionState(Animations::ATTACK);
-  co_await engine::Wait(kSwingFraction * _attackAnimTime);
-  if (!last) {
-    if (auto* g = gateHandle.Get()) g->TakeSmallHit_Animators();
-    co_await engine::Wait(kShakeFraction * _attackAnimTime);
-    if (auto* g = gateHandle.Get()) g->TakeSmallHit_part2(damage);
-    if (auto* sounds = _sounds.Get()) sounds->WoodHitSound();
-    co_await engine::Wait(kShakeFraction * _attackAnimTime);
-    SetActionState(Animations::BATTLE_IDLE_SHORT);
-    co_await engine::Wait(kAfterStrikeIdle);
-    _hitRoutine = StartRoutine(HitGate(), "HitGate");
-    co_return;
-  }
-  if (auto* g = gateHandle.Get()) g->LastHit(damage);
-  if (auto* sounds = _sounds.Get()) sounds->WoodHitSound();
-  co_await engine::Wait(kLastBlowFraction * _attackAnimTime);
-  SetActionState(Animations::BATTLE_IDLE_SHORT);
-  co_await engine::Wait(kAfterStrikeIdle);
-  // The guards may have softened the "last" blow: only a fallen gate lets the breaker in.
-  if (const auto* g = gateHandle.Get(); g && !g->GateDestroyed()) {
-    _hitRoutine = StartRoutine(HitGate(), "HitGate");
-    co_return;
-  }
-  _isGateBreaker = false;
-  GoInsideCastle();
-}
-
-void NewOrcAI::RemoveGateBreaker() {
-  if (_gateBreakPos) _gateBreakPos->empty = true;
-  _gateBreakPos.reset();
-  auto* spawner = _newWaveSpawner.Get();
-  if (!spawner) return;
-  spawner->RemoveGateBreaker(&gameObject());
-  if (!GateDestroyed()) spawner->FindSomeoneBreakGate();
+  return float(world().Rng().Range(record->_minDamage, record->_maxDamage)) / 2.0f;
 }
 
 }  // namespace war

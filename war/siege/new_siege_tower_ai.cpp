@@ -264,9 +264,14 @@ engine::Routine NewSiegeTowerAI::BreakRoutine() {
 void NewSiegeTowerAI::DropEverybodyFromSiegeTower() {
   TellLostTheirWay(enemiesGoingToSiegeTower);
   const auto inside = enemiesInsideSiegeTower;
-  for (const auto& h : inside)
-    if (engine::GameObject* o = h.Get())
-      if (auto* orc = o->GetComponent<NewOrcAI>()) orc->DieInsideSiegeTower();
+  for (const auto& h : inside) {
+    engine::GameObject* o = h.Get();
+    if (!o) continue;
+    if (auto* orc = o->GetComponent<NewOrcAI>())
+      orc->DieInsideSiegeTower();
+    else if (auto* other = o->GetComponent<ISiegeClimber>())
+      other->DieInsideSiegeTower();
+  }
 }
 
 }  // namespace war

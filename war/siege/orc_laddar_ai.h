@@ -24,9 +24,9 @@ namespace war {
 
 class NewWaveSpawner;
 
-/// What a ladder or a tower tells a soldier it lists. The foot-soldier AI
-/// answers these itself; another soldier behaviour implements this beside
-/// engine::Component to be told the same way.
+/// What a ladder or a tower tells a soldier it lists. Both foot soldiers
+/// (the live one and the older goblin) answer these; another soldier
+/// behaviour implements this beside engine::Component to be told the same way.
 class ISiegeClimber {
  public:
   virtual ~ISiegeClimber() = default;
@@ -34,6 +34,8 @@ class ISiegeClimber {
   virtual void LostItsWay() = 0;
   /// The ladder broke under it.
   virtual void FallFromLadder() = 0;
+  /// Its tower broke while it was inside.
+  virtual void DieInsideSiegeTower() = 0;
 };
 
 /// Tells each soldier of a list, the foot-soldier AI or an ISiegeClimber,

@@ -111,6 +111,7 @@ TEST_F(SiegeLadders, ACarrierSetsItsLadderTheFirstClimberComes6sLaterAndBothReac
     if (s == AS::kTowardsPrincess && t.top < 0) t.top = now;
   };
   Times c{placed, -1, -1}, k;
+  const float sphere = carrier->DetectColliderRadius();
   bool checkedCarrier = false;
   ASSERT_TRUE(RunUntil([&] {
     note(carrier, c);
@@ -124,6 +125,7 @@ TEST_F(SiegeLadders, ACarrierSetsItsLadderTheFirstClimberComes6sLaterAndBothReac
       EXPECT_TRUE(carrier->Agent()->IsActiveAndEnabled());
       EXPECT_FALSE(carrier->IsClimbingLadder());
       EXPECT_TRUE(carrier->IsTimerRunning("FindNearbyEnemies"));
+      EXPECT_FLOAT_EQ(carrier->DetectColliderRadius(), sphere * 1.8f) << "its sphere grew with the step onto the wall";
       EXPECT_GT(carrier->Agent()->Destination().z, 15.0f) << "on towards the second walk line";
     }
     if (k.climb >= 0 && k.jump < 0) {

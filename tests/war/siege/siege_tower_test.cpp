@@ -89,6 +89,7 @@ TEST_F(SiegeTowers, ATowerReachesTheWallOpensAt073AndItsFirstAttackerComes3sLate
   EXPECT_NEAR(world.Clock().time - open, 3, kFrame + 1e-6);
   EXPECT_TRUE(war::IsListed(t->enemiesGoingToSiegeTower, &climber->gameObject()));
   EXPECT_EQ(climber->MySiegeTower(), t);
+  const float sphere = climber->DetectColliderRadius();
 
   // Up the ramp for 2 s while it fades out, 4 s inside, then on the upper floor above the entry point.
   double in = -1, floor = -1, top = -1;
@@ -119,6 +120,7 @@ TEST_F(SiegeTowers, ATowerReachesTheWallOpensAt073AndItsFirstAttackerComes3sLate
   EXPECT_FALSE(war::IsListed(t->enemiesInsideSiegeTower, &climber->gameObject())) << "it left the tower";
   EXPECT_TRUE(climber->Agent()->IsActiveAndEnabled());
   EXPECT_NEAR(climber->Alpha(), 1, 1e-3);
+  EXPECT_FLOAT_EQ(climber->DetectColliderRadius(), sphere * 1.8f) << "its sphere grew with the step onto the wall";
 }
 
 TEST_F(SiegeTowers, ABrokenTowerTakesItsPassengersLosesItsWalkersAndBreaksOnce) {
