@@ -1,26 +1,27 @@
 #include "engine/clock.h"
 
-#include <algorithm>
 #include <ctime>
-#include <vector>
 
 namespace engine {
 
 namespace {
-/// Worlds may end in any order, so the newest living one is the last here.
-thread_local std::vector<const SimClock*> playingClocks;
+thread_local PlayingClock* newestClock = nullptr;
 }  // namespace
 
 std::optional<std::uint64_t> PlayingFrame() {
-  if (playingClocks.empty()) return std::nullopt;
-  return playingClocks.back()->frame;
+  if (!newestClock) return std::nullopt;
+  return newestClock->clock_.frame;
 }
 
-PlayingClock::PlayingClock(const SimClock& clock) : clock_(clock) { playingClocks.push_back(&clock_); }
+PlayingClock::PlayingClock(const SimClock& clock) : clock_(clock), older_(newestClock) {
+  if (older_) older_->newer_ = this;
+  newestClock = this;
+}
 
 PlayingClock::~PlayingClock() {
-  const auto it = std::find(playingClocks.rbegin(), playingClocks.rend(), &clock_);
-  if (it != playingClocks.rend()) playingClocks.erase(std::next(it).base());
+  if (newer_) newer_->older_ = older_;
+  else newestClock = older_;
+  if (older_) older_->newer_ = newer_;
 }
 
 WallTicks WallClock::SystemNow() {

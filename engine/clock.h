@@ -37,7 +37,12 @@ class PlayingClock {
   PlayingClock& operator=(const PlayingClock&) = delete;
 
  private:
+  friend std::optional<std::uint64_t> PlayingFrame();
   const SimClock& clock_;
+  // The thread's clocks in the order they came: worlds may end in any order,
+  // and one may outlive the thread's own statics, so no container holds them.
+  PlayingClock* older_ = nullptr;
+  PlayingClock* newer_ = nullptr;
 };
 
 /// 100 ns ticks since 0001-01-01 00:00 local time.
