@@ -44,11 +44,12 @@ engine::Vec3 ArmyStartSpawner::SpawnPoint() {
 int ArmyStartSpawner::SavedCount(SavesManager& saves, const IArmyUnitPlacer& placer, UnitLocation post,
                                  UnitType type) {
   const int n = saves.GetArmyCounter(post, type);
-  // The town's own limit where it has one (the rest holds more than its
-  // spots), else the post's spots in the game data.
+  // The larger of the post's spots in the game data and the town's own
+  // limit: the rest holds more than its spots, and a post may hold more
+  // than the town's limit (units ordered there outside the barracks' count).
+  // Only what neither allows is damage.
   const UnitLocationData* row = GameData::Data(world()).LocationRow(post);
-  const int known = placer.PlacesAt(type, post);
-  const int most = known >= 0 ? known : row ? std::max(0, row->SpotsAvailable) : 0;
+  const int most = std::max({0, row ? row->SpotsAvailable : 0, placer.PlacesAt(type, post)});
   const int bounded = std::clamp(n, 0, most);
   if (bounded == n) return n;
   // A damaged or edited save: the post cannot hold it, and the counter

@@ -38,11 +38,11 @@ class ArmyStartSpawner final : public engine::Component, public IArmyStartSpawne
   /// The rebuild's routine is still running.
   bool Rebuilding() const override;
 
-  /// One post and type: n = the saved counter, bounded by the places of the
-  /// post in the game data (a counter outside that is stored bounded, with a
-  /// warning); n units are placed, and in peace the counter is lowered by 1
-  /// for each unit made, since the post manager adds 1 for every unit
-  /// ordered there.
+  /// One post and type: n = the saved counter, bounded by what the post
+  /// holds (the larger of the placer's PlacesAt and its places in the game
+  /// data; a counter outside that is stored bounded, with a warning); n units
+  /// are placed, and in peace the counter is lowered by 1 for each unit made,
+  /// since the post manager adds 1 for every unit ordered there.
   void Spawn(UnitLocation post, UnitType type);
 
 #define CASTLE_SPAWN_OPS(Post, PostValue)                                  \
