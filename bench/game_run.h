@@ -72,24 +72,30 @@ inline std::unique_ptr<app::PlaySession> StartAtWave(int wave, bool inMemory, st
   return session;
 }
 
+/// Trains a unit for every place of every post but the rest, as bought ones
+/// (they walk to their posts): archers on the wall, swordsmen and knights in
+/// turn elsewhere. How many were ordered.
+inline int OrderFullGarrison(engine::World& world) {
+  auto& bus = core::MessageBus::Of(world);
+  int ordered = 0;
+  for (const auto& post : core::GameData::Data(world).UnitLocationData) {
+    if (post.UnitLocation == core::UnitLocation::Rest) continue;
+    for (int i = 0; i < post.SpotsAvailable; ++i, ++ordered) {
+      const auto type = post.UnitLocation == core::UnitLocation::Wall ? core::UnitType::Archer
+                        : i % 2 == 0                                  ? core::UnitType::Swordsmen
+                                                                      : core::UnitType::Knight;
+      bus.DispatchCommand(defence::CreateArmyUnitCommand(type, post.UnitLocation));
+    }
+  }
+  return ordered;
+}
+
 /// Fills every post to its place count through the army roster, then has the
 /// town place the army; nothing (0) when the town has no unit placement yet.
 inline int BuyFullGarrison(engine::World& world) {
   const bool placer = world.Instance<core::IArmyUnitPlacer>() || world.FindObjectOfType<core::IArmyUnitPlacer>(true);
   if (!placer) return 0;
-  auto& bus = core::MessageBus::Of(world);
-  int bought = 0;
-  for (const auto& post : core::GameData::Data(world).UnitLocationData) {
-    if (post.UnitLocation == core::UnitLocation::Rest) continue;
-    for (int i = 0; i < post.SpotsAvailable; ++i) {
-      // Archers on the wall; swordsmen and knights in turn elsewhere.
-      const auto type = post.UnitLocation == core::UnitLocation::Wall ? core::UnitType::Archer
-                        : i % 2 == 0                                  ? core::UnitType::Swordsmen
-                                                                      : core::UnitType::Knight;
-      bus.DispatchCommand(defence::CreateArmyUnitCommand(type, post.UnitLocation));
-      ++bought;
-    }
-  }
+  const int bought = OrderFullGarrison(world);
   world.RunFrames(3);
   if (auto* spawner = world.Instance<core::IArmyStartSpawner>()) spawner->SpawnArmy();
   world.RunFrames(3);

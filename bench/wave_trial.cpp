@@ -30,22 +30,6 @@ int BuySmallGarrison(engine::World& world) {
   return int(std::size(units));
 }
 
-/// Every post to its place count, bought (so walking), not placed.
-int BuyWalkingFullGarrison(engine::World& world) {
-  auto& bus = core::MessageBus::Of(world);
-  int bought = 0;
-  for (const auto& post : core::GameData::Data(world).UnitLocationData) {
-    if (post.UnitLocation == core::UnitLocation::Rest) continue;
-    for (int i = 0; i < post.SpotsAvailable; ++i, ++bought) {
-      const auto type = post.UnitLocation == core::UnitLocation::Wall ? core::UnitType::Archer
-                        : i % 2 == 0                                  ? core::UnitType::Swordsmen
-                                                                      : core::UnitType::Knight;
-      bus.DispatchCommand(defence::CreateArmyUnitCommand(type, post.UnitLocation));
-    }
-  }
-  return bought;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,7 +51,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     engine::World& world = session->World();
-    const int garrison = full ? BuyWalkingFullGarrison(world) : BuySmallGarrison(world);
+    const int garrison = full ? gamebench::OrderFullGarrison(world) : BuySmallGarrison(world);
     app::DayCycle days(world);
     std::optional<app::WarEnd> end;
     auto sub = days.warEnded.Subscribe([&](const app::WarEnd& e) {
