@@ -16,6 +16,8 @@ inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr int kWaterLayer = 4;
 inline constexpr int kUILayer = 5;
 inline constexpr int kGroundLayer = 8;
+/// The volumes of ladders the hero can climb.
+inline constexpr int kLadderLayer = 9;
 inline constexpr int kBuildingsLayer = 15;
 inline constexpr int kWallsLayer = 16;
 /// Also what the enemy ballista's bolt treats as a building.
@@ -34,13 +36,14 @@ struct NamedLayer {
 };
 
 /// Every layer with its configuration name.
-inline constexpr std::array<NamedLayer, 15> kLayers{{
+inline constexpr std::array<NamedLayer, 16> kLayers{{
     {"Default", kDefaultLayer},
     {"TransparentFX", kTransparentFXLayer},
     {"Ignore Raycast", kIgnoreRaycastLayer},
     {"Water", kWaterLayer},
     {"UI", kUILayer},
     {"Ground", kGroundLayer},
+    {"Ladder", kLadderLayer},
     {"Buildings", kBuildingsLayer},
     {"Walls", kWallsLayer},
     {"Terrain", kTerrainLayer},

@@ -346,13 +346,66 @@ def before_wall_zone():
         box((2 * (TOWN_HALF_X - 2), 3, depth), (0, 1.5, 0), trigger=True), {"type": "BeforeWallArchersArea"}])
 
 
+# --- The hero ---------------------------------------------------------------
+# His root carries the controller (on the character mover), his combat record,
+# the enemy scanner and a solid capsule that trigger zones see as "the hero
+# controller's collider". Child order is fixed: "Body" stays child 0 (the
+# enemies' scan takes the record on a tagged collider's parent).
+HERO_RADIUS = 0.35
+HERO_HEIGHT = 1.8
+HERO_WALK_SPEED = 4.0
+LADDER_LAYER = 9
+HERO_GROUND = (1 << 8) | (1 << 16) | (1 << 17)                           # Ground, Walls, Terrain
+HERO_BLOCKERS = HERO_GROUND | (1 << 15) | (1 << 30)                      # and Buildings, SmallDetails
+HERO_CLIPS = [  # "anim_state" value, clip, seconds, loops
+    (1, "Idle", 2.0, True), (2, "Running", 0.7, True), (3, "Dead", 1.5, False), (4, "Attack", 1.12, False),
+    (5, "Walk", 1.0, True), (6, "Fall", 0.8, True), (7, "Jump", 0.5, False), (8, "Climb", 1.0, True),
+    (9, "AttackIdle", 1.5, True), (10, "Attack_2", 1.12, False), (11, "Attack_3", 1.0, False),
+    (12, "Attack_4", 0.9, False), (13, "Attack_5", 1.12, False), (14, "Sit_Regular", 2.0, True),
+    (15, "Sit_PrepareFood", 2.0, True), (16, "Sit_EatFood", 2.0, True), (17, "Sit_HorseIdle", 2.0, True),
+    (18, "Sit_HorseIdle_long", 4.0, True), (19, "Sit_HorseRide_slow", 1.0, True),
+    (20, "Sit_HorseRide_fast", 0.6, True), (21, "Jump_On_Horse", 1.0, False), (22, "Lye_On_Bed", 3.0, True),
+]
+HERO_EFFECTS = ["BeanCollect", "GoldCollect", "GemCollect", "SwitchItem", "HitEnemy"]
+
+
+def hero_capsule(trigger=False):
+    c = {"type": "CapsuleCollider", "radius": HERO_RADIUS, "height": HERO_HEIGHT, "center": v(0, HERO_HEIGHT / 2, 0)}
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
 def hero():
-    # The hero's combat record, so that enemies can engage him; his controller joins it later.
-    body = dict(obj("Body", layer="Hero", components=[
-        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.8, "center": v(0, 0.9, 0)}]), tag="Defender")
+    body = dict(obj("Body", layer="Hero", components=[hero_capsule()]), tag="Defender")
+    # The interaction volume: zones know it by its tag. It stays off the hero and
+    # unit layers, or the enemies' scans and the layer-25 zones would count him twice.
+    interact = dict(obj("Interact", layer="Ignore Raycast", components=[
+        {"type": "CapsuleCollider", "radius": 0.6, "height": 2.0, "center": v(0, 1.0, 0), "isTrigger": True}]),
+        tag="InteractLayer")
+    animator = {"type": "Animator", "controller": {
+        "entry": "Idle",
+        "clips": clips(*[(n, l, loop, None) for _, n, l, loop in HERO_CLIPS]),
+        "integers": [{"parameter": "anim_state", "value": k, "clip": n} for k, n, _, _ in HERO_CLIPS],
+        "triggers": [{"trigger": "IdleTrigger", "clip": "Idle"}, {"trigger": "JumpOnHorseTrigger", "clip": "Jump_On_Horse"}]}}
+    model = obj("Model", components=[animator])
+    effects = obj("Effects", (0, 1, 0), children=[dict(obj("EnergyRestore"), active=False)] + [
+        obj(n, components=[{"type": "ParticleSystem", "duration": 1.0, "playOnEnable": False}]) for n in HERO_EFFECTS])
+    on_stick = dict(obj("HotDogOnStick", (0.3, 1.2, 0.3)), active=False)
+    in_hand = dict(obj("HotDogInHand", (0.3, 1.1, 0.2), children=[obj("Whole"), obj("Bitten")]), active=False)
+    controller = {
+        "type": "CharacterController", "radius": HERO_RADIUS, "height": HERO_HEIGHT, "walkSpeed": HERO_WALK_SPEED,
+        "sprintMultiplier": 1, "jumpSpeed": 5, "jumpHoldTime": 0.15, "groundLayers": HERO_GROUND,
+        "collisionLayers": HERO_BLOCKERS, "ladderMask": 1 << LADDER_LAYER, "_groundLayers": HERO_GROUND,
+        "_animator": "Hero/Model", "_energyRestoreParticle": "Hero/Effects/EnergyRestore",
+        "_hotDogOnStick": "Hero/HotDogOnStick", "_hotDogInHand": "Hero/HotDogInHand"}
+    for n in HERO_EFFECTS:
+        controller[f"_{n[0].lower()}{n[1:]}Particle"] = f"Hero/Effects/{n}"
     return obj("Hero", (6, 0, 38), rot=(0, 180, 0), layer="Hero", components=[
         {"type": "Defender", "_type": 0, "_kind": 4, "_maxHP": 100, "_minDamage": 10, "_maxDamage": 16},
-        {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER}], children=[body])
+        {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER},
+        controller, hero_capsule(), {"type": "PlayerMarker"}],
+        children=[body, interact, model, effects, on_stick, in_hand])
 
 
 # --- The end of a war: the gate, the boss and his portal, loot, the princess --
@@ -554,9 +607,11 @@ def inside_castle():
 def cameras():
     # The start screen's camera draws over the game's until play starts and
     # hides it; the preparation intro's camera waits hidden.
+    # "Main" is the follow camera's rig (what the start shows and hides); its
+    # first child "View" is the viewing camera the hero walks relative to.
     return obj("Cameras", children=[
-        dict(obj("Main", (6, 6, 31), rot=(20, 0, 0), components=[{"type": "Camera"}, {"type": "MainCamera"}]),
-             tag="MainCamera"),
+        obj("Main", (6, 6, 31), rot=(20, 0, 0), children=[
+            dict(obj("View", components=[{"type": "Camera"}, {"type": "MainCamera"}]), tag="MainCamera")]),
         obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]),
         dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera"}]), active=False),
     ])

@@ -29,6 +29,11 @@ void CharacterMover::PauseGroundSnap(float seconds) {
   snapPausedUntil_ = std::max(snapPausedUntil_, world().Clock().time + double(std::max(seconds, 0.0f)));
 }
 
+void CharacterMover::StopJump() {
+  jumpHeld_ = false;
+  jumpStart_ = -1;
+}
+
 bool CharacterMover::GroundSnapPaused() const { return world().Clock().time < snapPausedUntil_; }
 
 void CharacterMover::SetMode(MoverMode mode, int customIndex) {
@@ -140,6 +145,7 @@ void CharacterMover::OnPhysicsStep() {
     jumpStart_ = world().Clock().time;
     PauseGroundSnap(kJumpSnapPause);
     SetMode(MoverMode::Falling);
+    OnJumped();
   }
   jumpRequested_ = false;
 
@@ -159,7 +165,7 @@ void CharacterMover::OnPhysicsStep() {
                                       up + kSkin, LayerMask(collisionLayers), QueryTriggers::Ignore, &gameObject()))
       up = std::max(0.0f, ceiling.distance - kSkin);
     Vec3 moved = SlideMove(feet + Vec3(0, up, 0), hv * dt, true);
-    const float reach = up + (GroundSnapPaused() ? 0.0f : std::max(groundSnapDistance, 0.0f));
+    const float reach = up + (GroundSnapPaused() || !groundHold_ ? 0.0f : std::max(groundSnapDistance, 0.0f));
     Probe p = ProbeGround(moved, reach);
     if (p.hit && Walkable(p.normal)) {
       feet = moved - Vec3(0, std::max(0.0f, p.distance - kSkin), 0);

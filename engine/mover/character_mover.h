@@ -47,16 +47,22 @@ class CharacterMover : public Component {
   int groundLayers = -1;          ///< Layer mask of what counts as ground.
   int collisionLayers = -1;       ///< Layer mask of what blocks movement.
   int initialMode = 1;            ///< MoverMode at start (1 walking).
-  static void Fields(FieldList<CharacterMover>& f) {
-    f("radius", &CharacterMover::radius)("height", &CharacterMover::height)("walkSpeed", &CharacterMover::walkSpeed)(
-        "sprintMultiplier", &CharacterMover::sprintMultiplier)("acceleration", &CharacterMover::acceleration)(
-        "airControl", &CharacterMover::airControl)("gravityScale", &CharacterMover::gravityScale)(
-        "maxFallSpeed", &CharacterMover::maxFallSpeed)("jumpSpeed", &CharacterMover::jumpSpeed)(
-        "maxJumps", &CharacterMover::maxJumps)("jumpHoldTime", &CharacterMover::jumpHoldTime)(
-        "slopeLimit", &CharacterMover::slopeLimit)("stepHeight", &CharacterMover::stepHeight)(
-        "groundSnapDistance", &CharacterMover::groundSnapDistance)("groundLayers", &CharacterMover::groundLayers)(
-        "collisionLayers", &CharacterMover::collisionLayers)("initialMode", &CharacterMover::initialMode);
+  /// The settings above, for this class's Fields and a subclass's own.
+  template <class T>
+  static void BaseFields(FieldList<T>& f) {
+    using M = CharacterMover;
+    f("radius", static_cast<float T::*>(&M::radius))("height", static_cast<float T::*>(&M::height))(
+        "walkSpeed", static_cast<float T::*>(&M::walkSpeed))("sprintMultiplier", static_cast<float T::*>(&M::sprintMultiplier))(
+        "acceleration", static_cast<float T::*>(&M::acceleration))("airControl", static_cast<float T::*>(&M::airControl))(
+        "gravityScale", static_cast<float T::*>(&M::gravityScale))("maxFallSpeed", static_cast<float T::*>(&M::maxFallSpeed))(
+        "jumpSpeed", static_cast<float T::*>(&M::jumpSpeed))("maxJumps", static_cast<int T::*>(&M::maxJumps))(
+        "jumpHoldTime", static_cast<float T::*>(&M::jumpHoldTime))("slopeLimit", static_cast<float T::*>(&M::slopeLimit))(
+        "stepHeight", static_cast<float T::*>(&M::stepHeight))(
+        "groundSnapDistance", static_cast<float T::*>(&M::groundSnapDistance))(
+        "groundLayers", static_cast<int T::*>(&M::groundLayers))("collisionLayers", static_cast<int T::*>(&M::collisionLayers))(
+        "initialMode", static_cast<int T::*>(&M::initialMode));
   }
+  static void Fields(FieldList<CharacterMover>& f) { BaseFields(f); }
 
   // --- Input ---
   /// World direction of travel on the ground plane; length up to 1 is the speed share.
@@ -67,7 +73,17 @@ class CharacterMover : public Component {
   /// Starts a jump at the next step if jumps are left; holding keeps it rising up to jumpHoldTime.
   void Jump() { jumpRequested_ = true; jumpHeld_ = true; }
   void SetJumpHeld(bool held) { jumpHeld_ = held; }
+  /// Ends a jump: no more hold and no rising kept up. A request no step has
+  /// taken yet still jumps, unheld, so a one-frame tap is never lost.
+  void StopJump();
+  bool JumpRequested() const { return jumpRequested_; }
   int JumpsUsed() const { return jumpsUsed_; }
+  /// Walking keeps to the ground below within the snap distance; off, it only
+  /// comes back down by the step lift and falls from anything higher.
+  void SetGroundHold(bool on) { groundHold_ = on; }
+  bool GroundHold() const { return groundHold_; }
+  /// There is no crouch: the test is for callers that refuse things while crouching.
+  bool IsCrouching() const { return false; }
   /// Stops the ground snap for a while (a launch, a knock-back).
   void PauseGroundSnap(float seconds);
   bool GroundSnapPaused() const;
@@ -96,6 +112,8 @@ class CharacterMover : public Component {
   virtual void OnModeChanged(MoverMode previous, int previousCustom);
   /// Velocity in a custom mode (default: the hook, or stand still).
   virtual Vec3 CustomVelocity(int index, float dt);
+  /// Runs in the step that starts a jump, after the upward speed is set.
+  virtual void OnJumped() {}
 
   void OnCreated() override;
   void OnPhysicsStep() override;
@@ -119,6 +137,7 @@ class CharacterMover : public Component {
   bool sprint_ = false;
   bool jumpRequested_ = false;
   bool jumpHeld_ = false;
+  bool groundHold_ = true;
   int jumpsUsed_ = 0;
   double jumpStart_ = -1;
   double snapPausedUntil_ = -1;

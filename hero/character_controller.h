@@ -1,0 +1,214 @@
+#pragma once
+// The player's hero: the character mover made this game's hero.
+//
+// On top of the mover's walking, falling and jumping it keeps the hero's
+// action state and the animator's "anim_state", reads the input service
+// (the joystick walks him along the camera's view, run toggles his pace,
+// jump, attack and climb), spends energy by what he does and the world mode,
+// and caps his speed and animation pace by the energy band. Ladders are the
+// mover's custom mode (LadderClimbing). Death comes two ways: his combat
+// record falls in battle (the battle is lost) or his health outside battle
+// runs out (he is faded back to the spawn point).
+//
+// One hero per world: CharacterController::Ref(world). It is also the hero
+// the lower layers know: the day cycle's IHeroController, the trigger
+// zones' IPlayerCharacter and the combat record's DefenderUnitAI.
+//
+// A scene component on the hero's root object, beside his Defender,
+// CharAttackController and root capsule (see hero/README.md).
+
+#include <vector>
+#include <string>
+
+#include "battle/defender.h"
+#include "core/bus/handler.h"
+#include "core/health/player_health_controller.h"
+#include "core/partners.h"
+#include "engine/handle.h"
+#include "engine/mover/character_mover.h"
+#include "engine/observable.h"
+#include "engine/physics/layers.h"
+#include "engine/reflect.h"
+#include "engine/routine.h"
+#include "hero/ladder_climbing.h"
+
+namespace engine {
+class Animator;
+class CapsuleCollider;
+class ParticleSystem;
+}  // namespace engine
+
+namespace defence {
+class CharAttackController;
+}
+
+namespace hero {
+
+class InputService;
+
+class CharacterController : public engine::CharacterMover,
+                            public core::IHeroController,
+                            public core::IPlayerCharacter,
+                            public battle::DefenderUnitAI,
+                            public core::Handles<core::PlayerDiedEvent> {
+ public:
+  /// The hero's action (kept in _currentState).
+  enum class ActionState { IDLE = 0, FIGHT_IDLE = 1, WALK = 2, ATTACK = 3, DEATH = 4, SIT = 5, SIT_HORSE = 6 };
+  /// The values of the animator's "anim_state" (7, 18 and 21 are never written here).
+  enum class PlayerAnimState {
+    Idle = 1, Running = 2, Dead = 3, Attack = 4, Walk = 5, Fall = 6, Jump = 7, Climb = 8, AttackIdle = 9,
+    Attack_2 = 10, Attack_3 = 11, Attack_4 = 12, Attack_5 = 13, Sit_Regular = 14, Sit_PrepareFood = 15,
+    Sit_EatFood = 16, Sit_HorseIdle = 17, Sit_HorseIdle_long = 18, Sit_HorseRide_slow = 19, Sit_HorseRide_fast = 20,
+    Jump_On_Horse = 21, Lye_On_Bed = 22
+  };
+
+  // Animator parameter names.
+  static const std::string kAnimState;        ///< "anim_state"
+  static const std::string kSpeedMultiplier;  ///< "speed_multiplier"
+  static const std::string kClimbMultiplier;  ///< "climb_multiplier"
+  static const std::string kIdleTrigger;      ///< "IdleTrigger"
+  static const std::string kJumpOnHorseTrigger;  ///< "JumpOnHorseTrigger"
+
+  // --- Set on the scene object (the mover's own settings too) ---
+  float climbingSpeed = 5;       ///< Up or down a ladder at full deflection. Metres a second. [Limit: >= 0]
+  float grabbingTime = 0.25f;    ///< Glide onto or off a ladder. Seconds. [Limit: > 0]
+  engine::LayerMask ladderMask;  ///< Layers of the ladders' volumes.
+  engine::Handle<engine::Animator> _animator;               ///< The model's animator.
+  engine::Handle<engine::GameObject> _energyRestoreParticle;  ///< Shown while in an energy-restore area.
+  engine::Handle<engine::ParticleSystem> _beanCollectParticle;
+  engine::Handle<engine::ParticleSystem> _goldCollectParticle;
+  engine::Handle<engine::ParticleSystem> _gemCollectParticle;
+  engine::Handle<engine::ParticleSystem> _switchItemParticle;
+  engine::Handle<engine::ParticleSystem> _hitEnemyParticle;
+  engine::Handle<engine::GameObject> _hotDogOnStick;  ///< Preparing food.
+  engine::Handle<engine::GameObject> _hotDogInHand;   ///< Child 0 the whole hot dog, child 1 the bitten one.
+  bool onHorse = false;                 ///< Written by the horse.
+  engine::LayerMask _groundLayers;      ///< Ground for the horse's tilt.
+  bool InsideStables = false;           ///< Written by the stables' trigger.
+  float _charRunCoef = 2.2f;            ///< Running speed = the walk speed times this. [Limit: >= 0]
+  bool _extremeHorseMode = false;       ///< On horseback, tilt to the ground's normal.
+  float turnSpeed = 720;                ///< Turn toward the movement. Degrees a second. [Limit: >= 0]
+  std::vector<int> _attackIndices{4, 10, 11, 12, 13};  ///< "anim_state" of each blow of the combo.
+  std::vector<float> _attackAnimLength{1.12f, 1.12f, 1.0f, 0.9f, 1.12f};  ///< Seconds of each blow.
+
+  static void Fields(engine::FieldList<CharacterController>& f);
+
+  /// The world's hero, or null.
+  static CharacterController* Ref(const engine::World& world) { return world.Instance<CharacterController>(); }
+
+  // --- Component hooks ---
+  void OnCreated() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnDestroyed() override;
+
+  // --- Mover hooks ---
+  /// The camera-relative joystick, live at each step (no frame of lag).
+  engine::Vec3 InputDirection() override;
+  engine::Quat UpdateRotation(const engine::Quat& current, const engine::Vec3& velocity, float dt) override;
+  void OnModeChanged(engine::MoverMode previous, int previousCustom) override;
+  engine::Vec3 CustomVelocity(int index, float dt) override;
+
+  // --- State ---
+  ActionState CurrentState() const { return _currentState; }
+  /// Fired on every change of the action state: (from, to).
+  engine::Event<ActionState, ActionState> ActionStateChanged;
+  bool IsSpeeding() const { return _isSpeeding; }
+  /// The base speed now (walk or run, or the horse's); the mover's walk speed is this times the band's factor.
+  float CurrentSpeed() const { return _currentSpeed; }
+  float OriginalSpeed() const { return _originalSpeed; }
+  engine::Vec2 LastInput() const { return {_horInput, _verInput}; }
+  LadderClimbing& Climbing() { return climbing_; }
+  const LadderClimbing& Climbing() const { return climbing_; }
+
+  // --- Effects ---
+  void BeanCollectParticle();
+  void GoldCollectParticle() override;
+  void GemCollectParticle();
+  void SwitchItemParticle();
+  void HitEnemyParticle();
+  void RestoreEnergyParticleOn();
+  void RestoreEnergyParticleOff();
+
+  // --- Movement and animation ---
+  void StopMoving();
+  void CanMoveAgain() { _canMove = true; }
+  void SetAnimState(int state);
+  void SetAnimState(PlayerAnimState state) { SetAnimState(int(state)); }
+  /// The action table: a request number (not an ActionState); ignored on a ladder.
+  void SetActionState(int state);
+  void SetSitAnimation() { SetActionState(2); }
+  void SetLyeInBedAnimation() { SetActionState(11); }
+  void SetIdleAnimation() { SetActionState(3); }
+  void SetIdleAnimationSlow() { SetActionState(0); }
+  void SetHorseIdleAnimation() { SetActionState(6); }
+  void SetHorseRideSlowAnimation() { SetActionState(8); }
+  void SetHorseRideFastAnimation() { SetActionState(9); }
+  void SetJumpOnHorseAnimation() { SetActionState(10); }
+  void SetPrepareFoodAnim();
+  void SetIdleState();
+  void SetDeathState();
+  void SetHorseRunSpeed(float speed) { _horseRunSpeed = speed; }
+  void SetBackWalkingSpeedAfterHorse();
+  void SetExtremeHorseMode(bool value) { _extremeHorseMode = value; }
+
+  // --- Combat ---
+  void Attack();
+
+  // --- Climbing (core::IHeroController) ---
+  bool IsClimbing() const override { return climbing_.IsClimbing(); }
+  void StopClimbing() override { climbing_.StopClimbing(); }
+  void Climb() { climbing_.Climb(); }
+  bool OnHorse() const override { return onHorse; }
+  void StartLookingForEnemies() override;
+  void StopLookingForEnemies() override;
+
+  // --- Death and respawn ---
+  /// His combat record fell: the battle is lost (the defeat window 2 s later).
+  void Die();
+  /// A lost battle is replayed: controller and movement on, full health and energy at the spawn point.
+  void RespawnAfterDeath() override;
+  /// Full health and energy at the spawn point, idle.
+  void Respawn();
+  void SetFullHp();
+  void Handle(const core::PlayerDiedEvent& e) override;
+  void JustEnteredDoor();
+  bool IsJustEnteredDoor() const { return _justEnteredDoor; }
+
+  // --- battle::DefenderUnitAI ---
+  Role DefenderRole() const override { return Role::Hero; }
+  void DefenderDied(battle::Defender& record) override { Die(); }
+
+ private:
+  void HandleInput();
+  /// The joystick as a ground direction (world x, 0, world z), zero while attacking or dead.
+  engine::Vec3 MovementInput();
+  void ToggleRun();
+  void CharAnimStatePC(float ver, float hor);
+  void SpendEnergy(float dt, bool moving);
+  void SetState(ActionState s);
+  void SetSpeedMultiplier(float f);
+  static void Replay(engine::ParticleSystem* p);
+  engine::Routine OpenDefeatUI();
+  engine::Routine FadeToRespawn();
+  engine::Routine EnteredDoorPause();
+
+  LadderClimbing climbing_;
+  ActionState _currentState = ActionState::IDLE;
+  float _horInput = 0, _verInput = 0;
+  bool _isSpeeding = false;
+  engine::Handle<defence::CharAttackController> _charAttackController;
+  engine::Handle<battle::Defender> _defender;
+  float _originalSpeed = 0;
+  float _currentSpeed = 0;
+  float _horseWalkSpeed = 0;
+  float _horseRunSpeed = 0;
+  bool _justEnteredDoor = false;
+  bool _canMove = true;
+  int _attackIndex = 0;
+  int _currentAttackIndex = 0;
+  float speedMultiplier_ = -1;  // last "speed_multiplier" written; set only on change
+  engine::RoutineHandle doorPause_;
+};
+
+}  // namespace hero
