@@ -1,8 +1,19 @@
 #include "hero/character_controller.h"
 
+#include <algorithm>
+
+#include <glm/gtx/quaternion.hpp>
+
 #include "core/bus/message_bus.h"
+#include "core/config/game_data.h"
+#include "core/flow/main_game_controller.h"
+#include "core/markers/scene_markers.h"
+#include "core/partners.h"
+#include "core/sound/audio_manager.h"
+#include "core/state/player_state_controller.h"
 #include "defence/char_attack_controller.h"
 #include "engine/object.h"
+#include "engine/physics/physics.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/particles.h"
 #include "engine/world.h"
@@ -30,10 +41,25 @@ void CharacterController::Fields(engine::FieldList<CharacterController>& f) {
       "turnSpeed", &C::turnSpeed)("_attackIndices", &C::_attackIndices)("_attackAnimLength", &C::_attackAnimLength);
 }
 
+namespace {
+// Speed and animation factors by energy band, ZERO to FULL.
+constexpr float kBandSpeed[] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+constexpr float kBandAnimation[] = {0.5f, 0.65f, 0.8f, 0.9f, 1.0f};
+constexpr float kHorseTiltReach = 0.25f;  // the ray down for the horse's tilt
+
+engine::Vec3 Flat(const engine::Vec3& v) {
+  const engine::Vec3 f(v.x, 0, v.z);
+  const float l = glm::length(f);
+  return l > 1e-5f ? f / l : engine::Vec3(0);
+}
+}  // namespace
+
 void CharacterController::OnCreated() {
   CharacterMover::OnCreated();
+  input_ = InputService::Of(world());
   _charAttackController = gameObject().GetComponent<defence::CharAttackController>();
   _defender = gameObject().GetComponent<battle::Defender>();
+  capsule_ = gameObject().GetComponent<engine::CapsuleCollider>();
   world().SetInstance<CharacterController>(this);
   world().SetInstance<core::IPlayerCharacter>(this);
   climbing_.Attach(*this, _animator);
@@ -44,9 +70,33 @@ void CharacterController::OnCreated() {
   SetIdleState();
 }
 
-void CharacterController::OnFirstFrame() {}
+void CharacterController::OnFirstFrame() {
+  SetMode(engine::MoverMode::Walking);
+  if (core::EnergyMonumentState(world()) <= 0) core::PlayerStateController::I(world()).SetBasicEnergyLevel();
+}
 
-void CharacterController::OnFrame() {}
+void CharacterController::OnFrame() {
+  HandleInput();
+  if (input_->IsTestKeyDown("T")) SetActionState(2);
+  if (_currentState == ActionState::DEATH) return;
+  if (onHorse) {
+    walkSpeed = std::max(_currentSpeed, 0.0f);
+    return;
+  }
+  const auto& stats = core::GameData::Data(world()).EnergyStats;
+  const auto* mode = stats.MultiplierFor(core::MainGameController::Of(world()).GameMode.Get());
+  if (!mode) return;
+  const float dt = float(world().Clock().deltaTime);
+  const bool moving = frameInput_.x != 0 || frameInput_.z != 0;
+  const float rate = moving ? (_isSpeeding ? stats.CharRunningEnergySpeed : stats.CharWalkingEnergySpeed)
+                            : stats.CharIdleEnergySpeed;
+  auto& vitals = core::PlayerHealthController::Of(world());
+  vitals.DecreaseEnergy(rate * mode->Multiplier * dt);
+  vitals.DecreaseExtraEnergy(dt);
+  const int band = std::clamp(int(vitals.EnergyLevel().Get()), 0, 4);
+  walkSpeed = _currentSpeed * kBandSpeed[band];
+  SetSpeedMultiplier(kBandAnimation[band]);
+}
 
 void CharacterController::OnDestroyed() {
   core::MessageBus::Of(world()).UnregisterHandler(*this);
@@ -54,17 +104,119 @@ void CharacterController::OnDestroyed() {
   world().ClearInstance<CharacterController>(this);
 }
 
-engine::Vec3 CharacterController::InputDirection() { return engine::Vec3(0); }
+engine::Vec3 CharacterController::MovementInput() {
+  engine::Vec2 j = input_->JoystickInput();
+  if (_currentState == ActionState::ATTACK || _currentState == ActionState::DEATH) j = engine::Vec2(0);
+  _horInput = j.x;
+  _verInput = j.y;
+  if (j.x == 0 && j.y == 0) return engine::Vec3(0);
+  engine::Vec3 forward = engine::kForward, right = engine::kRight;
+  if (auto* cam = core::MainCamera::I(world())) {
+    const engine::Transform& t = cam->MainCamTransform();
+    forward = Flat(t.Forward());
+    right = Flat(t.Right());
+    // Looking straight down: the camera's up is the ground's forward.
+    if (forward == engine::Vec3(0)) forward = Flat(t.Rotation() * engine::kUp);
+  }
+  return right * j.x + forward * j.y;
+}
+
+engine::Vec3 CharacterController::InputDirection() {
+  stepInput_ = MovementInput();
+  return stepInput_;
+}
+
+void CharacterController::HandleInput() {
+  frameInput_ = MovementInput();
+  const bool run = input_->IsRun();
+  if (onHorse) {
+    if (_currentState == ActionState::ATTACK || _currentState == ActionState::DEATH) return;
+    if (run) _isSpeeding = !_isSpeeding;
+    _currentSpeed = _isSpeeding ? _horseRunSpeed : _horseWalkSpeed;
+    if (input_->IsJumpDown()) Jump();
+    if (input_->IsJumpUp()) StopJump();
+    if (_extremeHorseMode) TiltToGround();
+    return;
+  }
+  if (_currentState == ActionState::ATTACK || _currentState == ActionState::DEATH) return;
+  if (run) ToggleRun();
+  CharAnimStatePC(_verInput, _horInput);
+  if (input_->IsJumpDown()) Jump();
+  if (input_->IsJumpUp()) StopJump();
+  if (input_->IsAttack()) Attack();
+  if (input_->IsClimbDown()) Climb();
+  if (input_->IsClimbUp()) StopClimbing();
+}
+
+void CharacterController::ToggleRun() {
+  // The hero sets the pace himself through the walk speed: the mover's sprint
+  // request stays off both ways, so its multiplier never scales walking.
+  _isSpeeding = !_isSpeeding;
+  SetSprint(false);
+  _currentSpeed = _isSpeeding ? _originalSpeed * _charRunCoef : _originalSpeed;
+  if (_currentState == ActionState::WALK) SetAnimState(_isSpeeding ? PlayerAnimState::Running : PlayerAnimState::Walk);
+}
+
+void CharacterController::CharAnimStatePC(float ver, float hor) {
+  const ActionState s = _currentState;
+  if (ver == 0 && hor == 0) {
+    if ((s == ActionState::WALK || s == ActionState::SIT || s == ActionState::SIT_HORSE) &&
+        Mode() != engine::MoverMode::Falling)
+      SetActionState(0);
+  } else if (s == ActionState::IDLE || s == ActionState::FIGHT_IDLE || s == ActionState::SIT ||
+             s == ActionState::SIT_HORSE) {
+    SetActionState(1);
+  }
+}
+
+void CharacterController::TiltToGround() {
+  engine::RaycastHit hit;
+  auto& physics = world().System<engine::Physics>();
+  if (!physics.Raycast(transform().Position(), -engine::kUp, &hit, kHorseTiltReach, _groundLayers,
+                       engine::QueryTriggers::Ignore))
+    return;
+  const engine::Vec3 up = transform().Rotation() * engine::kUp;
+  transform().SetRotation(glm::rotation(glm::normalize(up), glm::normalize(hit.normal)) * transform().Rotation());
+}
 
 engine::Quat CharacterController::UpdateRotation(const engine::Quat& current, const engine::Vec3& velocity, float dt) {
-  return current;
+  if (IsClimbing()) return climbing_.Rotation().value_or(current);
+  if (_currentState == ActionState::DEATH) return current;
+  const engine::Vec3 dir(stepInput_.x, 0, stepInput_.z);
+  if (glm::length(dir) < 1e-4f) return current;
+  return engine::RotateTowards(current, engine::LookRotation(glm::normalize(dir)), std::max(turnSpeed, 0.0f) * dt);
 }
 
 void CharacterController::OnModeChanged(engine::MoverMode previous, int previousCustom) {
   CharacterMover::OnModeChanged(previous, previousCustom);
+  auto* audio = core::AudioManager::I(world());
+  if (Mode() == engine::MoverMode::Custom && CustomMode() == kLadderMode) {
+    StopJump();
+    SetGroundHold(false);
+    SetAnimState(PlayerAnimState::Climb);
+    if (audio) audio->LadderGrab();
+  } else if (previousCustom == kLadderMode) {
+    climbing_.OnLeft();
+    SetAnimState(PlayerAnimState::Fall);
+    SetGroundHold(true);
+    if (audio) audio->LadderGrab();
+  } else if (previous == engine::MoverMode::Falling) {
+    // Landed. A dead hero who comes down keeps lying dead.
+    if (onHorse || _currentState == ActionState::DEATH) return;
+    SetAnimState(_currentState == ActionState::WALK ? (_isSpeeding ? PlayerAnimState::Running : PlayerAnimState::Walk)
+                                                    : PlayerAnimState::Idle);
+  } else if (Mode() == engine::MoverMode::Falling) {
+    if (onHorse)
+      SetActionState(10);
+    else if (_currentState != ActionState::DEATH)
+      SetAnimState(PlayerAnimState::Fall);
+  }
 }
 
-engine::Vec3 CharacterController::CustomVelocity(int index, float dt) { return engine::Vec3(0); }
+engine::Vec3 CharacterController::CustomVelocity(int index, float dt) {
+  if (index != kLadderMode) return engine::Vec3(0);
+  return climbing_.Velocity(input_->JoystickInput(), dt);
+}
 
 // --- Effects ---
 
@@ -102,7 +254,37 @@ void CharacterController::SetState(ActionState s) {
   ActionStateChanged.Invoke(from, s);
 }
 
-void CharacterController::SetActionState(int state) {}
+void CharacterController::SetActionState(int state) {
+  if (CustomMode() == kLadderMode) return;
+  using A = PlayerAnimState;
+  switch (state) {
+    case 0: SetState(ActionState::IDLE); SetAnimState(A::Idle); break;
+    case 1: SetState(ActionState::WALK); SetAnimState(_isSpeeding ? A::Running : A::Walk); break;
+    case 2: SetState(ActionState::SIT); SetAnimState(A::Sit_Regular); break;
+    case 3:
+      SetState(ActionState::IDLE);
+      SetAnimState(A::Idle);
+      if (auto* a = _animator.Get()) a->SetTrigger(kIdleTrigger);
+      break;
+    case 4: SetState(ActionState::SIT); SetAnimState(A::Sit_PrepareFood); break;
+    case 5: SetState(ActionState::SIT); SetAnimState(A::Sit_EatFood); break;
+    case 6: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseIdle); break;
+    case 8: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseRide_slow); break;
+    case 9: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseRide_fast); break;
+    case 10:
+      SetState(ActionState::SIT_HORSE);
+      if (auto* a = _animator.Get()) a->SetTrigger(kJumpOnHorseTrigger);
+      break;
+    case 11: SetState(ActionState::SIT); SetAnimState(A::Lye_On_Bed); break;
+    default: break;  // 7 and unknown requests change nothing
+  }
+}
+
+void CharacterController::SetSpeedMultiplier(float f) {
+  if (f == speedMultiplier_) return;
+  speedMultiplier_ = f;
+  if (auto* a = _animator.Get()) a->SetFloat(kSpeedMultiplier, f);
+}
 
 void CharacterController::SetPrepareFoodAnim() {
   if (auto* o = _hotDogOnStick.Get()) o->SetActive(true);
@@ -132,14 +314,5 @@ void CharacterController::StartLookingForEnemies() {
 void CharacterController::StopLookingForEnemies() {
   if (auto* c = _charAttackController.Get()) c->StopLookingForEnemies();
 }
-
-void CharacterController::Die() {}
-void CharacterController::RespawnAfterDeath() {}
-void CharacterController::Respawn() {}
-void CharacterController::SetFullHp() {
-  if (auto* d = _defender.Get()) d->SetFullHP();
-}
-void CharacterController::Handle(const core::PlayerDiedEvent& e) {}
-void CharacterController::JustEnteredDoor() {}
 
 }  // namespace hero

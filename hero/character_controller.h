@@ -17,6 +17,7 @@
 // A scene component on the hero's root object, beside his Defender,
 // CharAttackController and root capsule (see hero/README.md).
 
+#include <optional>
 #include <vector>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
+#include "hero/input_service.h"
 #include "hero/ladder_climbing.h"
 
 namespace engine {
@@ -43,8 +45,6 @@ class CharAttackController;
 }
 
 namespace hero {
-
-class InputService;
 
 class CharacterController : public engine::CharacterMover,
                             public core::IHeroController,
@@ -185,7 +185,7 @@ class CharacterController : public engine::CharacterMover,
   engine::Vec3 MovementInput();
   void ToggleRun();
   void CharAnimStatePC(float ver, float hor);
-  void SpendEnergy(float dt, bool moving);
+  void TiltToGround();
   void SetState(ActionState s);
   void SetSpeedMultiplier(float f);
   static void Replay(engine::ParticleSystem* p);
@@ -193,7 +193,11 @@ class CharacterController : public engine::CharacterMover,
   engine::Routine FadeToRespawn();
   engine::Routine EnteredDoorPause();
 
+  std::optional<InputService> input_;
   LadderClimbing climbing_;
+  engine::Vec3 frameInput_{0};  // this frame's movement direction (HandleInput)
+  engine::Vec3 stepInput_{0};   // the last physics step's
+  engine::Handle<engine::CapsuleCollider> capsule_;  // the root capsule zones see
   ActionState _currentState = ActionState::IDLE;
   float _horInput = 0, _verInput = 0;
   bool _isSpeeding = false;
@@ -209,6 +213,7 @@ class CharacterController : public engine::CharacterMover,
   int _currentAttackIndex = 0;
   float speedMultiplier_ = -1;  // last "speed_multiplier" written; set only on change
   engine::RoutineHandle doorPause_;
+  engine::RoutineHandle fade_;
 };
 
 }  // namespace hero

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
@@ -16,6 +18,7 @@ constexpr float kLandingReach = 0.05f;  // ground this close below counts as lan
 constexpr float kJumpSnapPause = 0.1f;  // a jump must not be snapped straight back down
 constexpr float kEdgeNudge = 0.03f;     // how far past an edge contact the face below is looked for
 constexpr float kEdgeReach = 0.1f;      // and how far above and below that contact
+constexpr int kRestRecheck = 25;        // steps at rest between real ground probes (half a second)
 
 Vec3 Flat(const Vec3& v) { return {v.x, 0, v.z}; }
 }  // namespace
@@ -149,6 +152,21 @@ void CharacterMover::OnPhysicsStep() {
   }
   jumpRequested_ = false;
 
+  // At rest on the same ground with nothing asked of it: the step would find
+  // the same ground and stay put, so it is skipped, bar a periodic re-check.
+  if (mode_ == MoverMode::Walking && restSteps_ > 0 && restSteps_ < kRestRecheck && hv == Vec3(0) &&
+      velocity_ == Vec3(0) && start == restFeet_) {
+    Collider* g = restGround_.Get();
+    if (g && g->IsActiveAndEnabled()) {
+      ++restSteps_;
+      grounded_ = true;
+      ground_ = g;
+      t.SetRotation(UpdateRotation(t.Rotation(), velocity_, dt));
+      return;
+    }
+  }
+  restSteps_ = 0;
+
   if (mode_ == MoverMode::Custom) {
     const Vec3 v = CustomVelocity(customMode_, dt);
     feet = SlideMove(feet, v * dt, false);
@@ -173,6 +191,13 @@ void CharacterMover::OnPhysicsStep() {
       groundNormal_ = p.normal;
       ground_ = p.collider;
       velocity_ = Vec3((feet.x - start.x) / dt, 0, (feet.z - start.z) / dt);
+      if (hv == Vec3(0) && glm::length(feet - start) < 1e-5f) {
+        feet = start;
+        velocity_ = Vec3(0);
+        restSteps_ = 1;
+        restFeet_ = feet;
+        restGround_ = ground_;
+      }
     } else {
       // Nothing to stand on within reach: drop back to the old level and fall.
       const float drop = p.hit ? std::min(up, std::max(0.0f, p.distance - kSkin)) : up;

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+#include "engine/handle.h"
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 
@@ -144,6 +145,11 @@ class CharacterMover : public Component {
   bool grounded_ = false;
   Vec3 groundNormal_{0, 1, 0};
   Collider* ground_ = nullptr;
+  // Standing still on the ground: the steps that find nothing to do skip
+  // their casts until something changes (or a re-check is due).
+  int restSteps_ = 0;
+  Vec3 restFeet_{0};
+  Handle<Collider> restGround_;
 };
 
 }  // namespace engine

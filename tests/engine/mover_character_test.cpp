@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/mover/character_mover.h"
@@ -179,6 +180,100 @@ TEST_F(MoverTest, GroundSnapFollowsSmallDropsUnlessPaused) {
   EXPECT_TRUE(m->GroundSnapPaused());
   world.RunSeconds(2);
   EXPECT_EQ(modes, (std::vector<MoverMode>{MoverMode::Falling, MoverMode::Walking}));
+}
+
+TEST_F(MoverTest, WithoutTheGroundHoldADropBeyondTheStepIsAFall) {
+  Ground();
+  Box("Step", {0, 0.25f, 5}, {10, 0.5f, 10});  // a 0.5 drop: the snap follows it, the step lift does not
+  CharacterMover* m = Mover({0, 0.5f, 5});
+  world.RunFrames(3);
+  m->SetGroundHold(false);
+  m->SetInputDirection({0, 0, 1});
+  world.RunSeconds(2);
+  EXPECT_EQ(modes, (std::vector<MoverMode>{MoverMode::Falling, MoverMode::Walking}));
+  EXPECT_NEAR(m->transform().Position().y, 0, 0.02f);
+}
+
+// A jump stop ends the hold at once; a request no step has taken yet still
+// jumps, unheld, so a tap (pressed one frame, released the next) is never lost.
+TEST_F(MoverTest, AJumpStopEndsTheHoldButKeepsAnUntakenRequest) {
+  struct Case {
+    const char* name;
+    double stopAfter;  // seconds from the press to the stop
+    float expected;
+  };
+  const float v = 6, g = 9.81f, hold = 0.4f;
+  for (const Case c : {Case{"stopped before any step", 0, v * v / (2 * g)},
+                       Case{"stopped after 0.1 s of hold", 0.1, v * 0.1f + v * v / (2 * g)},
+                       Case{"never stopped", 100, v * hold + v * v / (2 * g)}}) {
+    engine::World w(Options());
+    GameObject* ground = w.CreateObject("Ground");
+    ground->transform.SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    GameObject* hero = w.CreateObject("Hero");
+    struct Counting : CharacterMover {
+      int jumps = 0;
+      void OnJumped() override { ++jumps; }
+    };
+    auto* m = hero->AddComponent<Counting>();
+    m->jumpSpeed = v;
+    m->jumpHoldTime = hold;
+    w.RunFrames(3);
+    m->Jump();
+    const double pressed = w.Clock().time;
+    bool stopped = false;
+    float top = 0;
+    for (int i = 0; i < 300; ++i) {
+      if (!stopped && w.Clock().time - pressed >= c.stopAfter) m->StopJump(), stopped = true;
+      w.Step();
+      top = std::max(top, hero->transform.Position().y);
+    }
+    // One physics step of slack in where the hold starts and ends.
+    EXPECT_NEAR(top, c.expected, v * 0.025f) << c.name;
+    EXPECT_EQ(m->jumps, 1) << c.name;
+    EXPECT_EQ(m->Mode(), MoverMode::Walking) << c.name;
+  }
+}
+
+// A mover standing still skips its ground casts; whatever takes the ground
+// away still makes it fall: at once when the ground goes or is switched off,
+// within half a second when it merely moves away.
+TEST_F(MoverTest, AtRestItStillFallsWhenItsGroundGoes) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::World&, GameObject&)> takeAway;
+    double within;
+  };
+  const Case cases[] = {
+      {"destroyed", [](engine::World& w, GameObject& g) { w.Destroy(&g); }, 0.1},
+      {"switched off", [](engine::World&, GameObject& g) { g.GetComponent<BoxCollider>()->SetEnabled(false); }, 0.1},
+      {"moved away", [](engine::World&, GameObject& g) { g.transform.SetPosition({0, -0.5f, 50}); }, 0.6},
+  };
+  for (const Case& c : cases) {
+    engine::World w(Options());
+    GameObject* ground = w.CreateObject("Platform");
+    ground->transform.SetPosition({0, 1.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {4, 1, 4};  // top at 2
+    GameObject* below = w.CreateObject("Ground");
+    below->transform.SetPosition({0, -0.5f, 0});
+    below->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    GameObject* hero = w.CreateObject("Hero");
+    hero->transform.SetPosition({0, 2, 0});
+    auto* m = hero->AddComponent<CharacterMover>();
+    w.RunSeconds(1);
+    ASSERT_EQ(m->Mode(), MoverMode::Walking) << c.name;
+    ASSERT_NEAR(hero->transform.Position().y, 2, 0.02f) << c.name;
+    ASSERT_TRUE(m->IsGrounded()) << c.name;
+    c.takeAway(w, *ground);
+    bool fell = false;
+    for (double t = 0; t < c.within && !fell; t += 1.0 / 60) {
+      w.Step();
+      fell = m->Mode() == MoverMode::Falling;
+    }
+    EXPECT_TRUE(fell) << c.name;
+    w.RunSeconds(2);
+    EXPECT_NEAR(hero->transform.Position().y, 0, 0.02f) << c.name << ": landed below";
+  }
 }
 
 TEST_F(MoverTest, CustomModeMovesWithTheHookedVelocityWithoutGravity) {

@@ -110,7 +110,19 @@ class DefaultTown : public ::testing::Test {
 TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
   EXPECT_TRUE(world.GetLog().LinesAt(engine::LogLevel::Warning).empty());
-  EXPECT_LT(world.ObjectCount(), 520u) << "the town should load fast";
+  // The hero's own object tree (his body, volumes, model, effects and props)
+  // has a budget of its own; the rest of the town keeps its limit.
+  std::size_t hero = 0;
+  std::vector<const GameObject*> open{world.Find("Hero")};
+  ASSERT_NE(open.back(), nullptr);
+  while (!open.empty()) {
+    const GameObject* o = open.back();
+    open.pop_back();
+    ++hero;
+    for (std::size_t i = 0; i < o->ChildCount(); ++i) open.push_back(o->Child(i));
+  }
+  EXPECT_LE(hero, 16u) << "the hero should stay light";
+  EXPECT_LT(world.ObjectCount() - hero, 520u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

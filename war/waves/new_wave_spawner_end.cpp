@@ -10,7 +10,6 @@
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
 #include "core/flow/screens.h"
-#include "core/markers/scene_markers.h"
 #include "core/saves/saves_manager.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
@@ -272,18 +271,8 @@ void NewWaveSpawner::DestroyAllArmy() {
 }
 
 void NewWaveSpawner::RessurectMainChar() {
-  auto& w = world();
-  if (auto* hero = w.FindObjectOfType<core::IHeroController>()) {
-    hero->RespawnAfterDeath();
-    return;
-  }
-  // Until the hero has his controller: his record is healed and he stands at the spawn point.
-  for (auto* d : w.FindObjectsOfType<battle::Defender>(true)) {
-    if (d->GetKind() != battle::Defender::Kind::MAIN_HERO) continue;
-    d->SetFullHP();
-    if (auto* spawn = core::PlayerSpawnPoint::I(w))
-      d->transform().SetPositionAndRotation(spawn->T().Position(), spawn->T().Rotation());
-  }
+  // Found switched off too: a fallen hero's controller is off until this call.
+  if (auto* hero = world().FindObjectOfType<core::IHeroController>()) hero->RespawnAfterDeath();
 }
 
 }  // namespace war

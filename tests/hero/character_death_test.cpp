@@ -1,0 +1,139 @@
+// The hero's two deaths in the default town: his combat record falling in
+// battle loses it; his health running out fades him back to the spawn point.
+// Either way, a dead hero is not moved or turned by the input.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/bus/handler.h"
+#include "core/bus/message_bus.h"
+#include "core/flow/mode_changer.h"
+#include "core/markers/scene_markers.h"
+#include "engine/physics/collider.h"
+#include "hero_town.h"
+#include "war/waves/new_wave_spawner.h"
+
+namespace {
+
+using engine::Vec3;
+using herotest::Anim;
+using herotest::State;
+using Action = hero::InputService::Action;
+
+/// The fade screen's part: it runs the action at once, as if the screen were dark.
+struct Fade : core::Handles<core::StartFadeOutCommand> {
+  std::vector<double> times;
+  engine::World* world = nullptr;
+  void Handle(const core::StartFadeOutCommand& c) override {
+    times.push_back(world->Clock().time);
+    if (c.OnFadedOut) c.OnFadedOut();
+  }
+};
+
+class HeroDeath : public herotest::HeroTown {
+ protected:
+  battle::Defender* Record() { return hero->gameObject().GetComponent<battle::Defender>(); }
+  /// Runs until the test holds; the time it held, or nothing.
+  std::optional<double> TimeWhen(const std::function<bool()>& test, double seconds) {
+    if (!RunUntil(test, seconds)) return std::nullopt;
+    return world.Clock().time;
+  }
+};
+
+// Whichever way he died, the joystick and a camera drag leave him where and
+// as he lies (a dead hero used to go on walking and turning).
+TEST_F(HeroDeath, ADeadHeroIsNeitherMovedNorTurnedByTheInput) {
+  Joystick({1, 0});
+  world.RunSeconds(0.5);
+  ASSERT_EQ(hero->CurrentState(), State::WALK);
+  Vitals().DecreaseHealth(float(Vitals().MaxHealth()));
+  ASSERT_TRUE(RunUntil([&] { return hero->CurrentState() == State::DEATH; }, 1)) << "the vitals' death reached him";
+  EXPECT_EQ(AnimState(), int(Anim::Dead));
+  world.RunFrames(2);
+  const Vec3 lying = Position();
+  const engine::Quat facing = hero->transform().Rotation();
+  Joystick({-1, 1});
+  Tap(Action::kRun);
+  Tap(Action::kJump);
+  for (int i = 0; i < 60; ++i) {
+    Input().AddDrag({30, 5});
+    world.Step();
+  }
+  EXPECT_LT(glm::length(Position() - lying), 1e-4f);
+  EXPECT_LT(1 - std::fabs(glm::dot(facing, hero->transform().Rotation())), 1e-6f);
+  EXPECT_EQ(hero->CurrentState(), State::DEATH);
+  EXPECT_FALSE(hero->IsSpeeding()) << "no run toggle while dead";
+  EXPECT_TRUE(hero->Enabled()) << "this death leaves the controller on";
+}
+
+TEST_F(HeroDeath, OutOfHealthHeIsFadedBackToTheSpawnPointWithFullHealthAndEnergy) {
+  Fade fade;
+  fade.world = &world;
+  core::MessageBus::Of(world).RegisterHandler(fade);
+  Joystick({0, 1});
+  world.RunSeconds(1);
+  Joystick({0, 0});
+  SetEnergyShare(0.3f);
+  Vitals().DecreaseHealth(float(Vitals().MaxHealth()));
+  const auto died = TimeWhen([&] { return hero->CurrentState() == State::DEATH; }, 1);
+  ASSERT_TRUE(died);
+  ASSERT_TRUE(RunUntil([&] { return !fade.times.empty(); }, 3));
+  EXPECT_NEAR(fade.times[0] - *died, 2, 0.05);
+  world.RunFrames(2);
+  EXPECT_LT(engine::FlatDistance(Position(), core::PlayerSpawnPoint::I(world)->T().Position()), 0.01f);
+  EXPECT_FLOAT_EQ(Vitals().Health().Get(), float(Vitals().MaxHealth()));
+  EXPECT_NEAR(Vitals().Energy().Get(), float(Vitals().MaxEnergy()), 0.01f) << "full, less two frames of standing";
+  EXPECT_EQ(hero->CurrentState(), State::IDLE);
+  EXPECT_EQ(AnimState(), int(Anim::Idle));
+  EXPECT_EQ(defeat.opened.size(), 0u) << "this death does not lose the battle";
+  core::MessageBus::Of(world).UnregisterHandler(fade);
+}
+
+// In war his record's fall is the hero's Die: the battle can no longer be won
+// from that moment, the defeat window (case 1) opens 2 s later, and the
+// replay stands him up again at the spawn point.
+TEST_F(HeroDeath, FallingInWarLosesTheBattleAndTheReplayStandsHimUp) {
+  auto* switcher = core::ModeChanger::I(world);
+  ASSERT_NE(switcher, nullptr);
+  switcher->SetMode(int(core::ModeChanger::Modes::WAR));
+  world.RunSeconds(0.5);
+  // Killed at the top of a jump: he lies on the ground below.
+  Tap(Action::kJump);
+  ASSERT_TRUE(RunUntil([&] { return hero->Mode() == engine::MoverMode::Falling && hero->Velocity().y <= 0; }, 2));
+  ASSERT_GT(Position().y, 0.8f);
+  ASSERT_TRUE(CanWinFlag());
+  const double fell = world.Clock().time;
+  Record()->GetDamage(100000);
+  EXPECT_FALSE(CanWinFlag()) << "at once";
+  EXPECT_EQ(hero->CurrentState(), State::DEATH);
+  EXPECT_EQ(AnimState(), int(Anim::Dead));
+  EXPECT_FALSE(hero->Enabled());
+  EXPECT_TRUE(hero->gameObject().GetComponent<engine::CapsuleCollider>()->IsTrigger());
+  EXPECT_NEAR(Position().y, 0.1f, 0.05f) << "on the paving below";
+  const Vec3 lying = Position();
+  Joystick({0, 1});
+  world.RunSeconds(1.9);
+  EXPECT_TRUE(defeat.opened.empty());
+  world.RunSeconds(0.2);
+  ASSERT_EQ(defeat.opened.size(), 1u);
+  EXPECT_NEAR(defeat.opened[0].first - fell, 2, 1.0 / 60 + 1e-6);
+  EXPECT_EQ(defeat.opened[0].second, 1) << "the hero fell";
+  EXPECT_LT(glm::length(Position() - lying), 1e-4f) << "the dead hero does not walk";
+
+  Joystick({0, 0});
+  auto* spawner = world.Instance<war::NewWaveSpawner>();
+  ASSERT_NE(spawner, nullptr);
+  spawner->RessurectMainChar();
+  EXPECT_TRUE(hero->Enabled());
+  EXPECT_FALSE(hero->gameObject().GetComponent<engine::CapsuleCollider>()->IsTrigger());
+  EXPECT_FALSE(Record()->IsDead());
+  EXPECT_FLOAT_EQ(Record()->GetCurHP(), Record()->GetCurMaxHP());
+  EXPECT_EQ(hero->CurrentState(), State::IDLE);
+  EXPECT_LT(engine::FlatDistance(Position(), core::PlayerSpawnPoint::I(world)->T().Position()), 0.01f);
+  Joystick({0, 1});
+  EXPECT_GT(FlatTravel(1), 3.0f) << "and he walks again";
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+}  // namespace
