@@ -15,9 +15,6 @@
 //
 // The ladder is held by handle: one that is destroyed or switched off during
 // the climb lets the hero go at the next step.
-//
-// Until the ladders themselves exist the operations are the case with no
-// ladder in reach: a climb press changes nothing.
 
 #include <optional>
 
@@ -25,6 +22,10 @@
 #include "engine/math.h"
 #include "engine/mover/character_mover.h"
 #include "engine/physics/layers.h"
+
+namespace core {
+class AudioManager;
+}  // namespace core
 
 namespace engine {
 class Animator;
@@ -57,30 +58,43 @@ class LadderClimbing {
   Settings settings;
 
   /// A ladder is in reach of the hero's capsule (remembered as the active one).
-  bool CanClimb() { return false; }
+  bool CanClimb();
   /// Grabs the ladder in reach, if any, unless already climbing.
-  void Climb() {}
+  void Climb();
   /// Lets go where he is; only once he holds the ladder.
-  void StopClimbing() {}
+  void StopClimbing();
+  /// Off the ladder at once, falling (death, respawn, a ladder that went away).
+  void LetGo();
   /// The mover is in the ladder's custom mode.
   bool IsClimbing() const {
     return mover_ && mover_->Mode() == engine::MoverMode::Custom && mover_->CustomMode() == kLadderMode;
   }
   /// The custom mode's velocity for a step of dt with that joystick.
-  engine::Vec3 Velocity(engine::Vec2 joystick, float dt) { return engine::Vec3(0); }
+  engine::Vec3 Velocity(engine::Vec2 joystick, float dt);
   /// The hero's rotation while gliding on or off; nothing once he holds on.
-  std::optional<engine::Quat> Rotation() const { return std::nullopt; }
+  std::optional<engine::Quat> Rotation() const;
   /// The mover left the custom mode.
-  void OnLeft() { state_ = ClimbingState::None; }
+  void OnLeft();
   ClimbingState State() const { return state_; }
-  /// The ladder of the last successful CanClimb, if it is still there.
+  /// How far past an end of the path he was at the last look (see Ladder::ClosestPoint).
+  float PathPosition() const { return pathPosition_; }
+  /// The ladder of the last successful CanClimb, if it is still there to hold.
   Ladder* Active() const;
 
  private:
   engine::CharacterMover* mover_ = nullptr;  // the component that owns this, so never stale
   engine::Handle<engine::Animator> animator_;
+  void StartGlide(ClimbingState state, const engine::Vec3& to, const engine::Quat& toRotation);
+  void SetClimbMultiplier(float f);
+  core::AudioManager* Audio() const;
+
   engine::Handle<Ladder> active_;
   ClimbingState state_ = ClimbingState::None;
+  float pathPosition_ = 0;
+  engine::Vec3 startPosition_{0}, targetPosition_{0};
+  engine::Quat startRotation_{1, 0, 0, 0}, targetRotation_{1, 0, 0, 0};
+  float time_ = 0;             // seconds into the glide
+  float climbMultiplier_ = -1;  // last "climb_multiplier" written; set only on change
 };
 
 }  // namespace hero

@@ -1,0 +1,54 @@
+#pragma once
+// A ladder the hero can climb: a straight path up the ladder's own up
+// direction, and where he ends when he lets go at either end.
+//
+// The path starts at the bottom anchor (the object's position plus
+// `pathOffset` turned with the object, not scaled) and runs `pathLength` up.
+// The top and bottom points are objects (usually children) whose poses the
+// hero glides to when he passes the path's top or bottom. The volume he
+// grabs it by is a trigger collider on the object, on a layer of the hero's
+// `ladderMask`.
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace hero {
+
+class Ladder : public engine::Component {
+ public:
+  engine::Vec3 pathOffset{0};  ///< Bottom anchor from the object's position, in its axes. Metres.
+  float pathLength = 3;        ///< Bottom anchor to top anchor. Metres. [Limit: >= 0]
+  engine::Handle<engine::GameObject> topPoint;     ///< Where he ends after leaving at the top.
+  engine::Handle<engine::GameObject> bottomPoint;  ///< Where he ends after leaving at the bottom.
+
+  static void Fields(engine::FieldList<Ladder>& f);
+
+  /// The nearest point of the path to a position, and how far past an end it
+  /// lies along the path (negative below the bottom, positive above the top,
+  /// 0 in between).
+  struct PathPoint {
+    engine::Vec3 point{0};
+    float past = 0;
+  };
+  PathPoint ClosestPoint(const engine::Vec3& position) const;
+
+  engine::Vec3 BottomAnchor() const;
+  engine::Vec3 TopAnchor() const;
+  /// The path's direction (the ladder's up).
+  engine::Vec3 Up() const;
+  /// The poses of the end points; the anchors and the ladder's rotation when a point is not set.
+  engine::Vec3 TopPosition() const;
+  engine::Quat TopRotation() const;
+  engine::Vec3 BottomPosition() const;
+  engine::Quat BottomRotation() const;
+  /// Still there to hold: enabled on an active object, not being destroyed.
+  bool Usable() const;
+};
+
+}  // namespace hero
