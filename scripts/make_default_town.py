@@ -408,6 +408,35 @@ def hero():
         children=[body, interact, model, effects, on_stick, in_hand])
 
 
+# --- The hero's ladders up the inner face of the front wall -----------------
+# Out past the stairs, the catapult and the garrison's places on the walk.
+WALL_LADDER_X = (-30.0, 30.0)
+LADDER_FOOT = 0.25        # the path starts above the ground, so climbing down can pass its end
+LADDER_STANDOFF = 0.45    # the path runs this far out from the wall, the hero's capsule clear of it
+LADDER_TOP_IN = 1.0       # the top point: this far onto the walk from its inner edge
+LADDER_BOTTOM_OUT = 1.2   # the bottom point: this far from the wall's foot
+LADDER_HALF_WIDTH = 0.6
+
+
+def ladders():
+    # Each stands on the wall's inner face turned to face it (local +z is the
+    # wall), so its path, end points and volume are given in its own axes.
+    # The volume reaches from the ground to a hand above the walk and a strip
+    # of the walk itself, so the ladder is grabbed from below and from above.
+    out = []
+    for name, x in zip(("Left", "Right"), WALL_LADDER_X):
+        path = f"Ladders/{name}"
+        near, far = -(LADDER_BOTTOM_OUT + 0.2), LADDER_TOP_IN
+        out.append(obj(name, (x, 0, WALL_BACK_Z), rot=(0, 180, 0), layer="Ladder", components=[
+            {"type": "Ladder", "pathOffset": v(0, LADDER_FOOT, -LADDER_STANDOFF), "pathLength": WALL_HEIGHT - LADDER_FOOT,
+             "topPoint": f"{path}/Top", "bottomPoint": f"{path}/Bottom"},
+            box((2 * LADDER_HALF_WIDTH, WALL_HEIGHT + 1, far - near), (0, (WALL_HEIGHT + 1) / 2, (near + far) / 2),
+                trigger=True)],
+            children=[marker("Top", (0, WALL_HEIGHT, LADDER_TOP_IN), yaw=0),
+                      marker("Bottom", (0, 0, -LADDER_BOTTOM_OUT), yaw=180)]))
+    return obj("Ladders", children=out)
+
+
 # --- The end of a war: the gate, the boss and his portal, loot, the princess --
 GATE_HP = 150
 GROUND_LAYERS = (1 << 8) | (1 << 16) | (1 << 17)
@@ -811,7 +840,7 @@ def game_scene():
         marker("GateApproach", (0, 0, UNDER_WALL_Z)),
         inside_castle(), cameras(), shrines(),
         mode_objects(), world_flow(),
-        wave_spawner(), before_wall_zone(), hero(),
+        wave_spawner(), before_wall_zone(), hero(), ladders(),
         ballistas(),
         hero_shrines(),
         heroes_rest(),
