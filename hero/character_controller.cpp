@@ -215,7 +215,9 @@ void CharacterController::OnModeChanged(engine::MoverMode previous, int previous
 
 engine::Vec3 CharacterController::CustomVelocity(int index, float dt) {
   if (index != kLadderMode) return engine::Vec3(0);
-  return climbing_.Velocity(input_->JoystickInput(), dt);
+  // A dead hero climbs no further.
+  const bool dead = _currentState == ActionState::DEATH;
+  return climbing_.Velocity(dead ? engine::Vec2(0) : input_->JoystickInput(), dt);
 }
 
 // --- Effects ---

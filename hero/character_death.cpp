@@ -24,6 +24,8 @@ constexpr int kHeroFellDefeat = 1;  // the defeat window's case
 
 void CharacterController::Die() {
   StopJump();
+  // Killed on a ladder he lets go of it, and lies below like one killed in the air.
+  if (IsClimbing()) climbing_.LetGo();
   if (Mode() == engine::MoverMode::Falling) SetMode(engine::MoverMode::None);
   if (auto* c = capsule_.Get()) c->SetTrigger(true);
   StopMoving();
@@ -63,6 +65,11 @@ void CharacterController::Respawn() {
   auto& vitals = core::PlayerHealthController::Of(world());
   vitals.AddHealth(float(vitals.MaxHealth()));
   vitals.AddEnergy(float(vitals.MaxEnergy()), false);
+  // Still on a ladder (death by the vitals), he would glide back to it from the spawn point.
+  if (IsClimbing()) {
+    climbing_.LetGo();
+    SetMode(engine::MoverMode::Walking);
+  }
   if (auto* spawn = core::PlayerSpawnPoint::I(world())) {
     transform().SetPosition(spawn->T().Position());
     StopMoving();
