@@ -10,14 +10,12 @@ CASTLE_COMPONENT(Ladder);
 
 void Ladder::Fields(engine::FieldList<Ladder>& f) {
   f("pathOffset", &Ladder::pathOffset)("pathLength", &Ladder::pathLength)("topPoint", &Ladder::topPoint)(
-      "bottomPoint", &Ladder::bottomPoint);
+      "topYaw", &Ladder::topYaw)("bottomPoint", &Ladder::bottomPoint)("bottomYaw", &Ladder::bottomYaw);
 }
 
 engine::Vec3 Ladder::Up() const { return transform().Up(); }
 
-engine::Vec3 Ladder::BottomAnchor() const {
-  return transform().Position() + transform().TransformDirection(pathOffset);
-}
+engine::Vec3 Ladder::BottomAnchor() const { return InLadderAxes(pathOffset); }
 
 engine::Vec3 Ladder::TopAnchor() const { return BottomAnchor() + Up() * std::max(pathLength, 0.0f); }
 
@@ -31,25 +29,18 @@ Ladder::PathPoint Ladder::ClosestPoint(const engine::Vec3& position) const {
   return {bottom + up * d, 0};
 }
 
-engine::Vec3 Ladder::TopPosition() const {
-  const engine::GameObject* p = topPoint.Get();
-  return p ? p->transform.Position() : TopAnchor();
+engine::Vec3 Ladder::InLadderAxes(const engine::Vec3& local) const {
+  return transform().Position() + transform().TransformDirection(local);
 }
 
-engine::Quat Ladder::TopRotation() const {
-  const engine::GameObject* p = topPoint.Get();
-  return p ? p->transform.Rotation() : transform().Rotation();
+engine::Quat Ladder::Facing(float yaw) const {
+  return engine::YawRotation(engine::YawOf(transform().Forward()) + yaw);
 }
 
-engine::Vec3 Ladder::BottomPosition() const {
-  const engine::GameObject* p = bottomPoint.Get();
-  return p ? p->transform.Position() : BottomAnchor();
-}
-
-engine::Quat Ladder::BottomRotation() const {
-  const engine::GameObject* p = bottomPoint.Get();
-  return p ? p->transform.Rotation() : transform().Rotation();
-}
+engine::Vec3 Ladder::TopPosition() const { return InLadderAxes(topPoint); }
+engine::Quat Ladder::TopRotation() const { return Facing(topYaw); }
+engine::Vec3 Ladder::BottomPosition() const { return InLadderAxes(bottomPoint); }
+engine::Quat Ladder::BottomRotation() const { return Facing(bottomYaw); }
 
 bool Ladder::Usable() const { return IsActiveAndEnabled() && !Destroyed(); }
 

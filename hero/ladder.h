@@ -4,19 +4,15 @@
 //
 // The path starts at the bottom anchor (the object's position plus
 // `pathOffset` turned with the object, not scaled) and runs `pathLength` up.
-// The top and bottom points are objects (usually children) whose poses the
-// hero glides to when he passes the path's top or bottom. The volume he
-// grabs it by is a trigger collider on the object, on a layer of the hero's
-// `ladderMask`.
+// The top and bottom points are where the hero glides to when he passes the
+// path's top or bottom: places in the ladder's axes, each with a facing
+// relative to the ladder's, upright whatever the ladder's lean (so they cost
+// no scene objects). The volume he grabs it by is a trigger collider on the
+// object, on a layer of the hero's `ladderMask`.
 
 #include "engine/component.h"
-#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/reflect.h"
-
-namespace engine {
-class GameObject;
-}
 
 namespace hero {
 
@@ -24,8 +20,10 @@ class Ladder : public engine::Component {
  public:
   engine::Vec3 pathOffset{0};  ///< Bottom anchor from the object's position, in its axes. Metres.
   float pathLength = 3;        ///< Bottom anchor to top anchor. Metres. [Limit: >= 0]
-  engine::Handle<engine::GameObject> topPoint;     ///< Where he ends after leaving at the top.
-  engine::Handle<engine::GameObject> bottomPoint;  ///< Where he ends after leaving at the bottom.
+  engine::Vec3 topPoint{0, 3, 0};  ///< Where he ends after leaving at the top, in the ladder's axes. Metres.
+  float topYaw = 0;                ///< His facing there, from the ladder's. Degrees.
+  engine::Vec3 bottomPoint{0};     ///< Where he ends after leaving at the bottom, in the ladder's axes. Metres.
+  float bottomYaw = 0;             ///< His facing there, from the ladder's. Degrees.
 
   static void Fields(engine::FieldList<Ladder>& f);
 
@@ -42,13 +40,17 @@ class Ladder : public engine::Component {
   engine::Vec3 TopAnchor() const;
   /// The path's direction (the ladder's up).
   engine::Vec3 Up() const;
-  /// The poses of the end points; the anchors and the ladder's rotation when a point is not set.
+  /// The end points in the world.
   engine::Vec3 TopPosition() const;
   engine::Quat TopRotation() const;
   engine::Vec3 BottomPosition() const;
   engine::Quat BottomRotation() const;
   /// Still there to hold: enabled on an active object, not being destroyed.
   bool Usable() const;
+
+ private:
+  engine::Vec3 InLadderAxes(const engine::Vec3& local) const;
+  engine::Quat Facing(float yaw) const;
 };
 
 }  // namespace hero

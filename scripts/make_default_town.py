@@ -425,15 +425,14 @@ def ladders():
     # of the walk itself, so the ladder is grabbed from below and from above.
     out = []
     for name, x in zip(("Left", "Right"), WALL_LADDER_X):
-        path = f"Ladders/{name}"
         near, far = -(LADDER_BOTTOM_OUT + 0.2), LADDER_TOP_IN
+        # On top he faces the field as the ladder does; at the foot he turns to the town.
         out.append(obj(name, (x, 0, WALL_BACK_Z), rot=(0, 180, 0), layer="Ladder", components=[
             {"type": "Ladder", "pathOffset": v(0, LADDER_FOOT, -LADDER_STANDOFF), "pathLength": WALL_HEIGHT - LADDER_FOOT,
-             "topPoint": f"{path}/Top", "bottomPoint": f"{path}/Bottom"},
+             "topPoint": v(0, WALL_HEIGHT, LADDER_TOP_IN), "topYaw": 0,
+             "bottomPoint": v(0, 0, -LADDER_BOTTOM_OUT), "bottomYaw": 180},
             box((2 * LADDER_HALF_WIDTH, WALL_HEIGHT + 1, far - near), (0, (WALL_HEIGHT + 1) / 2, (near + far) / 2),
-                trigger=True)],
-            children=[marker("Top", (0, WALL_HEIGHT, LADDER_TOP_IN), yaw=0),
-                      marker("Bottom", (0, 0, -LADDER_BOTTOM_OUT), yaw=180)]))
+                trigger=True)]))
     return obj("Ladders", children=out)
 
 
