@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/bus/handler.h"
@@ -84,40 +85,43 @@ class LadderPlay : public herotest::HeroTown {
   }
 };
 
-// Up from the foot to the top of the path, and off onto the walk. The tap's
-// release comes while he is still grabbing, which does not let him go.
+// Up from the foot to the top of the path, and off onto the walk, on either
+// ladder. The tap's release comes while he is still grabbing, which does not
+// let him go.
 TEST_F(LadderPlay, HeClimbsToTheTopAndStepsOntoTheWallWalk) {
-  PutAt(kFoot, 0);
-  Tap(Action::kClimb);
-  world.Step();
-  EXPECT_TRUE(hero->IsClimbing());
-  EXPECT_EQ(ClimbState(), Climbing::Grabbing);
-  EXPECT_EQ(Climb().Active(), LadderAt());
-  EXPECT_EQ(AnimState(), int(Anim::Climb));
-  const double grabbed = world.Clock().time;
-  world.Step();  // the release of the tap
-  EXPECT_EQ(ClimbState(), Climbing::Grabbing) << "a release while grabbing is ignored";
-  ASSERT_TRUE(RunUntil([&] { return ClimbState() == Climbing::Grabbed; }, 0.5));
-  EXPECT_NEAR(world.Clock().time - grabbed, 0.25, 0.04) << "the glide onto the ladder";
-  EXPECT_NEAR(Position().x, kX, 0.01f);
-  EXPECT_NEAR(Position().z, kPathZ, 0.05f) << "on the ladder's path";
-  EXPECT_NEAR(Position().y, kFootY, 0.02f);
-  EXPECT_LT(hero->transform().Forward().z, -0.95f) << "turned to face the wall";
+  for (const auto& [side, x] : {std::pair{"Right", kX}, std::pair{"Left", -kX}}) {
+    PutAt({x, 0, kFoot.z}, 0);
+    Tap(Action::kClimb);
+    world.Step();
+    EXPECT_TRUE(hero->IsClimbing()) << side;
+    EXPECT_EQ(ClimbState(), Climbing::Grabbing) << side;
+    EXPECT_EQ(Climb().Active(), LadderAt(side)) << side;
+    EXPECT_EQ(AnimState(), int(Anim::Climb)) << side;
+    const double grabbed = world.Clock().time;
+    world.Step();  // the release of the tap
+    EXPECT_EQ(ClimbState(), Climbing::Grabbing) << side << ": a release while grabbing is ignored";
+    ASSERT_TRUE(RunUntil([&] { return ClimbState() == Climbing::Grabbed; }, 0.5)) << side;
+    EXPECT_NEAR(world.Clock().time - grabbed, 0.25, 0.04) << side << ": the glide onto the ladder";
+    EXPECT_NEAR(Position().x, x, 0.01f) << side;
+    EXPECT_NEAR(Position().z, kPathZ, 0.05f) << side << ": on the ladder's path";
+    EXPECT_NEAR(Position().y, kFootY, 0.02f) << side;
+    EXPECT_LT(hero->transform().Forward().z, -0.95f) << side << ": turned to face the wall";
 
-  Joystick({0, 1});
-  ASSERT_TRUE(RunUntil([&] { return ClimbState() == Climbing::Releasing; }, 2));
-  Joystick({0, 0});
-  EXPECT_GE(Position().y, kWalkY + 0.05f - 1e-3f) << "let go just past the top";
-  ASSERT_TRUE(RunUntil([&] { return !hero->IsClimbing(); }, 0.5));
-  world.RunSeconds(0.5);
-  ExpectStandingOffTheLadder("on the walk");
-  EXPECT_EQ(GroundLayer(), 16) << "the wall walk";
-  EXPECT_NEAR(Position().y, kWalkY, 0.03f);
-  EXPECT_NEAR(Position().x, kX, 0.05f);
-  EXPECT_NEAR(Position().z, kOnTheWalk.z, 0.15f) << "at the ladder's top point";
-  EXPECT_LT(hero->transform().Forward().z, -0.9f) << "facing as the top point does";
-  EXPECT_EQ(hero->CurrentState(), State::IDLE);
-  EXPECT_EQ(AnimState(), int(Anim::Idle));
+    Joystick({0, 1});
+    ASSERT_TRUE(RunUntil([&] { return ClimbState() == Climbing::Releasing; }, 2)) << side;
+    Joystick({0, 0});
+    EXPECT_GE(Position().y, kWalkY + 0.05f - 1e-3f) << side << ": let go just past the top";
+    ASSERT_TRUE(RunUntil([&] { return !hero->IsClimbing(); }, 0.5)) << side;
+    world.RunSeconds(0.5);
+    ExpectStandingOffTheLadder(side);
+    EXPECT_EQ(GroundLayer(), 16) << side << ": the wall walk";
+    EXPECT_NEAR(Position().y, kWalkY, 0.03f) << side;
+    EXPECT_NEAR(Position().x, x, 0.05f) << side;
+    EXPECT_NEAR(Position().z, kOnTheWalk.z, 0.15f) << side << ": at the ladder's top point";
+    EXPECT_LT(hero->transform().Forward().z, -0.9f) << side << ": facing as the top point does";
+    EXPECT_EQ(hero->CurrentState(), State::IDLE) << side;
+    EXPECT_EQ(AnimState(), int(Anim::Idle)) << side;
+  }
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 
