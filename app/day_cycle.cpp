@@ -9,10 +9,37 @@
 #include "defence/barracks/barracks_manager.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/binding/registry.h"
+#include "hero/character_controller.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace app {
+
+namespace {
+// A hero's doing is told once he has kept at it this long, so that walking
+// on and off, a stop between blows or a stumble does not fill the run.
+constexpr double kHeroSteadySeconds = 1;
+constexpr const char* kHeroDead = "dies";
+
+/// What the hero does, in a word or two; empty without a hero.
+const char* HeroDoing(engine::World& world) {
+  using State = hero::CharacterController::ActionState;
+  const auto* h = hero::CharacterController::Ref(world);
+  if (!h) return "";
+  if (h->CurrentState() == State::DEATH) return kHeroDead;
+  if (h->IsClimbing()) return "climbs";
+  switch (h->CurrentState()) {
+    case State::IDLE: return "stands";
+    case State::FIGHT_IDLE: return "stands on guard";
+    case State::WALK: return h->IsSpeeding() ? "runs" : "walks";
+    case State::ATTACK: return "attacks";
+    case State::SIT: return "sits";
+    case State::SIT_HORSE: return "rides";
+    case State::DEATH: break;
+  }
+  return kHeroDead;
+}
+}  // namespace
 
 PlayResult DayCycle::Run(const PlayLimits& limits) {
   run_ = State{};
@@ -29,6 +56,8 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   if (ownDefeat) world_.SetInstance<battle::IDefeatScreen>(&defeat_);
   spawner_ = world_.FindObjectOfType<war::NewWaveSpawner>();
   const auto listening = Listen();
+  // What the hero does as the run begins is not news.
+  run_.hero.told = run_.hero.doing = HeroDoing(world_);
 
   while (true) {
     const auto mode = core::ModeChanger::CurrentMode(world_);
@@ -38,6 +67,7 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
       run_.waveToTell.reset();
     }
     Replay();
+    WatchHero();
     if (LimitReached()) break;
     beforeStep.Invoke();
     world_.Step();
@@ -132,6 +162,20 @@ void DayCycle::Replay() {
     window->Invoke("ReplayBattleCommand");
   else if (spawner_)
     spawner_->RestartFromPrepareMode();
+}
+
+void DayCycle::WatchHero() {
+  HeroWatch& h = run_.hero;
+  const char* doing = HeroDoing(world_);
+  if (h.doing != doing) {
+    h.doing = doing;
+    h.since = Played();
+  }
+  if (h.doing == h.told) return;
+  const bool dead = h.doing == kHeroDead;
+  if (!dead && Played() - h.since < kHeroSteadySeconds - 1e-9) return;
+  h.told = h.doing;
+  heroChanged.Invoke(HeroChange{h.doing, h.since});
 }
 
 bool DayCycle::LimitReached() {

@@ -77,6 +77,12 @@ struct Trained {
   double at;
 };
 
+/// The hero took up something else to do ("walks", "runs", "climbs", "dies", ...).
+struct HeroChange {
+  std::string doing;
+  double at;  ///< When he began it.
+};
+
 struct WarEnd {
   bool victory;
   int day, wave;
@@ -99,6 +105,8 @@ class DayCycle {
   engine::Event<const std::string&, double> siegeNews;  ///< Ladders, rams and siege towers: what each did.
   engine::Event<const Trained&> unitTrained;
   engine::Event<const WarEnd&> warEnded;
+  /// What the hero does, once he has kept at it for a second (his death at once).
+  engine::Event<const HeroChange&> heroChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
 
  private:
@@ -112,6 +120,11 @@ class DayCycle {
     int day = 1, wave = 0, archerKillsAtStart = 0;
     std::vector<engine::Handle<battle::Defender>> defenders;  ///< Alive when the war began.
   };
+  /// What the hero was last told doing, and what he does now since when.
+  struct HeroWatch {
+    std::string told, doing;
+    double since = 0;
+  };
   /// One run's state.
   struct State {
     PlayLimits limits;
@@ -122,6 +135,7 @@ class DayCycle {
     core::WorldModes last = core::WorldModes::NONE;
     std::optional<WaveCalled> waveToTell;
     Tally tally;
+    HeroWatch hero;
     PlayResult result;
   };
 
@@ -134,6 +148,8 @@ class DayCycle {
   /// A defeat told, and the replay a second later.
   void Replay();
   bool LimitReached();
+  /// Tells what the hero does once it has lasted; short flaps (a step, a stop) are not told.
+  void WatchHero();
 
   engine::World& world_;
   war::NewWaveSpawner* spawner_ = nullptr;

@@ -103,6 +103,8 @@ DayReport::DayReport(DayCycle& days) {
       days.siegeNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
   subscriptions_.push_back(days.unitTrained.Subscribe([](const Trained& t) { PrintLine(TrainedLine(t)); }));
   subscriptions_.push_back(days.warEnded.Subscribe([](const WarEnd& e) { PrintLine(WarEndLine(e)); }));
+  subscriptions_.push_back(
+      days.heroChanged.Subscribe([](const HeroChange& c) { PrintLine("       " + Clock(c.at) + " hero " + c.doing); }));
 }
 
 void PrintPlayFrom(engine::World& world) {

@@ -68,6 +68,8 @@ class IPlayerCharacter {
  public:
   /// The gold-collect effect, restarted.
   virtual void GoldCollectParticle() = 0;
+  /// The gem-collect effect, restarted.
+  virtual void GemCollectParticle() {}
 
  protected:
   ~IPlayerCharacter() = default;
@@ -109,6 +111,24 @@ class IHudEnergyBar {
  protected:
   ~IHudEnergyBar() = default;
 };
+
+/// DragArea: the camera area's drag of this frame, already scaled by the
+/// player's sensitivity and inversion; the follow camera takes it once a
+/// frame and clears it. Single instance; without one the camera reads the
+/// engine's drag and the two preferences itself.
+class ICameraDragArea {
+ public:
+  virtual engine::Vec2 Delta() const = 0;
+  virtual void ClearDelta() = 0;
+
+ protected:
+  ~ICameraDragArea() = default;
+};
+
+/// Preference keys of the camera settings: 0/1, and 0..1 along the sensitivity range.
+inline constexpr const char* kInverseCameraOnKey = "InverseCameraOn";
+inline constexpr const char* kCameraSensitivityKey = "CameraSensitivityValue";
+inline constexpr float kDefaultCameraSensitivity = 0.5f;
 
 /// NONE until a mode switch exists and has run.
 inline WorldModes CurrentWorldMode(const engine::World& world) {

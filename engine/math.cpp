@@ -2,6 +2,7 @@
 
 #include <glm/gtx/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -90,5 +91,59 @@ Quat RotateTowards(const Quat& current, const Quat& target, float maxDegrees) {
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+
+float DeltaAngle(float current, float target) {
+  float d = std::fmod(target - current, 360.0f);
+  if (d < -180.0f) d += 360.0f;
+  if (d >= 180.0f) d -= 360.0f;
+  return d;
+}
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
+  if (dt <= 0) return current;
+  smoothTime = std::max(smoothTime, 1e-4f);
+  // The spring's exact decay e^-x by its Pade-like polynomial: stable for
+  // any step, so a long frame cannot throw the value past the target.
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * dt;
+  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float maxChange = maxSpeed * smoothTime;
+  const float change = glm::clamp(current - target, -maxChange, maxChange);
+  const float goal = current - change;
+  const float temp = (velocity + omega * change) * dt;
+  velocity = (velocity - omega * temp) * decay;
+  float out = goal + (change + temp) * decay;
+  if ((target - current > 0) == (out > target)) {
+    out = target;
+    velocity = 0;
+  }
+  return out;
+}
+
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
+  return SmoothDamp(current, current + DeltaAngle(current, target), velocity, smoothTime, dt, maxSpeed);
+}
+
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt,
+                float maxSpeed) {
+  if (dt <= 0) return current;
+  smoothTime = std::max(smoothTime, 1e-4f);
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * dt;
+  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  Vec3 change = current - target;
+  const float maxChange = maxSpeed * smoothTime;
+  const float len = glm::length(change);
+  if (len > maxChange) change *= maxChange / len;
+  const Vec3 goal = current - change;
+  const Vec3 temp = (velocity + omega * change) * dt;
+  velocity = (velocity - omega * temp) * decay;
+  Vec3 out = goal + (change + temp) * decay;
+  if (glm::dot(target - current, out - target) > 0) {
+    out = target;
+    velocity = Vec3(0);
+  }
+  return out;
+}
 
 }  // namespace engine

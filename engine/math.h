@@ -39,5 +39,18 @@ float MoveTowards(float current, float target, float maxDelta);
 Quat RotateTowards(const Quat& current, const Quat& target, float maxDegrees);
 float Clamp01(float v);
 float Lerp(float a, float b, float t);
+/// The difference target - current in degrees, the short way round: [-180, 180).
+float DeltaAngle(float current, float target);
+/// Moves current towards target by a critically damped spring that takes
+/// about smoothTime seconds; velocity is the caller's state across calls.
+/// The step never passes the target, and its speed stays within maxSpeed.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
+                 float maxSpeed = 1e30f);
+/// SmoothDamp for an angle in degrees, along the shorter way round the circle.
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt,
+                      float maxSpeed = 1e30f);
+/// SmoothDamp for a point: its speed is capped as a whole (maxSpeed).
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt,
+                float maxSpeed = 1e30f);
 
 }  // namespace engine

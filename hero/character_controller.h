@@ -124,7 +124,7 @@ class CharacterController : public engine::CharacterMover,
   // --- Effects ---
   void BeanCollectParticle();
   void GoldCollectParticle() override;
-  void GemCollectParticle();
+  void GemCollectParticle() override;
   void SwitchItemParticle();
   void HitEnemyParticle();
   void RestoreEnergyParticleOn();

@@ -525,9 +525,11 @@ def war_end_templates(t):
             obj("Body", layer="Enemies", components=[
                 {"type": "CapsuleCollider", "radius": 0.6, "height": 2.6, "center": v(0, 1.3, 0)}]),
         ])
-    # What enemies drop; picking them up comes with the town's economy.
+    # What enemies drop. The hero's interaction volume picks up coins and
+    # gems through their trigger; items and cards wait for the equipment.
     for name, kind in LOOT_PICKUPS.items():
-        t[name] = obj(name, components=[{"type": "LootPickup", "_kind": kind}])
+        pickup = [{"type": "SphereCollider", "isTrigger": True, "radius": 0.5, "center": v(0, 0.5, 0)}] if kind in (0, 1) else []
+        t[name] = obj(name, components=[{"type": "LootPickup", "_kind": kind}] + pickup)
 
 
 def princess():
@@ -638,7 +640,13 @@ def cameras():
     # "Main" is the follow camera's rig (what the start shows and hides); its
     # first child "View" is the viewing camera the hero walks relative to.
     return obj("Cameras", children=[
-        obj("Main", (6, 6, 31), rot=(20, 0, 0), children=[
+        # Behind the hero at his start, as far and as high as the rig's
+        # default framing: 7 m back, 6 m up in a 4..8 m range.
+        obj("Main", (6, 6, 31), rot=(20, 0, 0), components=[{
+            "type": "CameraSmoothFollow", "_distance": 7, "_minHeight": 4, "_maxHeight": 8, "_target": "Hero",
+            "_charHeightOffset": 1, "_heightOffsetCameraVec": [0, 0.35, 0], "DragRotationSpeedX": 10,
+            "DragRotationSpeedY": 0.5, "_wallMask": (1 << 15) | (1 << 16), "_smoothTime": 0.1,
+            "_minSensitivity": 0.2, "_maxSensitivity": 1}], children=[
             dict(obj("View", components=[{"type": "Camera"}, {"type": "MainCamera"}]), tag="MainCamera")]),
         obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]),
         dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera"}]), active=False),

@@ -4,6 +4,7 @@
 #include "battle/layers.h"
 #include "core/flow/screens.h"
 #include "core/state/player_state_controller.h"
+#include "core/zones/hud_buttons.h"
 #include "engine/physics/layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
@@ -258,12 +259,14 @@ void DragonBallistaNew::OnTriggerEnter(engine::Collider& other) {
     else TurnOffArrow();
   }
   if (auto* overlay = core::screens::FindAs<IBallistaOverlay>(world(), kOverlay)) overlay->SetCurrentBallista(this);
-  core::screens::SetBool(world(), kHud, "IsBallistaBtn", true);
+  core::screens::SetBool(world(), kHud, core::kBallistaButton, true);
+  core::HudButtonOwners::Of(world()).Set(core::kBallistaButton, *this, [this] { TakeControlOfBallista(); });
 }
 
 void DragonBallistaNew::OnTriggerExit(engine::Collider& other) {
   if (!other.CompareTag(core::kInteractLayerTag)) return;
-  core::screens::SetBool(world(), kHud, "IsBallistaBtn", false);
+  core::screens::SetBool(world(), kHud, core::kBallistaButton, false);
+  core::HudButtonOwners::Of(world()).Clear(core::kBallistaButton, *this);
 }
 
 void DragonBallistaNew::StepSound(bool stepped) {

@@ -5,6 +5,7 @@
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
+#include "core/zones/hud_buttons.h"
 #include "core/zones/interact_tag.h"
 #include "defence/heroes/captain_tutorial_ai.h"
 #include "defence/heroes/new_captain_ai.h"
@@ -241,12 +242,14 @@ void HeroesBuyInteract::OnTriggerEnter(engine::Collider& other) {
     button->BuyButtonSetValues(gameObject(), controller->HaveEnoughMoney(_heroNum));
   SetScreenValue<std::string>(w, kHud, "BuyButtonIcon", kCoinIcon);
   SetScreenValue<int>(w, kHud, "BuyButtonNumber", controller->GetHeroPrice(_heroNum));
-  core::screens::SetBool(w, kHud, "IsBuyButton", true);
+  core::screens::SetBool(w, kHud, core::kBuyButton, true);
+  core::HudButtonOwners::Of(w).Set(core::kBuyButton, *this, [this] { BuyHero(); });
 }
 
 void HeroesBuyInteract::OnTriggerExit(engine::Collider& other) {
   if (!other.CompareTag(core::kInteractLayerTag)) return;
-  core::screens::SetBool(world(), kHud, "IsBuyButton", false);
+  core::screens::SetBool(world(), kHud, core::kBuyButton, false);
+  core::HudButtonOwners::Of(world()).Clear(core::kBuyButton, *this);
 }
 
 bool HeroesBuyInteract::BuyHero() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/navigation/navigation.h"
 #include "engine/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -235,7 +236,20 @@ void CharacterMover::OnPhysicsStep() {
   t.SetPosition(feet);
   t.SetRotation(UpdateRotation(t.Rotation(), velocity_, dt));
   // Colliders of the moved object must be where it is for the next queries.
-  if (feet != start) physics.SyncTransforms();
+  if (feet != start) {
+    physics.SyncTransforms();
+    RecordTrail(start, feet);
+  }
+}
+
+void CharacterMover::RecordTrail(const Vec3& from, const Vec3& feet) {
+  constexpr float kTrailStep = 0.25f;  // metres between recorded points, as the agents' trails
+  constexpr std::size_t kMaxTrail = 8192;
+  const auto* nav = world().FindSystem<Navigation>();
+  if (!nav || !nav->RecordTrails()) return;
+  if (trail_.empty()) trail_.push_back(from);  // where the walk began
+  if ((glm::length(trail_.back() - feet) >= kTrailStep && trail_.size() < kMaxTrail))
+    trail_.push_back(feet);
 }
 
 }  // namespace engine

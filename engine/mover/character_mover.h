@@ -18,6 +18,7 @@
 // std::function hooks; the hero controller does the former.
 
 #include <functional>
+#include <vector>
 
 #include "engine/handle.h"
 #include "engine/physics/layers.h"
@@ -99,6 +100,8 @@ class CharacterMover : public Component {
   Collider* GroundCollider() const { return ground_; }
   Vec3 Velocity() const { return velocity_; }
   void SetVelocity(const Vec3& v) { velocity_ = v; }
+  /// Positions (feet) moved through so far, when the navigation records trails.
+  const std::vector<Vec3>& Trail() const { return trail_; }
 
   // --- Hooks ---
   std::function<Vec3()> inputHook;                           ///< Replaces the set input direction.
@@ -131,8 +134,11 @@ class CharacterMover : public Component {
   Vec3 SlideMove(Vec3 feet, Vec3 delta, bool keepHorizontal);
   bool Walkable(const Vec3& normal) const;
 
+  void RecordTrail(const Vec3& from, const Vec3& feet);
+
   Vec3 input_{0};
   Vec3 velocity_{0};
+  std::vector<Vec3> trail_;
   MoverMode mode_ = MoverMode::Walking;
   int customMode_ = 0;
   bool sprint_ = false;

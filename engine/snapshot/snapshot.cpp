@@ -24,6 +24,7 @@ constexpr Rgb kGround{92, 122, 70};
 constexpr Rgb kWalls{168, 160, 150};
 constexpr Rgb kNavTint{70, 130, 230};
 constexpr Rgb kTrail{255, 150, 40};
+constexpr Rgb kMoverTrail{200, 60, 220};  // the hero's way, beside his magenta disc
 constexpr Rgb kPath{255, 230, 40};
 constexpr Rgb kAgent{230, 40, 40};
 constexpr Rgb kLostAgent{120, 120, 255};
@@ -212,6 +213,10 @@ SnapshotImage RenderSnapshot(World& world, const SnapshotOptions& options) {
   }
   for (NavAgent* a : agents)
     cv.Disc(cv.ToPixel(a->transform().Position()), std::max(2.0f, a->radius * ppm), a->IsOnNavMesh() ? kAgent : kLostAgent);
+  for (CharacterMover* m : world.FindObjectsOfType<CharacterMover>()) {
+    const auto& trail = m->Trail();
+    for (std::size_t i = 1; i < trail.size(); ++i) cv.Line(cv.ToPixel(trail[i - 1]), cv.ToPixel(trail[i]), kMoverTrail, 2);
+  }
   for (CharacterMover* m : world.FindObjectsOfType<CharacterMover>())
     cv.Disc(cv.ToPixel(m->transform().Position()), std::max(2.0f, m->radius * ppm), kMover);
   if (physics)

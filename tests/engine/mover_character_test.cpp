@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/mover/character_mover.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
 
 namespace {
@@ -337,6 +339,43 @@ TEST(MoverTown, ClimbsTheStairsToTheWallWalk) {
   EXPECT_LT(p.z, 10.5f);
   EXPECT_GT(p.z, 9.0f);
   EXPECT_EQ(m->Mode(), MoverMode::Walking);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoverTest, KeepsItsTrailOnlyWhileTheNavigationRecordsTrails) {
+  Ground();
+  CharacterMover* m = Mover({0, 0, 0});
+  m->SetInputDirection({0, 0, 1});
+  world.RunSeconds(0.5);
+  EXPECT_TRUE(m->Trail().empty()) << "nothing asked for trails";
+
+  world.System<engine::Navigation>().SetRecordTrails(true);
+  const Vec3 from = m->transform().Position();
+  world.RunSeconds(1);
+  const auto& trail = m->Trail();
+  ASSERT_GE(trail.size(), 10u);
+  EXPECT_LT(engine::Distance(trail.front(), from), 0.2f) << "begins where it was when recording began";
+  for (std::size_t i = 1; i < trail.size(); ++i) EXPECT_GE(engine::Distance(trail[i - 1], trail[i]), 0.25f - 1e-4f);
+  EXPECT_LT(engine::Distance(trail.back(), m->transform().Position()), 0.3f) << "up to where it stands";
+  m->SetInputDirection({0, 0, 0});
+  world.RunSeconds(0.5);  // comes to a stop
+  const std::size_t walked = trail.size();
+  world.RunSeconds(1);
+  EXPECT_EQ(m->Trail().size(), walked) << "standing adds nothing";
+
+  // The picture draws the way it walked.
+  const engine::SnapshotImage img = engine::RenderSnapshot(world);
+  const Vec3 mid = (trail.front() + trail[trail.size() / 2]) * 0.5f;
+  int col = 0, row = 0;
+  img.PixelOf(mid.x, mid.z, col, row);
+  ASSERT_TRUE(col >= 0 && row >= 0 && col < img.width && row < img.height);
+  const std::size_t at = (std::size_t(row) * std::size_t(img.width) + std::size_t(col)) * 3;
+  EXPECT_EQ(img.rgb[at], 200);
+  EXPECT_EQ(img.rgb[at + 1], 60);
+  EXPECT_EQ(img.rgb[at + 2], 220);
 }
 
 }  // namespace

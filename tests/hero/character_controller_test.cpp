@@ -8,6 +8,7 @@
 
 #include "core/config/game_data.h"
 #include "core/markers/scene_markers.h"
+#include "hero/camera_smooth_follow.h"
 #include "hero_town.h"
 
 namespace {
@@ -48,7 +49,10 @@ TEST_F(HeroPlay, TheJoystickWalksHimIntoTheSquareAlongTheCamerasForward) {
   EXPECT_GT(hero->transform().Forward().z, 0.99f) << "turned to face the way he walks";
 
   // Turn the camera a quarter to the right: the same push now walks him along +x.
-  world.Find("Cameras/Main")->transform.SetRotation(engine::YawRotation(90));
+  auto* camera = world.FindObjectOfType<hero::CameraSmoothFollow>();
+  ASSERT_NE(camera, nullptr);
+  camera->SetAngle(90);
+  world.Step();
   const Vec3 turned = Position();
   world.RunSeconds(1);
   EXPECT_GT(Position().x - turned.x, 3.0f);

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "battle/ground.h"
+#include "core/partners.h"
+#include "core/sound/audio_manager.h"
+#include "core/state/player_state_controller.h"
+#include "core/zones/interact_tag.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 
@@ -142,6 +147,28 @@ void LootPickup::SetQuantity(int amount, bool vanish) {
   vanish_ = vanish;
   CancelTimer("Vanish");
   if (vanish) StartTimer("Vanish", _vanishTime, 0, [this] { world().Destroy(&gameObject()); });
+}
+
+void LootPickup::OnTriggerEnter(engine::Collider& other) {
+  if (_kind != LootSpawner::Drop::Coin && _kind != LootSpawner::Drop::Gem) return;
+  if (taken_ || !other.CompareTag(core::kInteractLayerTag)) return;
+  auto& w = world();
+  auto& state = core::PlayerStateController::I(w);
+  auto* sound = core::AudioManager::I(w);
+  auto* hero = w.Instance<core::IPlayerCharacter>();
+  if (_kind == LootSpawner::Drop::Coin) {
+    // Coins found in preparation or war are written with the next save.
+    state.AddCoins(amount_, core::CurrentWorldMode(w) == core::WorldModes::PIECE);
+    if (sound) sound->CoinCollectd();
+    if (hero) hero->GoldCollectParticle();
+  } else {
+    if (sound) sound->GemCollected();
+    state.AddGems(amount_, true);
+    if (hero) hero->GemCollectParticle();
+  }
+  CancelTimer("Vanish");
+  taken_ = true;  // gone at the frame's end: a second touch before then takes nothing
+  w.Destroy(&gameObject());
 }
 
 void LootPickup::SetItem(LootSpawner::ItemType type, int number) {

@@ -86,7 +86,9 @@ class LootSpawner : public engine::Component {
 };
 
 /// A dropped pickup until the economy's own take its place: what it holds,
-/// and, for a coin or gem, its vanishing. Picking it up is not done here.
+/// and, for a coin or gem, its vanishing. The hero's interaction volume
+/// picks up coins and gems; items and cards wait for the equipment and the
+/// cards, which are not in the game yet.
 class LootPickup : public engine::Component, public ILootAmount, public ILootItem {
  public:
   LootSpawner::Drop _kind = LootSpawner::Drop::Coin;
@@ -97,6 +99,7 @@ class LootPickup : public engine::Component, public ILootAmount, public ILootIte
   }
 
   void SetQuantity(int amount, bool vanish) override;
+  void OnTriggerEnter(engine::Collider& other) override;
   void SaveHighestValueFound() override;
   /// The equipment this is: its type and number.
   void SetItem(LootSpawner::ItemType type, int number);
@@ -111,6 +114,7 @@ class LootPickup : public engine::Component, public ILootAmount, public ILootIte
   bool vanish_ = false;
   LootSpawner::ItemType itemType_ = LootSpawner::ItemType::WEAPON;
   int itemNumber_ = 0;
+  bool taken_ = false;
 };
 
 }  // namespace war

@@ -1,0 +1,55 @@
+// castle played with a script that walks the hero, stops him and runs him
+// back: one line for each thing he takes up, with the time he began it, and
+// a picture of the town with the way he went.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "castle_run.h"
+#include "temp_dir.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(CastleHero, AScriptedWalkAndRunPrintTheHerosDoingsAndDrawHisWay) {
+  TempDir dir;
+  const std::string script = dir / "walk.jsonl";
+  std::ofstream(script) << "{\"t\": 2, \"joystick\": [0, 1]}\n"
+                           // a stop too short to be told
+                           "{\"t\": 3.5, \"joystick\": [0, 0]}\n"
+                           "{\"t\": 3.8, \"joystick\": [0, 1]}\n"
+                           "{\"t\": 5, \"joystick\": [0, 0]}\n"
+                           "{\"t\": 7, \"button\": \"Run\"}\n"
+                           "{\"t\": 7.5, \"joystick\": [0, -1]}\n"
+                           "{\"t\": 9.5, \"joystick\": [0, 0]}\n";
+  const std::string picture = dir / "hero.png";
+  const auto run = testing_support::RunCastle("--seconds 12 --input " + script + " --snapshot " + picture +
+                                              " --data-dir " + dir / "data");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  // The script's times count from the program's start, the lines' from the
+  // start of play a little over a second later.
+  EXPECT_TRUE(run.Has("       00:00 hero walks\n       00:03 hero stands\n       00:06 hero runs\n"
+                      "       00:08 hero stands\n")) << run.out;
+  EXPECT_EQ(Count(run.out, " hero "), 4) << "the short stop and the first stand are not told\n" << run.out;
+  ASSERT_TRUE(std::filesystem::exists(picture)) << run.out;
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+}
+
+TEST(CastleHero, WithoutAScriptTheHeroStandsAndIsNotTold) {
+  TempDir dir;
+  const auto run = testing_support::RunCastle("--seconds 20 --data-dir " + dir / "data");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(Count(run.out, " hero "), 0) << run.out;
+}
+
+}  // namespace
