@@ -68,6 +68,7 @@ app::SessionOptions SessionFor(const CastleOptions& o) {
   s.world.seed = o.seed;
   s.world.dataDir = o.dataDir;
   s.world.assetsDir = o.assetsDir;
+  s.world.dataErrorsEndTheRun = true;  // a broken asset found in play is the run's one error line
   s.clock = o.hash ? app::DeviceClock::Reproducible : app::DeviceClock::FromLaunch;
   s.warningsOnly = o.scene.empty() && !o.verbose;
   s.inputScript = o.inputScript;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/config/game_data.h"
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
@@ -54,6 +55,19 @@ void FollowGameClockFromLaunch(engine::World& world) {
   });
 }
 
+/// What the game reads beside its scenes. The engine takes the input map and
+/// the layer names as optional (tests build worlds without them); the game
+/// does not start without them.
+void CheckGameAssets(engine::World& world) {
+  auto& assets = world.Assets();
+  assets.Get("scenes", kLoadingScene);  // the first thing a player would miss
+  for (const char* config : {"InputMap", "Layers", "SpritesDb"}) assets.Get("config", config);
+  core::GameData::Data(world);
+  if (!world.System<engine::Localisation>().HasLanguage(engine::Localisation::kDefaultLanguage))
+    throw engine::LoadError(assets.Root() + "/localisation/" + engine::Localisation::kDefaultLanguage + ".json", "",
+                            "no table of the default language");
+}
+
 engine::WorldOptions WithDataDir(engine::WorldOptions options, const std::string& dataDir) {
   if (!dataDir.empty()) options.dataDir = dataDir;
   return options;
@@ -101,6 +115,7 @@ PlaySession::~PlaySession() = default;
 
 bool PlaySession::LoadAsAPlayer(std::string& error) {
   engine::World& world = *world_;
+  CheckGameAssets(world);
   world.LoadScene(kLoadingScene);
   auto* loading = world.Instance<core::LoadingContext>();
   if (!loading) {
