@@ -5,6 +5,11 @@
 // the background load of the town, a tap, the play command, then the day
 // cycle for --days N (default 1) or --seconds S, one line per mode change.
 // With --scene it loads that scene directly and runs it (engine checks).
+//
+// Exit codes: 0; 1 the screens' dump failed; 2 a bad option or asset (one
+// line); 3 the picture failed; 4 a data file could not be saved (one line
+// naming them); SIGTERM, SIGINT and SIGHUP end it by that signal, after the
+// frame under way and the pending saves.
 
 #include <charconv>
 #include <chrono>
@@ -61,11 +66,12 @@ CLI::Option* AddWhole(CLI::App& app, const std::string& name, T& out, T min, T m
                                                std::to_string(max) + ", not " + Quoted(text));
         out = value;
       },
-      help);
+      help)
+      ->type_name("N");
 }
 
-/// An option read as game seconds: a finite number above min (or at it, when
-/// it may be min), at most kMaxSeconds.
+/// An option read as game seconds: a finite number above 0 (or 0 itself,
+/// when zeroAllowed), at most kMaxSeconds.
 CLI::Option* AddSeconds(CLI::App& app, const std::string& name, double& out, bool zeroAllowed, const std::string& help) {
   return app.add_option_function<std::string>(
       name,
@@ -81,7 +87,8 @@ CLI::Option* AddSeconds(CLI::App& app, const std::string& name, double& out, boo
                                                " to " + limit.str() + ", not " + Quoted(text));
         out = value;
       },
-      help);
+      help)
+      ->type_name("SECONDS");
 }
 
 void AddOptions(CLI::App& app, CastleOptions& o) {
