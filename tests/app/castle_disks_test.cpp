@@ -203,7 +203,7 @@ TEST(CastleSignals, TermIntAndHupFinishTheFrameSaveAndEndByTheSignal) {
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.ReadUntil("day 1  00:00 peace", Clock::now() + std::chrono::seconds(60))) << run.Out();
     // Into play, where the game time is saved every second.
-    usleep(700'000);
+    usleep(500'000);
     run.Signal(s);
     const int status = run.Wait();
     const std::string& out = run.Out();
@@ -213,11 +213,14 @@ TEST(CastleSignals, TermIntAndHupFinishTheFrameSaveAndEndByTheSignal) {
     EXPECT_NE(out.find("castle: stopped by " + name), std::string::npos) << out;
     EXPECT_FALSE(AnyTemporary(data)) << out;
     EXPECT_EQ(SummaryErrorLines(out), 0) << out;
-    // The pending game time was written: the next start goes on from it.
     const auto prefs = nlohmann::json::parse(dir.Read("data/prefs.json"), nullptr, false);
     ASSERT_TRUE(prefs.is_object()) << dir.Read("data/prefs.json");
+    // The pending game time was written: the next start goes on from where it stopped.
+    std::smatch now;
+    ASSERT_TRUE(std::regex_search(out, now, std::regex(R"(now (\w+)( at \d+ s)?; stopped)"))) << out;
     Castle next({"--frames", "10", "--data-dir", data}, dir.Path());
     EXPECT_EQ(StatusText(next.Wait()), "exit 0") << next.Out();
-    EXPECT_NE(next.Out().find("play from saved peace"), std::string::npos) << next.Out();
+    const std::string from = "play from saved " + now[1].str() + (now[1] == "peace" ? now[2].str() : "");
+    EXPECT_NE(next.Out().find(from), std::string::npos) << from << "\n" << next.Out();
   }
 }
