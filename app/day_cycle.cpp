@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/stop_signals.h"
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
@@ -22,7 +23,7 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   const auto& settings = core::GameData::Data(world_).ModeSettings;
   const double dayLength = std::max(0.0f, settings.PeaceModeLengthSeconds) + std::max(0.0f, settings.PrepModeLengthSeconds);
   // Days also stop once they have had twice their share of time.
-  run_.cap = limits.days * 2 * (dayLength + limits.warLimit) + 60;
+  run_.cap = double(limits.days) * 2 * (dayLength + limits.warLimit) + 60;
   run_.day = world_.Prefs().GetInt("CurrentDay", 1);
   defeat_ = DefeatSeen{};
   const bool ownDefeat = !world_.Instance<battle::IDefeatScreen>();
@@ -38,6 +39,11 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
       run_.waveToTell.reset();
     }
     Replay();
+    if (const int signal = StopSignal()) {
+      run_.result.stop = Stop::Signal;
+      run_.result.signal = signal;
+      break;
+    }
     if (LimitReached()) break;
     beforeStep.Invoke();
     world_.Step();

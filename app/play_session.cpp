@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/stop_signals.h"
 #include "core/config/game_data.h"
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
@@ -122,17 +123,25 @@ bool PlaySession::LoadAsAPlayer(std::string& error) {
     error = std::string("the scene ") + kLoadingScene + " has no loading screen";
     return false;
   }
-  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed(); }, kLoadingLimit) || loading->Failed()) {
+  // A stop signal ends the load after its frame.
+  const auto stopped = [&error] {
+    if (!StopSignal()) return false;
+    error = "stopped by " + SignalName(StopSignal()) + " while loading";
+    return true;
+  };
+  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed() || StopSignal(); }, kLoadingLimit) ||
+      loading->Failed()) {
     error = std::string("the game scene ") + core::LoadingContext::kGameScene + " did not load";
     return false;
   }
+  if (stopped()) return false;
   // The player's tap; the screen closes when its animation ends.
   world.System<engine::Input>().TapPointer();
-  if (!world.RunUntil([&] { return !loading->IsEnabled.Get(); }, kLoadingLimit)) {
+  if (!world.RunUntil([&] { return !loading->IsEnabled.Get() || StopSignal(); }, kLoadingLimit)) {
     error = "the loading screen did not close after the tap";
     return false;
   }
-  return true;
+  return !stopped();
 }
 
 bool PlaySession::PressPlay(std::string& error) {

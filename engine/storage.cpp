@@ -55,14 +55,19 @@ bool WriteAllAndSync(const std::string& path, const std::string& bytes) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return false;
     }
     p += n;
     left -= std::size_t(n);
   }
-  bool ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced) errno = error;
+  return synced && closed;
 }
 
 void SyncDir(const std::string& path) {
@@ -81,7 +86,7 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
   if (!parent.empty()) fs::create_directories(parent, ec);
   const std::string tmp = path + ".tmp";
   if (!WriteAllAndSync(tmp, bytes)) {
-    log_.Error("Can't write " + tmp + ": " + std::strerror(errno));
+    lastWriteError_ = "can't write " + tmp + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return false;
   }
@@ -96,13 +101,33 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
   }
   if (fault_) fault_(SaveStage::BackupMade, path);
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    log_.Error("Can't replace " + path + ": " + std::strerror(errno));
+    lastWriteError_ = "can't replace " + path + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return false;
   }
   SyncDir(path);
   if (fault_) fault_(SaveStage::Renamed, path);
+  unsaved_.erase(path);
+  // Once every file is saved again, the next failure is told at once.
+  if (unsaved_.empty()) {
+    lastUnsavedLine_.reset();
+    untold_ = 0;
+  }
   return true;
+}
+
+void FileStore::ReportUnsaved(const std::string& path, const std::string& line) {
+  unsaved_.insert(path);
+  const std::optional<double> now = seconds_ ? std::optional<double>(seconds_()) : std::nullopt;
+  const bool due = !lastUnsavedLine_ || (now && *lastUnsavedLine_ + kUnsavedLinePeriod <= *now);
+  if (!due) {
+    ++untold_;
+    return;
+  }
+  if (!lastUnsavedLine_) log_.Error(line + "; the game plays on and saves again at the next save point");
+  else log_.Error(line + " (" + std::to_string(untold_) + " more failed saves since the last line)");
+  lastUnsavedLine_ = now.value_or(0);
+  untold_ = 0;
 }
 
 bool FileStore::Append(const std::string& path, const std::string& text) {
@@ -157,7 +182,7 @@ Preferences::~Preferences() {
 
 void Preferences::Load() {
   values_.clear();
-  dirty_ = false;
+  dirty_ = changed_ = false;
   using nlohmann::json;
   json parsed;
   auto parses = [&](const std::string& text) {
@@ -200,17 +225,17 @@ std::string Preferences::GetString(const std::string& key, const std::string& fa
   return fallback;
 }
 
-void Preferences::SetInt(const std::string& key, int value) { values_[key] = value; dirty_ = true; }
-void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; dirty_ = true; }
-void Preferences::SetString(const std::string& key, const std::string& value) { values_[key] = value; dirty_ = true; }
+void Preferences::SetInt(const std::string& key, int value) { values_[key] = value; dirty_ = changed_ = true; }
+void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; dirty_ = changed_ = true; }
+void Preferences::SetString(const std::string& key, const std::string& value) { values_[key] = value; dirty_ = changed_ = true; }
 
 void Preferences::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) dirty_ = true;
+  if (values_.erase(key)) dirty_ = changed_ = true;
 }
 
 void Preferences::DeleteAll() {
   values_.clear();
-  dirty_ = true;
+  dirty_ = changed_ = true;
 }
 
 std::string Preferences::Serialize() const {
@@ -224,9 +249,14 @@ std::string Preferences::Serialize() const {
 }
 
 bool Preferences::Save() {
+  changed_ = false;
   if (!dirty_) return true;
   if (files_.DataDir().empty()) return false;
-  if (!files_.WriteAtomic(files_.PathOf(kFileName), Serialize())) return false;
+  const std::string path = files_.PathOf(kFileName);
+  if (!files_.WriteAtomic(path, Serialize())) {
+    files_.ReportUnsaved(path, std::string("Can't save ") + kFileName + " (" + files_.LastWriteError() + ")");
+    return false;
+  }
   dirty_ = false;
   return true;
 }

@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -31,8 +33,21 @@ class FileStore {
 
   std::optional<std::string> ReadText(const std::string& path) const;
   bool Exists(const std::string& path) const;
-  /// Whole-file atomic write; false (and one error line) on failure.
+  /// Whole-file atomic write; false on failure, with the reason in
+  /// LastWriteError(). The caller reports it through ReportUnsaved.
   bool WriteAtomic(const std::string& path, const std::string& bytes);
+  const std::string& LastWriteError() const { return lastWriteError_; }
+
+  /// A save that did not reach the disk. A failing disk fails every save, so
+  /// the first failure is an error line and later ones at most one line a
+  /// minute (of the clock's time), telling how many failed meanwhile. The
+  /// file counts as unsaved until a write of it succeeds.
+  void ReportUnsaved(const std::string& path, const std::string& line);
+  /// Paths whose latest write failed.
+  const std::set<std::string>& Unsaved() const { return unsaved_; }
+  /// Seconds for the pace of the failure lines; without it, only the first is told.
+  void SetClock(std::function<double()> seconds) { seconds_ = std::move(seconds); }
+  static constexpr double kUnsavedLinePeriod = 60;
   /// Appends text to a file, creating it when missing.
   bool Append(const std::string& path, const std::string& text);
   bool Remove(const std::string& path);
@@ -54,6 +69,11 @@ class FileStore {
   std::string dataDir_;
   Log& log_;
   std::function<void(SaveStage, const std::string&)> fault_;
+  std::string lastWriteError_;
+  std::set<std::string> unsaved_;
+  std::function<double()> seconds_;
+  std::optional<double> lastUnsavedLine_;  ///< When the last failure line was written.
+  int untold_ = 0;                         ///< Failures since that line.
 };
 
 /// Key-value preferences: int, float and string values in "prefs.json".
@@ -79,6 +99,11 @@ class Preferences {
   /// Writes pending changes now; false if the write failed.
   bool Save();
   bool Dirty() const { return dirty_; }
+  /// The end of a frame's save: only when something changed since the last
+  /// try, so a failing disk is tried again at the next change, not every frame.
+  void SaveChanges() {
+    if (changed_) Save();
+  }
   /// Reads the file again, dropping unsaved changes.
   void Load();
   std::string Serialize() const;
@@ -88,7 +113,8 @@ class Preferences {
   FileStore& files_;
   Log& log_;
   std::map<std::string, Value> values_;
-  bool dirty_ = false;
+  bool dirty_ = false;    ///< The file lags the values.
+  bool changed_ = false;  ///< A change since the last write was tried.
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ World::World(WorldOptions options)
   }
   clock_.frameTime = options_.frameTime;
   files_ = std::make_unique<FileStore>(options_.dataDir.empty() ? FileStore::DefaultDataDir() : options_.dataDir, log_);
+  files_->SetClock([this] { return clock_.unscaledTime; });
   prefs_ = std::make_unique<Preferences>(*files_, log_);
   routines_ = std::make_unique<RoutineScheduler>(*this);
 }
@@ -569,7 +570,7 @@ void World::EndOfFrame() {
   AdvanceAsyncLoads();
   Compact();
   RunSystems(4, [](WorldSystem& s) { s.EndOfFrame(); });
-  if (prefs_->Dirty()) prefs_->Save();
+  prefs_->SaveChanges();
 }
 
 void World::RunFrames(std::uint64_t frames) {

@@ -66,7 +66,7 @@ bool SaveFileOwner::WriteText(const std::string& text) {
     fileService_->StringToFile(text, filePath_);
     return true;
   } catch (const std::exception& e) {
-    world_.GetLog().Error("Can't save " + filename_ + ".json (" + e.what() + "); the game keeps its state and saves it again next time");
+    world_.Files().ReportUnsaved(filePath_, "Can't save " + filename_ + ".json (" + e.what() + ")");
     return false;
   }
 }

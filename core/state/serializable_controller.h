@@ -74,8 +74,8 @@ class AbstractSerializableController : public detail::SaveFileOwner {
   virtual ~AbstractSerializableController() = default;
 
   /// Writes the whole tree as compact JSON, then OnDataSaved. A failed write
-  /// is an error line and false: the memory keeps the values and the next
-  /// save writes them.
+  /// is reported (FileStore::ReportUnsaved: one line, not one a save) and
+  /// false: the memory keeps the values and the next save writes them.
   bool SaveData() {
     if (!WriteText(SaveJsonText(data_->ToJson()))) return false;
     OnDataSaved();
