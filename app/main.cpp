@@ -67,6 +67,7 @@ app::SessionOptions SessionFor(const CastleOptions& o) {
   app::SessionOptions s;
   s.world.seed = o.seed;
   s.world.dataDir = o.dataDir;
+  s.world.lockDataDir = true;  // a second copy on the folder would tear the first one's saves
   s.world.assetsDir = o.assetsDir;
   s.clock = o.hash ? app::DeviceClock::Reproducible : app::DeviceClock::FromLaunch;
   s.warningsOnly = o.scene.empty() && !o.verbose;
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
   try {
     return options.scene.empty() ? PlayGame(options) : RunScene(options);
   } catch (const engine::LoadError& e) {
+    return Fail(e.what());
+  } catch (const engine::DataFolderInUse& e) {
     return Fail(e.what());
   }
 }
