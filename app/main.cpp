@@ -137,6 +137,7 @@ app::SessionOptions SessionFor(const CastleOptions& o) {
   app::SessionOptions s;
   s.world.seed = o.seed;
   s.world.dataDir = o.dataDir;
+  s.world.lockDataDir = true;  // a second copy on the folder would tear the first one's saves
   s.world.assetsDir = o.assetsDir;
   s.world.dataErrorsEndTheRun = true;  // a broken asset found in play is the run's one error line
   s.clock = o.hash ? app::DeviceClock::Reproducible : app::DeviceClock::FromLaunch;
@@ -284,6 +285,8 @@ int main(int argc, char** argv) {
   try {
     code = options.scene.empty() ? PlayGame(options) : RunScene(options);
   } catch (const engine::LoadError& e) {
+    code = Fail(e.what());
+  } catch (const engine::DataFolderInUse& e) {
     code = Fail(e.what());
   }
   // Everything is written and the world is gone: end as the signal would have.

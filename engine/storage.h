@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,16 +24,38 @@ class Stopwatch;
 /// simulate a crash at that point.
 enum class SaveStage { TempWritten, BackupMade, Renamed };
 
+/// Another running copy holds the data folder's lock; the text says which folder.
+class DataFolderInUse : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class FileStore {
  public:
+  /// The lock file in the data folder while a copy of the game uses it.
+  static constexpr const char* kLockFileName = "castle.lock";
+
   FileStore(std::string dataDir, Log& log);
+  ~FileStore();
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
 
   const std::string& DataDir() const { return dataDir_; }
   /// A path inside the data folder.
   std::string PathOf(const std::string& fileName) const;
 
+  /// Takes the data folder's advisory lock for as long as this store lives,
+  /// then removes the temporaries that killed copies left. Throws
+  /// DataFolderInUse when another copy holds it; a folder where no lock file
+  /// can be made (read-only) is used unlocked, with a warning.
+  void LockDataDir();
+  bool Locked() const { return lockFd_ >= 0; }
+
   std::optional<std::string> ReadText(const std::string& path) const;
+  /// Anything at the path, a folder too.
   bool Exists(const std::string& path) const;
+  /// A regular file (or a link to one) at the path.
+  bool IsFile(const std::string& path) const;
   /// Whole-file atomic write; false on failure, with the reason in
   /// LastWriteError(). The caller reports it through ReportUnsaved.
   bool WriteAtomic(const std::string& path, const std::string& bytes);
@@ -48,24 +71,35 @@ class FileStore {
   /// Seconds for the pace of the failure lines; without it, only the first is told.
   void SetClock(std::function<double()> seconds) { seconds_ = std::move(seconds); }
   static constexpr double kUnsavedLinePeriod = 60;
+  /// The temporary a save of path writes first; unique to this process, so
+  /// that two copies never write through the same name.
+  std::string TempPathOf(const std::string& path) const;
   /// Appends text to a file, creating it when missing.
   bool Append(const std::string& path, const std::string& text);
   bool Remove(const std::string& path);
-  /// Moves a damaged file aside as "<path>.damaged-<n>"; returns the new path.
+  /// Moves a damaged file (or whatever stands at its name) aside as
+  /// "<path>.damaged-<n>"; returns the new path, or "" when it can't be moved.
   std::string KeepAside(const std::string& path);
+  /// Copies a file aside under the same names and leaves it in place.
+  std::string CopyAside(const std::string& path);
   std::string BackupPathOf(const std::string& path) const { return path + ".bak"; }
 
   /// Loads a file through a parser; when the file is damaged (missing files
-  /// are not) it is kept aside with an error line and the backup is tried.
-  /// Returns the text that parsed, or nothing.
+  /// are not; unreadable ones and folders in its place are) it is kept aside
+  /// with an error line and the backup is tried, which is kept aside too
+  /// when damaged. A missing file with a good backup is a warning line.
+  /// Returns the text that parsed (from names its file), or nothing.
   std::optional<std::string> LoadWithRecovery(const std::string& path, const std::function<bool(const std::string&)>& parses,
-                                              const std::string& what);
+                                              const std::string& what, std::string* from = nullptr);
 
   void SetFaultHook(std::function<void(SaveStage, const std::string&)> hook) { fault_ = std::move(hook); }
 
   static std::string DefaultDataDir();
 
  private:
+  std::string AsideName(const std::string& path) const;
+  void RemoveStaleTemporaries();
+
   std::string dataDir_;
   Log& log_;
   std::function<void(SaveStage, const std::string&)> fault_;
@@ -74,6 +108,7 @@ class FileStore {
   std::function<double()> seconds_;
   std::optional<double> lastUnsavedLine_;  ///< When the last failure line was written.
   int untold_ = 0;                         ///< Failures since that line.
+  int lockFd_ = -1;
 };
 
 /// Key-value preferences: int, float and string values in "prefs.json".

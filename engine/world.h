@@ -38,6 +38,10 @@ class LoadError;
 struct WorldOptions {
   std::string assetsDir;        ///< Folders searched in order, ":" between; empty: the project's assets folder.
   std::string dataDir;          ///< Saves and preferences; empty: the user's data folder.
+  /// Hold the data folder's lock for the world's life (a game run; tests
+  /// that share a folder between worlds leave it off). A folder another
+  /// copy holds makes the constructor throw DataFolderInUse.
+  bool lockDataDir = false;
   std::uint64_t seed = 1;
   bool captureLog = false;      ///< Keep log lines for tests and stop echoing them.
   /// A data error that escapes a hook, routine, timer or scene load ends the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
@@ -34,30 +35,28 @@ ArmyStateController::ArmyStateController(engine::World& world)
 }
 
 void ArmyStateController::ValidateValues() {
-  bool dropped = false;
-  auto& units = data_->Units();
-  for (auto it = units.begin(); it != units.end();) {
-    if (*it && KnownType((*it)->UnitType()) && KnownPost((*it)->UnitLocation())) {
-      ++it;
-      continue;
+  std::vector<std::string> refused;
+  // An entry without a known type and post would be trained or counted as
+  // something nobody bought; an empty one (null) would train for nothing.
+  auto check = [&refused](auto& list, const char* name) {
+    auto kept = list;
+    kept.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& e = list[i];
+      const std::string at = std::string("/") + name + "/" + std::to_string(i);
+      if (!e) refused.push_back(at + " is empty");
+      else if (!KnownType(e->UnitType()) || !KnownPost(e->UnitLocation()))
+        refused.push_back(at + " (" + e->Id() + ") has " + TypeAndPost(e->UnitType(), e->UnitLocation()) +
+                          ", not a known unit type and post");
+      else kept.push_back(e);
     }
-    world_.GetLog().Error("ArmyData: roster entry " + (*it ? (*it)->Id() + " with " + TypeAndPost((*it)->UnitType(), (*it)->UnitLocation()) : std::string("(empty)")) +
-                          " is not a known unit type and post; dropped");
-    it = units.erase(it);
-    dropped = true;
-  }
-  auto& queue = data_->UnitsInProgress();
-  for (auto it = queue.begin(); it != queue.end();) {
-    if (*it && KnownType((*it)->UnitType()) && KnownPost((*it)->UnitLocation())) {
-      ++it;
-      continue;
-    }
-    world_.GetLog().Error("ArmyData: training entry " + (*it ? (*it)->Id() + " with " + TypeAndPost((*it)->UnitType(), (*it)->UnitLocation()) : std::string("(empty)")) +
-                          " is not a known unit type and post; dropped");
-    it = queue.erase(it);
-    dropped = true;
-  }
-  if (dropped) SaveData();
+    if (kept.size() != list.size()) list = std::move(kept);
+  };
+  check(data_->Units(), "Units");
+  check(data_->UnitsInProgress(), "UnitsInProgress");
+  if (refused.empty()) return;
+  RefuseLoaded(refused);
+  SaveData();
 }
 
 std::string ArmyStateController::NewGuid() {
