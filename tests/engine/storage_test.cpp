@@ -230,7 +230,7 @@ TEST(FileStore, AFolderInPlaceOfTheFileNeverCostsTheBackup) {
   EXPECT_FALSE(files.WriteAtomic(path, "new"));
   EXPECT_EQ(dir.Read("data/State.json.bak"), "good");
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_EQ(log.ErrorCount(), 1);
+  EXPECT_NE(files.LastWriteError().find(path), std::string::npos) << "the caller reports it: " << files.LastWriteError();
 }
 
 TEST(FileStore, TheDataFolderLockRefusesASecondCopyAndClearsWhatKilledCopiesLeft) {
