@@ -182,6 +182,8 @@ std::unique_ptr<InputScript> InputScript::Parse(const std::string& text, const s
 
 void InputScript::ApplyDue(double now, Input& input, World& world) {
   while (next_ < lines_.size() && lines_[next_].t <= now + kTimeEpsilon) {
+    if (lines_[next_].kind == Kind::Game)
+      if (const auto* g = input.FindScriptLineKind(lines_[next_].name); g && g->ready && !g->ready()) return;
     const Line& l = lines_[next_++];
     switch (l.kind) {
       case Kind::Axis: input.SetAxis(l.action, l.value); break;

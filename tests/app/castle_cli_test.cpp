@@ -132,6 +132,33 @@ TEST(CastleCli, TheEndsOfEachRangeAreTaken) {
   }
 }
 
+TEST(CastleScript, LinesDueWhileTheTownLoadsWaitForPlayInsteadOfBeingLost) {
+  // The new game's start replaces the state: a grant or a purchase made
+  // before it would be lost without a word.
+  TempDir dir;
+  const auto json = [&](const std::string& file) { return nlohmann::json::parse(dir.Read(file), nullptr, false); };
+  const auto coins = [&](const std::string& data) {
+    const auto state = json(data + "/State.json");
+    return state.is_object() ? state["Bank"].value("Coins", -1) : -1;
+  };
+  const auto trained = [&](const std::string& data) {
+    const auto army = json(data + "/ArmyData.json");
+    return army.is_object() ? army.value("Units", nlohmann::json::array()).size() +
+                                  army.value("UnitsInProgress", nlohmann::json::array()).size()
+                            : 0;
+  };
+  const std::string grant = dir.Write("grant.jsonl", "{\"t\": 0, \"coins\": 300}\n");
+  const std::string buy = dir.Write("buy.jsonl", "{\"t\": 0, \"coins\": 300}\n{\"t\": 0.5, \"buy\": \"swordsman\", \"post\": \"rest\"}\n");
+  const auto plain = RunCastle("--seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
+  const auto granted = RunCastle("--seconds 20 --hash --data-dir " + dir / "granted --input " + grant, dir.Path());
+  const auto bought = RunCastle("--seconds 20 --hash --data-dir " + dir / "bought --input " + buy, dir.Path());
+  ASSERT_EQ(plain.exitCode, 0) << plain.out;
+  ASSERT_EQ(granted.exitCode, 0) << granted.out;
+  ASSERT_EQ(bought.exitCode, 0) << bought.out;
+  EXPECT_EQ(coins("granted"), coins("plain") + 300);
+  EXPECT_EQ(trained("bought"), trained("plain") + 1);
+}
+
 TEST(CastleScript, HundredsOfLinesAtOneMomentAreAllDeliveredWithOneLineOfTheFullMessageLog) {
   TempDir dir;
   std::string lines;
