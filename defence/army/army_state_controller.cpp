@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -107,18 +108,60 @@ bool ArmyStateController::CanPlaceUnits() const {
   return !rebuild || !rebuild->Rebuilding();
 }
 
+namespace {
+
+/// The places left at the posts during one pass over the due units; the units
+/// it sends are counted at their posts only once the bus delivers them.
+class DuePlaces {
+ public:
+  explicit DuePlaces(const core::IPopulationCounts* counts) : counts_(counts) {}
+  /// Whether the post has a place for the type, which is then taken.
+  bool Take(core::UnitLocation post, core::UnitType type) {
+    if (!counts_) return true;
+    const int empty = counts_->EmptyPlaces(post, type);
+    if (empty < 0) return true;
+    int& taken = taken_[Group(post, type)];
+    if (empty - taken <= 0) return false;
+    ++taken;
+    return true;
+  }
+
+ private:
+  static int Group(core::UnitLocation post, core::UnitType type) {
+    const int shared = post == core::UnitLocation::Rest ? 0 : type == core::UnitType::Archer ? 1 : 0;
+    return static_cast<int>(post) * 2 + shared;
+  }
+  const core::IPopulationCounts* counts_;
+  std::map<int, int> taken_;
+};
+
+}  // namespace
+
 void ArmyStateController::SpawnDueUnits() {
   progressDataCache_.clear();
   if (!CanPlaceUnits()) return;
   const engine::WallTicks now = world_.Wall().Now();
   for (const auto& entry : data_->UnitsInProgress())
     if (entry->SpawnTime() <= now) progressDataCache_.push_back(entry);
+  if (progressDataCache_.empty()) return;
   auto& queue = data_->UnitsInProgress();
   auto& bus = core::MessageBus::Of(world_);
+  DuePlaces places(world_.FindObjectOfType<core::IPopulationCounts>());
+  int unmade = 0;
   for (const auto& entry : progressDataCache_) {
     queue.erase(std::find(queue.begin(), queue.end(), entry));
+    // No training makes more units than the town has places for: a unit due
+    // for a full post goes to rest (the post sends it there), and with the
+    // rest full too it is not made.
+    if (!places.Take(entry->UnitLocation(), entry->UnitType()) && !places.Take(core::UnitLocation::Rest, entry->UnitType())) {
+      ++unmade;
+      continue;
+    }
     bus.DispatchCommand(CreateArmyUnitCommand(entry->UnitType(), entry->UnitLocation(), NewGuid()));
   }
+  if (unmade > 0)
+    world_.GetLog().Warning("Training: " + std::to_string(unmade) + " units due were not made: the town has no place left for them");
+  if (unmade > 0) SaveData();
 }
 
 engine::Routine ArmyStateController::SpawnUnitsRoutine() {
