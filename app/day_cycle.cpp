@@ -1,6 +1,7 @@
 #include "app/day_cycle.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/stop_signals.h"
 #include "core/config/game_data.h"
@@ -81,7 +82,7 @@ bool DayCycle::OnModeChange(core::WorldModes mode) {
   using core::WorldModes;
   if (run_.last == WorldModes::WAR && mode == WorldModes::PIECE && run_.victory) {
     ++run_.daysDone;
-    run_.day = world_.Prefs().GetInt("CurrentDay", run_.day + 1);
+    run_.day = world_.Prefs().GetInt("CurrentDay", run_.day < std::numeric_limits<int>::max() ? run_.day + 1 : run_.day);
     run_.victory = false;
   }
   if (mode == WorldModes::WAR) BeginWar();

@@ -371,6 +371,13 @@ void Preferences::SetInt(const std::string& key, int value) { values_[key] = val
 void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; dirty_ = changed_ = true; }
 void Preferences::SetString(const std::string& key, const std::string& value) { values_[key] = value; dirty_ = changed_ = true; }
 
+int Preferences::Increment(const std::string& key) {
+  const int now = GetInt(key, 0);
+  const int next = now == std::numeric_limits<int>::max() ? now : now + 1;
+  SetInt(key, next);
+  return next;
+}
+
 void Preferences::DeleteKey(const std::string& key) {
   if (values_.erase(key)) dirty_ = changed_ = true;
 }

@@ -126,6 +126,9 @@ class Preferences {
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
+  /// Counts one more under the key (missing reads as 0); a count at the
+  /// largest int stays there rather than wrapping.
+  int Increment(const std::string& key);
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key);
   void DeleteAll();

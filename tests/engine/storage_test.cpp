@@ -218,6 +218,19 @@ TEST(Preferences, ValuesOutOfRangeOrOfTheWrongTypeReadAsTheirDefaultsWithOneWarn
   EXPECT_EQ(dir.Read("data/prefs.json.damaged-1"), text);
 }
 
+TEST(Preferences, ACountHeldAtTheLargestIntStaysThereInsteadOfWrapping) {
+  // The kill counters: an edited file may hold the largest int, which one
+  // more kill must not turn negative.
+  TempDir dir;
+  World world(testing_support::TestOptions(dir));
+  auto& p = world.Prefs();
+  EXPECT_EQ(p.Increment("Kills"), 1) << "a missing count starts from 0";
+  p.SetInt("Kills", 2147483646);
+  EXPECT_EQ(p.Increment("Kills"), 2147483647);
+  EXPECT_EQ(p.Increment("Kills"), 2147483647);
+  EXPECT_EQ(p.GetInt("Kills"), 2147483647);
+}
+
 TEST(FileStore, AFolderInPlaceOfTheFileNeverCostsTheBackup) {
   TempDir dir;
   Log log;
