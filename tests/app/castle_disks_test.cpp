@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "castle_child.h"
 #include "castle_run.h"
 #include "temp_dir.h"
 
@@ -33,82 +31,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-/// castle as a child process, its standard output and errors on one pipe.
-class Castle {
- public:
-  struct Limits {
-    std::optional<rlim_t> fileSize;  ///< RLIMIT_FSIZE in bytes, as `ulimit -f` sets it.
-  };
-  Castle(const std::vector<std::string>& args, const std::string& workDir, Limits limits = {}) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      dup2(fds[1], 2);
-      close(fds[0]);
-      close(fds[1]);
-      if (chdir(workDir.c_str()) != 0) _exit(126);
-      if (limits.fileSize) {
-        rlimit r{*limits.fileSize, *limits.fileSize};
-        setrlimit(RLIMIT_FSIZE, &r);
-      }
-      // The signals as a shell started from a terminal leaves them.
-      for (int s : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      std::vector<char*> argv{const_cast<char*>(CASTLE_BINARY)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    fd_ = fds[0];
+/// castle run as a shell started from a terminal runs it, its output and
+/// errors on one pipe.
+struct Castle : testing_support::CastleChild {
+  Castle(const std::vector<std::string>& args, const std::string& workDir, std::optional<rlim_t> fileSize = {})
+      : CastleChild(WithBinary(args), Options{workDir, "", fileSize, true}) {}
+  static std::vector<std::string> WithBinary(std::vector<std::string> args) {
+    args.insert(args.begin(), CASTLE_BINARY);
+    return args;
   }
-  ~Castle() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Started() const { return pid_ > 0 && fd_ >= 0; }
-  /// Reads until the text appears or the deadline passes; whether it appeared.
-  bool ReadUntil(const std::string& text, Clock::time_point deadline) {
-    while (out_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !ReadSome(int(left))) return out_.find(text) != std::string::npos;
-    }
-    return true;
-  }
-  void Signal(int s) { kill(pid_, s); }
-  /// Reads everything, then reaps: the wait status.
-  int Wait() {
-    while (ReadSome(-1)) {
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-  const std::string& Out() const { return out_; }
-
- private:
-  bool ReadSome(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char buf[8192];
-    const ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
-    out_.append(buf, std::size_t(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  bool reaped_ = false;
-  std::string out_;
+  int Wait() { return Reap(); }
 };
 
 /// "N error lines" of the summary line, or -1 when the run printed none.
@@ -172,7 +104,7 @@ TEST_P(CastleDisks, AFolderThatTakesNoWritesIsToldBoundedlyAndTheRunEndsNonZero)
     }
   }
   // 30 s of play: the game time is saved every second.
-  Castle run({"--seconds", "30", "--data-dir", data}, dir.Path(), {c.fileSize});
+  Castle run({"--seconds", "30", "--data-dir", data}, dir.Path(), c.fileSize);
   ASSERT_TRUE(run.Started());
   const int status = run.Wait();
   chmod(data.c_str(), 0755);
