@@ -1,7 +1,9 @@
 #include "app/day_cycle.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "app/stop_signals.h"
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
@@ -49,7 +51,7 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   const auto& settings = core::GameData::Data(world_).ModeSettings;
   const double dayLength = std::max(0.0f, settings.PeaceModeLengthSeconds) + std::max(0.0f, settings.PrepModeLengthSeconds);
   // Days also stop once they have had twice their share of time.
-  run_.cap = limits.days * 2 * (dayLength + limits.warLimit) + 60;
+  run_.cap = double(limits.days) * 2 * (dayLength + limits.warLimit) + 60;
   run_.day = world_.Prefs().GetInt("CurrentDay", 1);
   defeat_ = DefeatSeen{};
   const bool ownDefeat = !world_.Instance<battle::IDefeatScreen>();
@@ -68,6 +70,11 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
     }
     Replay();
     WatchHero();
+    if (const int signal = StopSignal()) {
+      run_.result.stop = Stop::Signal;
+      run_.result.signal = signal;
+      break;
+    }
     if (LimitReached()) break;
     beforeStep.Invoke();
     world_.Step();
@@ -105,7 +112,7 @@ bool DayCycle::OnModeChange(core::WorldModes mode) {
   using core::WorldModes;
   if (run_.last == WorldModes::WAR && mode == WorldModes::PIECE && run_.victory) {
     ++run_.daysDone;
-    run_.day = world_.Prefs().GetInt("CurrentDay", run_.day + 1);
+    run_.day = world_.Prefs().GetInt("CurrentDay", run_.day < std::numeric_limits<int>::max() ? run_.day + 1 : run_.day);
     run_.victory = false;
   }
   if (mode == WorldModes::WAR) BeginWar();

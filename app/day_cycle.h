@@ -41,11 +41,13 @@ enum class Stop {
   NoWave,       ///< A war began in a town with no wave to end it.
   WarTooLong,   ///< A war went on past the war limit.
   DaysTooLong,  ///< The days had twice their share of time and had not ended.
+  Signal,       ///< A stop signal came (stop_signals.h); the frame under way was finished.
 };
 
 struct PlayResult {
   Stop stop = Stop::Done;
   double limit = 0;  ///< Seconds: the war limit or the days' share that stopped the run.
+  int signal = 0;    ///< With Stop::Signal: which.
   double playSeconds = 0;
   int modeChanges = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/stop_signals.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
 #include "core/saves/saves_manager.h"
@@ -68,6 +69,7 @@ std::string StopReason(const PlayResult& play) {
     case Stop::NoWave: return "no enemy wave in the town yet, so nothing ends this war";
     case Stop::WarTooLong: return "the war went on for more than " + Clock(play.limit);
     case Stop::DaysTooLong: return "the days did not end within " + Clock(play.limit);
+    case Stop::Signal: return SignalName(play.signal) + ", once the frame was done";
   }
   return "";
 }

@@ -5,10 +5,20 @@
 // the background load of the town, a tap, the play command, then the day
 // cycle for --days N (default 1) or --seconds S, one line per mode change.
 // With --scene it loads that scene directly and runs it (engine checks).
+//
+// Exit codes: 0; 1 the screens' dump failed; 2 a bad option or asset (one
+// line); 3 the picture failed; 4 a data file could not be saved (one line
+// naming them); SIGTERM, SIGINT and SIGHUP end it by that signal, after the
+// frame under way and the pending saves.
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -17,6 +27,7 @@
 #include "app/day_report.h"
 #include "app/play_session.h"
 #include "app/run_report.h"
+#include "app/stop_signals.h"
 #include "engine/binding/registry.h"
 #include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
@@ -33,25 +44,68 @@ struct CastleOptions {
   bool verbose = false, hash = false, reportSaves = false, reportMemory = false;
 };
 
+/// Bounds of the numeric options: far past any run, short of every overflow.
+constexpr std::uint64_t kMaxFrames = 1'000'000'000'000;
+constexpr int kMaxDays = 1'000'000;
+constexpr double kMaxSeconds = 1e10;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+/// An option read as a whole number from min to max, in plain decimal digits:
+/// no sign on an unsigned one, nothing past the digits.
+template <class T>
+CLI::Option* AddWhole(CLI::App& app, const std::string& name, T& out, T min, T max, const std::string& help) {
+  return app.add_option_function<std::string>(
+      name,
+      [&out, name, min, max](const std::string& text) {
+        T value{};
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end || value < min || value > max)
+          throw CLI::ValidationError(name, "expects a whole number from " + std::to_string(min) + " to " +
+                                               std::to_string(max) + ", not " + Quoted(text));
+        out = value;
+      },
+      help)
+      ->type_name("N");
+}
+
+/// An option read as game seconds: a finite number above 0 (or 0 itself,
+/// when zeroAllowed), at most kMaxSeconds.
+CLI::Option* AddSeconds(CLI::App& app, const std::string& name, double& out, bool zeroAllowed, const std::string& help) {
+  return app.add_option_function<std::string>(
+      name,
+      [&out, name, zeroAllowed](const std::string& text) {
+        double value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        std::ostringstream limit;
+        limit << kMaxSeconds;
+        if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
+            (!zeroAllowed && value == 0) || value > kMaxSeconds)
+          throw CLI::ValidationError(name, std::string("expects game seconds, ") + (zeroAllowed ? "0" : "more than 0") +
+                                               " to " + limit.str() + ", not " + Quoted(text));
+        out = value;
+      },
+      help)
+      ->type_name("SECONDS");
+}
+
 void AddOptions(CLI::App& app, CastleOptions& o) {
   app.add_option("--scene", o.scene, "Load this scene directly and run it, instead of starting the game");
-  auto* secOpt = app.add_option("--seconds", o.seconds, "Game seconds to run (of play, when starting the game)")
-                     ->check(CLI::NonNegativeNumber);
-  auto* framesOpt = app.add_option("--frames", o.frames, "Frames to run")->excludes(secOpt);
-  app.add_option("--days", o.days, "Days of the day cycle to play (default 1; the game only)")
-      ->check(CLI::PositiveNumber)
+  auto* secOpt = AddSeconds(app, "--seconds", o.seconds, false, "Game seconds to run (of play, when starting the game)");
+  auto* framesOpt = AddWhole<std::uint64_t>(app, "--frames", o.frames, 1, kMaxFrames, "Frames to run")->excludes(secOpt);
+  AddWhole(app, "--days", o.days, 1, kMaxDays, "Days of the day cycle to play (default 1; the game only)")
       ->excludes(secOpt)
       ->excludes(framesOpt);
-  app.add_option("--war-limit", o.warLimit, "With --days: stop when a war lasts longer than this many game seconds")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
+  AddSeconds(app, "--war-limit", o.warLimit, false,
+             "With --days: stop when a war lasts longer than this many game seconds (default 900)");
   app.add_flag("--verbose", o.verbose, "Echo the log's info lines too (a game run shows warnings and errors only)");
-  app.add_option("--seed", o.seed, "Seed of the random source")->capture_default_str();
-  app.add_option("--data-dir", o.dataDir, "Folder for saves and preferences");
+  AddWhole<std::uint64_t>(app, "--seed", o.seed, 0, UINT64_MAX, "Seed of the random source (default 1)");
+  app.add_option("--data-dir", o.dataDir, "Folder for saves and preferences (default: the user's data folder)");
   app.add_option("--assets", o.assetsDir, "Folder of scenes, templates and configuration");
   auto* snapOpt = app.add_option("--snapshot", o.snapshotPath, "Write a top-down PNG picture of the world to this file");
-  app.add_option("--snapshot-at", o.snapshotAt, "Game second of the picture (default: the end of the run)")
-      ->check(CLI::NonNegativeNumber)
+  AddSeconds(app, "--snapshot-at", o.snapshotAt, true, "Game second of the picture (default: the end of the run)")
       ->needs(snapOpt);
   app.add_option("--input", o.inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", o.dumpScreens, "Write every screen context's values as JSON to this file at the end");
@@ -63,11 +117,29 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
                "written every frame) and print a fingerprint of the end state: positions, health and saves");
 }
 
+/// A given data folder is a folder, or can be made; the reason when not.
+std::optional<std::string> DataDirProblem(CLI::App& app, const std::string& dir) {
+  namespace fs = std::filesystem;
+  if (app.count("--data-dir") == 0) return std::nullopt;
+  if (dir.empty()) return std::string("--data-dir expects a folder, not an empty name");
+  std::error_code ec;
+  const auto status = fs::status(dir, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_directory(status)) return "--data-dir " + dir + " is not a folder";
+    return std::nullopt;
+  }
+  fs::create_directories(dir, ec);
+  if (ec) return "--data-dir " + dir + " can't be made: " + ec.message();
+  return std::nullopt;
+}
+
 app::SessionOptions SessionFor(const CastleOptions& o) {
   app::SessionOptions s;
   s.world.seed = o.seed;
   s.world.dataDir = o.dataDir;
+  s.world.lockDataDir = true;  // a second copy on the folder would tear the first one's saves
   s.world.assetsDir = o.assetsDir;
+  s.world.dataErrorsEndTheRun = true;  // a broken asset found in play is the run's one error line
   s.clock = o.hash ? app::DeviceClock::Reproducible : app::DeviceClock::FromLaunch;
   s.warningsOnly = o.scene.empty() && !o.verbose;
   s.inputScript = o.inputScript;
@@ -110,11 +182,27 @@ std::optional<double> EndRun(CastleRun& run, const CastleOptions& o) {
   return wall;
 }
 
+/// Exit codes besides 0, 2 (Fail) and a stop signal's own.
+constexpr int kDumpFailed = 1, kSnapshotFailed = 3, kNotSaved = 4;
+
+/// One line naming the data files whose last save failed; whether all were saved.
+bool AllSaved(engine::World& world) {
+  const auto& unsaved = world.Files().Unsaved();
+  if (unsaved.empty()) return true;
+  std::string names;
+  for (const auto& path : unsaved) names += (names.empty() ? "" : ", ") + std::filesystem::path(path).filename().string();
+  std::fflush(stdout);
+  std::fprintf(stderr, "castle: the progress was not saved: %s could not be written to %s (%s)\n", names.c_str(),
+               world.Files().DataDir().c_str(), world.Files().LastWriteError().c_str());
+  return false;
+}
+
 /// The summary line and the fingerprint; the exit code.
 int Summarise(CastleRun& run, const CastleOptions& o, const std::string& scene, double wall) {
   app::PrintRunSummary(run.world, scene, wall);
   if (o.hash) std::printf("hash %s\n", app::EndStateHash(run.world).c_str());
-  return run.snapshot.Failed() ? 3 : 0;
+  if (run.snapshot.Failed()) return kSnapshotFailed;
+  return AllSaved(run.world) ? 0 : kNotSaved;
 }
 
 app::PlayLimits LimitsFor(const CastleOptions& o) {
@@ -138,7 +226,7 @@ int PlayGame(const CastleOptions& o) {
   });
   const app::PlayResult play = days.Run(LimitsFor(o));
   const auto wall = EndRun(run, o);
-  if (!wall) return 1;
+  if (!wall) return kDumpFailed;
   app::PrintPlayed(run.world, play);
   std::string scenes;
   for (const auto& s : run.world.LoadedScenes()) scenes += (scenes.empty() ? "" : "+") + s;
@@ -151,20 +239,37 @@ int RunScene(const CastleOptions& o) {
   engine::World& world = run.world;
   world.LoadScene(o.scene);
   const double seconds = o.seconds == 0 && o.frames == 0 ? 60 : o.seconds;
+  // World::RunSeconds, ending early after the frame a stop signal came in.
+  const auto runSeconds = [&world](double s) {
+    const double end = world.Clock().time + s;
+    if (world.Clock().timeScale <= 0) return;
+    while (world.Clock().time + 1e-9 < end && !app::StopSignal()) world.Step();
+  };
   if (o.frames > 0) {
-    for (std::uint64_t i = 0; i < o.frames; ++i) {
+    for (std::uint64_t i = 0; i < o.frames && !app::StopSignal(); ++i) {
       run.snapshot.Due();
       world.Step();
     }
   } else if (o.snapshotAt >= 0 && o.snapshotAt < seconds) {
-    world.RunSeconds(o.snapshotAt);
+    runSeconds(o.snapshotAt);
     run.snapshot.Take();
-    world.RunSeconds(seconds - world.Clock().time);
+    runSeconds(seconds - world.Clock().time);
   } else {
-    world.RunSeconds(seconds);
+    runSeconds(seconds);
   }
   const auto wall = EndRun(run, o);
-  return wall ? Summarise(run, o, o.scene, *wall) : 1;
+  return wall ? Summarise(run, o, o.scene, *wall) : kDumpFailed;
+}
+
+/// Parses the command line; the exit code when the run ends here.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);  // --help
+    return Fail(e.what());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -173,10 +278,22 @@ int main(int argc, char** argv) {
   CLI::App app{"castle: a castle-defence and town-life game, run headless"};
   CastleOptions options;
   AddOptions(app, options);
-  CLI11_PARSE(app, argc, argv);
+  if (const auto code = Parse(app, argc, argv)) return *code;
+  if (const auto problem = DataDirProblem(app, options.dataDir)) return Fail(*problem);
+  app::CatchStopSignals();
+  int code = 0;
   try {
-    return options.scene.empty() ? PlayGame(options) : RunScene(options);
+    code = options.scene.empty() ? PlayGame(options) : RunScene(options);
   } catch (const engine::LoadError& e) {
-    return Fail(e.what());
+    code = Fail(e.what());
+  } catch (const engine::DataFolderInUse& e) {
+    code = Fail(e.what());
   }
+  // Everything is written and the world is gone: end as the signal would have.
+  if (const int signal = app::StopSignal()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "castle: stopped by %s\n", app::SignalName(signal).c_str());
+    app::EndBySignal(signal);
+  }
+  return code;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/stop_signals.h"
+#include "core/config/game_data.h"
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
 #include "core/util/main_thread_dispatcher.h"
@@ -54,6 +56,19 @@ void FollowGameClockFromLaunch(engine::World& world) {
   });
 }
 
+/// What the game reads beside its scenes. The engine takes the input map and
+/// the layer names as optional (tests build worlds without them); the game
+/// does not start without them.
+void CheckGameAssets(engine::World& world) {
+  auto& assets = world.Assets();
+  assets.Get("scenes", kLoadingScene);  // the first thing a player would miss
+  for (const char* config : {"InputMap", "Layers", "SpritesDb"}) assets.Get("config", config);
+  core::GameData::Data(world);
+  if (!world.System<engine::Localisation>().HasLanguage(engine::Localisation::kDefaultLanguage))
+    throw engine::LoadError(assets.Root() + "/localisation/" + engine::Localisation::kDefaultLanguage + ".json", "",
+                            "no table of the default language");
+}
+
 engine::WorldOptions WithDataDir(engine::WorldOptions options, const std::string& dataDir) {
   if (!dataDir.empty()) options.dataDir = dataDir;
   return options;
@@ -101,23 +116,32 @@ PlaySession::~PlaySession() = default;
 
 bool PlaySession::LoadAsAPlayer(std::string& error) {
   engine::World& world = *world_;
+  CheckGameAssets(world);
   world.LoadScene(kLoadingScene);
   auto* loading = world.Instance<core::LoadingContext>();
   if (!loading) {
     error = std::string("the scene ") + kLoadingScene + " has no loading screen";
     return false;
   }
-  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed(); }, kLoadingLimit) || loading->Failed()) {
+  // A stop signal ends the load after its frame.
+  const auto stopped = [&error] {
+    if (!StopSignal()) return false;
+    error = "stopped by " + SignalName(StopSignal()) + " while loading";
+    return true;
+  };
+  if (!world.RunUntil([&] { return loading->HasLoaded.Get() || loading->Failed() || StopSignal(); }, kLoadingLimit) ||
+      loading->Failed()) {
     error = std::string("the game scene ") + core::LoadingContext::kGameScene + " did not load";
     return false;
   }
+  if (stopped()) return false;
   // The player's tap; the screen closes when its animation ends.
   world.System<engine::Input>().TapPointer();
-  if (!world.RunUntil([&] { return !loading->IsEnabled.Get(); }, kLoadingLimit)) {
+  if (!world.RunUntil([&] { return !loading->IsEnabled.Get() || StopSignal(); }, kLoadingLimit)) {
     error = "the loading screen did not close after the tap";
     return false;
   }
-  return true;
+  return !stopped();
 }
 
 bool PlaySession::PressPlay(std::string& error) {

@@ -64,7 +64,9 @@ class PlaySession {
 
   engine::World& World() { return *world_; }
 
-  /// The loading screen, its load of the town and the player's tap; false with the reason.
+  /// The loading screen, its load of the town and the player's tap; false with
+  /// the reason. Throws engine::LoadError first when a file the game cannot
+  /// start without (its configuration, the default language) is missing or broken.
   bool LoadAsAPlayer(std::string& error);
   /// The start screen's play command; false with the reason.
   bool PressPlay(std::string& error);

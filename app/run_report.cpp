@@ -44,7 +44,7 @@ void ReportFilesAtStart(const std::string& folder) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto ext = it->path().extension();
-    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak") files.push_back(it->path());
+    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak" && ext != ".lock") files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   for (const auto& p : files) std::printf("loaded %s %s\n", p.filename().c_str(), ContentHash(p.string()).c_str());
@@ -52,11 +52,11 @@ void ReportFilesAtStart(const std::string& folder) {
 }
 
 void ReportSaves(engine::World& world) {
-  world.Files().SetFaultHook([](engine::SaveStage stage, const std::string& path) {
+  world.Files().SetFaultHook([&files = world.Files()](engine::SaveStage stage, const std::string& path) {
     const char* what = stage == engine::SaveStage::TempWritten ? "saving" : stage == engine::SaveStage::Renamed ? "saved" : nullptr;
     if (!what) return;
     const std::string name = std::filesystem::path(path).filename().string();
-    const std::string hash = ContentHash(stage == engine::SaveStage::TempWritten ? path + ".tmp" : path);
+    const std::string hash = ContentHash(stage == engine::SaveStage::TempWritten ? files.TempPathOf(path) : path);
     std::printf("%s %s %s\n", what, name.c_str(), hash.c_str());
     std::fflush(stdout);
   });

@@ -97,7 +97,7 @@ void EnemyUnit::DyingProcess() {
   BeforeIDie();
   auto& prefs = world().Prefs();
   const char* key = _kind == Kind::ORC ? kOrcsKilledKey : kGoblinsKilledKey;
-  prefs.SetInt(key, prefs.GetInt(key, 0) + 1);
+  prefs.Increment(key);
   if (auto* ai = gameObject().GetComponent<EnemyUnitAI>()) ai->Die();
 }
 

@@ -218,6 +218,9 @@ class IPopulationCounts {
  public:
   virtual ~IPopulationCounts() = default;
   virtual int LiveCount(UnitLocation post, UnitType type) const = 0;
+  /// Places the post has left for the type (melee places are shared, the
+  /// rest's hold all three types); negative when not known.
+  virtual int EmptyPlaces(UnitLocation post, UnitType type) const { return -1; }
 };
 
 /// NewPopulationController's zeroing of its live counts before the army is

@@ -15,7 +15,10 @@
 // Plain structs with a static Fields() are read as nested JSON objects; one
 // that also has `void Validate(FieldContext&) const` is checked after reading.
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -68,7 +71,38 @@ class FieldContext {
   std::string path;  ///< JSON pointer of the value being read.
 };
 
+/// The largest magnitude a number in data may have: a hundred times the
+/// largest tuning value the game ships (an upgrade's 10800), so that a stray
+/// exponent (a peace of 1e30 seconds) is refused at load instead of hanging
+/// or overflowing play.
+inline constexpr double kMaxDataMagnitude = 1e6;
+
 template <class T> concept HasFields = requires { &T::Fields; };
+
+/// An integer of data as V, refused when V cannot hold it (it would wrap).
+template <class V>
+V ReadInteger(const Json& j, FieldContext& ctx) {
+  using Limits = std::numeric_limits<V>;
+  bool fits;
+  if (j.is_number_unsigned()) {
+    fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(Limits::max());
+  } else {
+    const std::int64_t v = j.get<std::int64_t>();
+    fits = v >= 0 ? static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(Limits::max())
+                  : std::is_signed_v<V> && v >= static_cast<std::int64_t>(Limits::min());
+  }
+  if (!fits)
+    ctx.Fail("expected an integer from " + std::to_string(Limits::min()) + " to " + std::to_string(Limits::max()) + ", not " + j.dump());
+  return j.is_number_unsigned() ? static_cast<V>(j.get<std::uint64_t>()) : static_cast<V>(j.get<std::int64_t>());
+}
+
+/// A number of data, refused beyond kMaxDataMagnitude.
+template <class V>
+V ReadNumber(const Json& j, FieldContext& ctx) {
+  const double d = j.get<double>();
+  if (!(std::abs(d) <= kMaxDataMagnitude)) ctx.Fail("expected a number of at most 1e6 in size, not " + j.dump());
+  return static_cast<V>(d);
+}
 
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type { using Item = T; };
@@ -143,13 +177,13 @@ void ReadValue(const Json& j, V& out, FieldContext& ctx) {
     out = j.get<bool>();
   } else if constexpr (std::is_enum_v<V>) {
     if (!j.is_number_integer()) ctx.Fail("expected an integer");
-    out = static_cast<V>(j.get<long long>());
+    out = static_cast<V>(ReadInteger<std::underlying_type_t<V>>(j, ctx));
   } else if constexpr (std::is_integral_v<V>) {
     if (!j.is_number_integer()) ctx.Fail("expected an integer");
-    out = j.get<V>();
+    out = ReadInteger<V>(j, ctx);
   } else if constexpr (std::is_floating_point_v<V>) {
     if (!j.is_number()) ctx.Fail("expected a number");
-    out = j.get<V>();
+    out = ReadNumber<V>(j, ctx);
   } else if constexpr (std::is_same_v<V, std::string>) {
     if (!j.is_string()) ctx.Fail("expected a string");
     out = j.get<std::string>();
@@ -158,7 +192,7 @@ void ReadValue(const Json& j, V& out, FieldContext& ctx) {
     if (!j.is_array() || int(j.size()) != n) ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
     for (int i = 0; i < n; ++i) {
       if (!j[i].is_number()) ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
-      out[i] = j[i].get<float>();
+      out[i] = ReadNumber<float>(j[i], ctx);
     }
   } else if constexpr (std::is_same_v<V, Quat>) {
     Vec3 e;

@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/reflect.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -142,6 +143,9 @@ void RoutineScheduler::Resume(RoutineEntry& e) {
       std::string what = "unknown exception";
       try {
         std::rethrow_exception(err);
+      } catch (const LoadError& ex) {
+        world_.ReportDataError(ex);
+        return;
       } catch (const std::exception& ex) {
         what = ex.what();
       } catch (...) {

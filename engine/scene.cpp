@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/world.h"
 
@@ -147,10 +148,13 @@ GameObject* SceneBuilder::BuildInstance(const Json& spec, const std::string& fil
   try {
     tdoc = &world_.assets_.Get("templates", name);
   } catch (const LoadError& e) {
-    if (file.empty()) throw;
+    // A missing template is the placing file's error; a broken one is its own file's.
+    if (file.empty() || !world_.assets_.Absent("templates", name)) throw;
     throw LoadError(file, path + "/template", "missing template \"" + name + "\" (" + e.Message() + ")");
   }
   if (tdoc->is_object() && tdoc->contains("template")) throw LoadError(tfile, "/template", "a template's root cannot be an instance");
+  // Every template names its clones; a root without one is a blanked or cut file.
+  if (tdoc->is_object() && !tdoc->contains("name")) throw LoadError(tfile, "/name", "a template's root needs a \"name\"");
 
   templateStack_.push_back(name);
   scopes_.push_back(std::make_unique<Scope>());
@@ -210,7 +214,10 @@ void SceneBuilder::ApplyCommon(GameObject& o, const Json& spec, const std::strin
     int layer = -1;
     if (l.is_number_integer()) layer = l.get<int>();
     else if (l.is_string()) layer = world_.LayerByName(l.get<std::string>());
-    if (layer < 0 || layer > 31) throw LoadError(file, path + "/layer", "expected a layer number 0..31 or a known layer name");
+    if (layer < 0 || layer > 31)
+      throw LoadError(file, path + "/layer",
+                      l.is_string() ? "no layer \"" + l.get<std::string>() + "\" in " + world_.assets_.PathOf("config", "Layers")
+                                    : "expected a layer number 0..31 or a known layer name");
     o.layer_ = layer;
   }
   bool flag;
@@ -218,9 +225,16 @@ void SceneBuilder::ApplyCommon(GameObject& o, const Json& spec, const std::strin
   if (read("hidden", flag)) o.hidden_ = flag;
   if (read("persistent", flag) && flag) o.sceneId_ = 0;
   Vec3 v;
-  if (read("position", v)) o.transform.SetLocalPosition(v);
+  auto bounded = [&](const char* key) {
+    for (int i = 0; i < 3; ++i)
+      if (!(std::abs(v[i]) <= kMaxCoordinate))
+        throw LoadError(file, path + "/" + key + "/" + std::to_string(i),
+                        "expected at most " + std::to_string(int(kMaxCoordinate)) + " m from the origin, not " + spec[key][i].dump());
+    return v;
+  };
+  if (read("position", v)) o.transform.SetLocalPosition(bounded("position"));
   if (read("rotation", v)) o.transform.SetLocalEulerAngles(v);
-  if (read("scale", v)) o.transform.SetLocalScale(v);
+  if (read("scale", v)) o.transform.SetLocalScale(bounded("scale"));
 }
 
 void SceneBuilder::AddComponents(GameObject& o, const Json& list, const std::string& file, const std::string& path, Scope& scope) {
@@ -296,13 +310,24 @@ void World::CheckTemplate(const std::string& name) {
 
 int World::LayerByName(const std::string& name) {
   if (!layerNamesLoaded_) {
-    layerNamesLoaded_ = true;
-    layerNames_["Default"] = 0;
-    if (assets_.Exists("config", "Layers")) {
+    // Only a named layer needs the file; a file that is there must be whole.
+    if (name != "Default" || !assets_.Absent("config", "Layers")) {
+      const std::string file = assets_.PathOf("config", "Layers");
+      if (assets_.Absent("config", "Layers"))
+        throw LoadError(file, "", "no such config \"Layers\", which names the layer \"" + name + "\"");
       const Json& j = assets_.Get("config", "Layers");
-      if (j.is_object())
-        for (auto it = j.begin(); it != j.end(); ++it)
-          if (it.value().is_number_integer()) layerNames_[it.key()] = it.value().get<int>();
+      if (!j.is_object()) throw LoadError(file, "", "expected an object of layer names and numbers");
+      std::unordered_map<std::string, int> names{{"Default", 0}};
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        const Json& v = it.value();
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31)
+          throw LoadError(file, "/" + it.key(), "expected a layer number 0..31");
+        names[it.key()] = v.get<int>();
+      }
+      layerNames_ = std::move(names);
+      layerNamesLoaded_ = true;
+    } else {
+      layerNames_ = {{"Default", 0}};
     }
   }
   auto it = layerNames_.find(name);

@@ -2,7 +2,7 @@
 // Builds objects from scene and template files.
 //
 // Scene file "scenes/<Name>.json": {"objects": [OBJECT, ...]}
-// Template file "templates/<Name>.json": OBJECT
+// Template file "templates/<Name>.json": OBJECT, with a "name"
 // OBJECT: {"name", "tag", "layer" (number or name), "active", "hidden",
 //          "persistent", "position", "rotation" (Euler degrees), "scale",
 //          "components": [{"type": "Class", "enabled": true, <fields>...}],
@@ -11,6 +11,8 @@
 //          "overrides": {"Class": {<fields>}, "Child/Path:Class": {...}}}
 // Object references are "/"-separated name paths: from the scene's top-level
 // objects in a scene, from the template's root (or ".") in a template.
+//
+// Positions and scales stay within kMaxCoordinate of the origin.
 //
 // Building makes unborn objects (no hooks run). On any error everything made
 // so far is discarded and a LoadError names the file and the JSON path.
@@ -24,6 +26,11 @@
 namespace engine {
 
 class World;
+
+/// Metres from the origin a position or scale may reach: a hundred times the
+/// town's own extent (its farthest object stands about 100 m out), so that a
+/// slip of the keyboard cannot make the navigation bake span a continent.
+inline constexpr float kMaxCoordinate = 10000;
 
 class SceneBuilder {
  public:

@@ -1,14 +1,18 @@
 #include "engine/storage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +26,53 @@ FileStore::FileStore(std::string dataDir, Log& log) : dataDir_(std::move(dataDir
   if (!dataDir_.empty()) fs::create_directories(dataDir_, ec);
 }
 
+FileStore::~FileStore() {
+  // The lock file stays: removing it would let a copy that opened it just
+  // before lock a file no later copy sees.
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void FileStore::LockDataDir() {
+  if (lockFd_ >= 0 || dataDir_.empty()) return;
+  const std::string path = PathOf(kLockFileName);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder that has one
+  if (fd < 0) {
+    log_.Warning("Can't lock the data folder " + dataDir_ + " (" + std::strerror(errno) +
+                 "); another copy of the game could use it at the same time");
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) throw DataFolderInUse("the data folder " + dataDir_ + " is in use by another copy of the game");
+    log_.Warning("Can't lock the data folder " + dataDir_ + " (" + std::strerror(err) +
+                 "); another copy of the game could use it at the same time");
+    return;
+  }
+  lockFd_ = fd;
+  RemoveStaleTemporaries();
+}
+
+void FileStore::RemoveStaleTemporaries() {
+  // Only the holder of the lock writes here, so every temporary left is a
+  // killed copy's: "<file>.<pid>.tmp", or "<file>.json.tmp" of older versions.
+  auto stale = [](const std::string& name) {
+    constexpr std::string_view kTmp = ".tmp";
+    if (name.size() <= kTmp.size() || !name.ends_with(kTmp)) return false;
+    const std::string stem = name.substr(0, name.size() - kTmp.size());
+    if (stem.ends_with(".json")) return true;
+    const auto dot = stem.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == stem.size()) return false;
+    return stem.find_first_not_of("0123456789", dot + 1) == std::string::npos;
+  };
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(dataDir_, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && stale(it->path().filename().string())) found.push_back(it->path());
+  for (const auto& p : found) fs::remove(p, ec);
+}
+
 std::string FileStore::DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/castle";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/castle";
@@ -33,16 +84,39 @@ std::string FileStore::PathOf(const std::string& fileName) const {
 }
 
 std::optional<std::string> FileStore::ReadText(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // errno tells the caller why when this gives nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+      return std::nullopt;
+    }
+    text.append(buffer, std::size_t(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 bool FileStore::Exists(const std::string& path) const {
   std::error_code ec;
-  return fs::exists(path, ec);
+  return fs::exists(fs::symlink_status(path, ec)) && !ec;
+}
+
+bool FileStore::IsFile(const std::string& path) const {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::string FileStore::TempPathOf(const std::string& path) const {
+  return path + "." + std::to_string(::getpid()) + ".tmp";
 }
 
 namespace {
@@ -55,14 +129,19 @@ bool WriteAllAndSync(const std::string& path, const std::string& bytes) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return false;
     }
     p += n;
     left -= std::size_t(n);
   }
-  bool ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced) errno = error;
+  return synced && closed;
 }
 
 void SyncDir(const std::string& path) {
@@ -79,30 +158,52 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   auto parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
-  const std::string tmp = path + ".tmp";
+  const std::string tmp = TempPathOf(path);
   if (!WriteAllAndSync(tmp, bytes)) {
-    log_.Error("Can't write " + tmp + ": " + std::strerror(errno));
+    lastWriteError_ = "can't write " + tmp + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return false;
   }
   if (fault_) fault_(SaveStage::TempWritten, path);
-  if (Exists(path)) {
-    // A hard link keeps the old file in place while the backup is made.
+  // Only a file becomes the backup (a folder in its place is the loader's to
+  // move aside), and the old backup is replaced only by a whole new one.
+  if (IsFile(path)) {
     const std::string bak = BackupPathOf(path);
-    ::unlink(bak.c_str());
-    if (::link(path.c_str(), bak.c_str()) != 0) {
-      fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ec);
-    }
+    const std::string bakTmp = TempPathOf(bak);
+    ::unlink(bakTmp.c_str());
+    bool made = ::link(path.c_str(), bakTmp.c_str()) == 0;
+    if (!made) made = fs::copy_file(path, bakTmp, fs::copy_options::overwrite_existing, ec) && !ec;
+    if (made && ::rename(bakTmp.c_str(), bak.c_str()) != 0) ::unlink(bakTmp.c_str());
   }
   if (fault_) fault_(SaveStage::BackupMade, path);
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    log_.Error("Can't replace " + path + ": " + std::strerror(errno));
+    lastWriteError_ = "can't replace " + path + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return false;
   }
   SyncDir(path);
   if (fault_) fault_(SaveStage::Renamed, path);
+  unsaved_.erase(path);
+  // Once every file is saved again, the next failure is told at once.
+  if (unsaved_.empty()) {
+    lastUnsavedLine_.reset();
+    untold_ = 0;
+  }
   return true;
+}
+
+void FileStore::ReportUnsaved(const std::string& path, const std::string& line) {
+  unsaved_.insert(path);
+  const std::optional<double> now = seconds_ ? std::optional<double>(seconds_()) : std::nullopt;
+  const bool due = !lastUnsavedLine_ || (now && *lastUnsavedLine_ + kUnsavedLinePeriod <= *now);
+  if (!due) {
+    ++untold_;
+    return;
+  }
+  if (!lastUnsavedLine_) log_.Error(line + "; the game plays on and saves again at the next save point");
+  else log_.Error(line + " (" + std::to_string(untold_) + " more failed saves since the last line)");
+  lastUnsavedLine_ = now.value_or(0);
+  untold_ = 0;
 }
 
 bool FileStore::Append(const std::string& path, const std::string& text) {
@@ -117,33 +218,72 @@ bool FileStore::Remove(const std::string& path) {
   return fs::remove(path, ec);
 }
 
-std::string FileStore::KeepAside(const std::string& path) {
+std::string FileStore::AsideName(const std::string& path) const {
   std::string target;
   for (int n = 1;; ++n) {
     target = path + ".damaged-" + std::to_string(n);
-    if (!Exists(target)) break;
+    if (!Exists(target)) return target;
   }
+}
+
+std::string FileStore::KeepAside(const std::string& path) {
+  const std::string target = AsideName(path);
   std::error_code ec;
   fs::rename(path, target, ec);
+  if (!ec) return target;
+  // A file that cannot be moved is at least copied, so that no save replaces the only copy.
+  fs::copy_file(path, target, ec);
+  return ec ? std::string() : target;
+}
+
+std::string FileStore::CopyAside(const std::string& path) {
+  const std::string target = AsideName(path);
+  std::error_code ec;
+  fs::copy_file(path, target, ec);
   return ec ? std::string() : target;
 }
 
 std::optional<std::string> FileStore::LoadWithRecovery(const std::string& path, const std::function<bool(const std::string&)>& parses,
-                                                       const std::string& what) {
-  if (auto text = ReadText(path)) {
-    if (parses(*text)) return text;
-    std::string aside = KeepAside(path);
-    log_.Error(what + " file " + path + " is damaged; kept as " + (aside.empty() ? std::string("(could not move)") : aside) +
-               ", starting from the backup");
-  }
-  const std::string bak = BackupPathOf(path);
-  if (auto text = ReadText(bak)) {
-    if (parses(*text)) {
-      if (!Exists(path)) log_.Warning(what + " restored from the backup " + bak);
-      return text;
+                                                       const std::string& what, std::string* from) {
+  // The text when it parses; otherwise why not ("" when there is nothing).
+  auto attempt = [&](const std::string& p, std::string& why) -> std::optional<std::string> {
+    why.clear();
+    if (!Exists(p)) return std::nullopt;
+    if (!IsFile(p)) {
+      why = "is not a file";
+      return std::nullopt;
     }
-    log_.Error(what + " backup " + bak + " is damaged too; starting fresh");
+    auto text = ReadText(p);
+    if (!text) {
+      why = std::string("can't be read (") + std::strerror(errno) + ")";
+      return std::nullopt;
+    }
+    if (!parses(*text)) {
+      why = "is damaged";
+      return std::nullopt;
+    }
+    return text;
+  };
+  auto aside = [this](const std::string& p) {
+    const std::string kept = KeepAside(p);
+    return kept.empty() ? std::string("(could not move it)") : kept;
+  };
+  const std::string bak = BackupPathOf(path);
+  std::string why;
+  if (auto text = attempt(path, why)) {
+    if (from) *from = path;
+    return text;
   }
+  const bool missing = why.empty();
+  if (!missing)
+    log_.Error(what + " file " + path + " " + why + "; kept as " + aside(path) +
+               (Exists(bak) ? ", starting from the backup" : ", starting fresh"));
+  if (auto text = attempt(bak, why)) {
+    if (missing) log_.Warning(what + " file " + path + " is missing; restored from the backup " + bak);
+    if (from) *from = bak;
+    return text;
+  }
+  if (!why.empty()) log_.Error(what + " backup " + bak + " " + why + " too; kept as " + aside(bak) + ", starting fresh");
   return std::nullopt;
 }
 
@@ -157,7 +297,7 @@ Preferences::~Preferences() {
 
 void Preferences::Load() {
   values_.clear();
-  dirty_ = false;
+  dirty_ = changed_ = false;
   using nlohmann::json;
   json parsed;
   auto parses = [&](const std::string& text) {
@@ -167,16 +307,43 @@ void Preferences::Load() {
       if (parsed.contains(k) && !parsed[k].is_object()) return false;
     return true;
   };
-  if (!files_.LoadWithRecovery(files_.PathOf(kFileName), parses, "Preferences")) return;
+  std::string from;
+  if (!files_.LoadWithRecovery(files_.PathOf(kFileName), parses, "Preferences", &from)) return;
+  // A value the game could not have written (edited, or a number past its
+  // type) is not used: its key reads as the default.
+  std::vector<std::string> refused;
+  auto refuse = [&](const std::string& section, const std::string& key, const json& v) {
+    refused.push_back(section + " \"" + key + "\" = " + v.dump(-1, ' ', false, json::error_handler_t::replace).substr(0, 40));
+  };
   if (parsed.contains("int"))
-    for (auto& [k, v] : parsed["int"].items())
-      if (v.is_number_integer()) values_[k] = v.get<int>();
+    for (auto& [k, v] : parsed["int"].items()) {
+      bool fits = false;
+      if (v.is_number_unsigned()) fits = v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max());
+      else if (v.is_number_integer())
+        fits = v.get<std::int64_t>() >= std::numeric_limits<int>::min() && v.get<std::int64_t>() <= std::numeric_limits<int>::max();
+      if (fits) values_[k] = static_cast<int>(v.get<std::int64_t>());
+      else refuse("int", k, v);
+    }
   if (parsed.contains("float"))
-    for (auto& [k, v] : parsed["float"].items())
-      if (v.is_number()) values_[k] = v.get<float>();
+    for (auto& [k, v] : parsed["float"].items()) {
+      const bool fits = v.is_number() && std::isfinite(v.get<double>()) &&
+                        std::fabs(v.get<double>()) <= double(std::numeric_limits<float>::max());
+      if (fits) values_[k] = static_cast<float>(v.get<double>());
+      else refuse("float", k, v);
+    }
   if (parsed.contains("string"))
-    for (auto& [k, v] : parsed["string"].items())
+    for (auto& [k, v] : parsed["string"].items()) {
       if (v.is_string()) values_[k] = v.get<std::string>();
+      else refuse("string", k, v);
+    }
+  if (refused.empty()) return;
+  std::string list;
+  constexpr std::size_t kNamed = 3;
+  for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i) list += (i ? ", " : "") + refused[i];
+  if (refused.size() > kNamed) list += " and " + std::to_string(refused.size() - kNamed) + " more";
+  const std::string kept = files_.CopyAside(from);
+  log_.Warning("Preferences file " + from + " has values out of range or of the wrong type (" + list +
+               "); their defaults are used, the file as read is kept as " + (kept.empty() ? std::string("(could not copy it)") : kept));
 }
 
 int Preferences::GetInt(const std::string& key, int fallback) const {
@@ -200,17 +367,24 @@ std::string Preferences::GetString(const std::string& key, const std::string& fa
   return fallback;
 }
 
-void Preferences::SetInt(const std::string& key, int value) { values_[key] = value; dirty_ = true; }
-void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; dirty_ = true; }
-void Preferences::SetString(const std::string& key, const std::string& value) { values_[key] = value; dirty_ = true; }
+void Preferences::SetInt(const std::string& key, int value) { values_[key] = value; dirty_ = changed_ = true; }
+void Preferences::SetFloat(const std::string& key, float value) { values_[key] = value; dirty_ = changed_ = true; }
+void Preferences::SetString(const std::string& key, const std::string& value) { values_[key] = value; dirty_ = changed_ = true; }
+
+int Preferences::Increment(const std::string& key) {
+  const int now = GetInt(key, 0);
+  const int next = now == std::numeric_limits<int>::max() ? now : now + 1;
+  SetInt(key, next);
+  return next;
+}
 
 void Preferences::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) dirty_ = true;
+  if (values_.erase(key)) dirty_ = changed_ = true;
 }
 
 void Preferences::DeleteAll() {
   values_.clear();
-  dirty_ = true;
+  dirty_ = changed_ = true;
 }
 
 std::string Preferences::Serialize() const {
@@ -224,9 +398,14 @@ std::string Preferences::Serialize() const {
 }
 
 bool Preferences::Save() {
+  changed_ = false;
   if (!dirty_) return true;
   if (files_.DataDir().empty()) return false;
-  if (!files_.WriteAtomic(files_.PathOf(kFileName), Serialize())) return false;
+  const std::string path = files_.PathOf(kFileName);
+  if (!files_.WriteAtomic(path, Serialize())) {
+    files_.ReportUnsaved(path, std::string("Can't save ") + kFileName + " (" + files_.LastWriteError() + ")");
+    return false;
+  }
   dirty_ = false;
   return true;
 }

@@ -9,8 +9,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -21,39 +24,91 @@ class Stopwatch;
 /// simulate a crash at that point.
 enum class SaveStage { TempWritten, BackupMade, Renamed };
 
+/// Another running copy holds the data folder's lock; the text says which folder.
+class DataFolderInUse : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class FileStore {
  public:
+  /// The lock file in the data folder while a copy of the game uses it.
+  static constexpr const char* kLockFileName = "castle.lock";
+
   FileStore(std::string dataDir, Log& log);
+  ~FileStore();
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
 
   const std::string& DataDir() const { return dataDir_; }
   /// A path inside the data folder.
   std::string PathOf(const std::string& fileName) const;
 
+  /// Takes the data folder's advisory lock for as long as this store lives,
+  /// then removes the temporaries that killed copies left. Throws
+  /// DataFolderInUse when another copy holds it; a folder where no lock file
+  /// can be made (read-only) is used unlocked, with a warning.
+  void LockDataDir();
+  bool Locked() const { return lockFd_ >= 0; }
+
   std::optional<std::string> ReadText(const std::string& path) const;
+  /// Anything at the path, a folder too.
   bool Exists(const std::string& path) const;
-  /// Whole-file atomic write; false (and one error line) on failure.
+  /// A regular file (or a link to one) at the path.
+  bool IsFile(const std::string& path) const;
+  /// Whole-file atomic write; false on failure, with the reason in
+  /// LastWriteError(). The caller reports it through ReportUnsaved.
   bool WriteAtomic(const std::string& path, const std::string& bytes);
+  const std::string& LastWriteError() const { return lastWriteError_; }
+
+  /// A save that did not reach the disk. A failing disk fails every save, so
+  /// the first failure is an error line and later ones at most one line a
+  /// minute (of the clock's time), telling how many failed meanwhile. The
+  /// file counts as unsaved until a write of it succeeds.
+  void ReportUnsaved(const std::string& path, const std::string& line);
+  /// Paths whose latest write failed.
+  const std::set<std::string>& Unsaved() const { return unsaved_; }
+  /// Seconds for the pace of the failure lines; without it, only the first is told.
+  void SetClock(std::function<double()> seconds) { seconds_ = std::move(seconds); }
+  static constexpr double kUnsavedLinePeriod = 60;
+  /// The temporary a save of path writes first; unique to this process, so
+  /// that two copies never write through the same name.
+  std::string TempPathOf(const std::string& path) const;
   /// Appends text to a file, creating it when missing.
   bool Append(const std::string& path, const std::string& text);
   bool Remove(const std::string& path);
-  /// Moves a damaged file aside as "<path>.damaged-<n>"; returns the new path.
+  /// Moves a damaged file (or whatever stands at its name) aside as
+  /// "<path>.damaged-<n>"; returns the new path, or "" when it can't be moved.
   std::string KeepAside(const std::string& path);
+  /// Copies a file aside under the same names and leaves it in place.
+  std::string CopyAside(const std::string& path);
   std::string BackupPathOf(const std::string& path) const { return path + ".bak"; }
 
   /// Loads a file through a parser; when the file is damaged (missing files
-  /// are not) it is kept aside with an error line and the backup is tried.
-  /// Returns the text that parsed, or nothing.
+  /// are not; unreadable ones and folders in its place are) it is kept aside
+  /// with an error line and the backup is tried, which is kept aside too
+  /// when damaged. A missing file with a good backup is a warning line.
+  /// Returns the text that parsed (from names its file), or nothing.
   std::optional<std::string> LoadWithRecovery(const std::string& path, const std::function<bool(const std::string&)>& parses,
-                                              const std::string& what);
+                                              const std::string& what, std::string* from = nullptr);
 
   void SetFaultHook(std::function<void(SaveStage, const std::string&)> hook) { fault_ = std::move(hook); }
 
   static std::string DefaultDataDir();
 
  private:
+  std::string AsideName(const std::string& path) const;
+  void RemoveStaleTemporaries();
+
   std::string dataDir_;
   Log& log_;
   std::function<void(SaveStage, const std::string&)> fault_;
+  std::string lastWriteError_;
+  std::set<std::string> unsaved_;
+  std::function<double()> seconds_;
+  std::optional<double> lastUnsavedLine_;  ///< When the last failure line was written.
+  int untold_ = 0;                         ///< Failures since that line.
+  int lockFd_ = -1;
 };
 
 /// Key-value preferences: int, float and string values in "prefs.json".
@@ -71,6 +126,9 @@ class Preferences {
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
+  /// Counts one more under the key (missing reads as 0); a count at the
+  /// largest int stays there rather than wrapping.
+  int Increment(const std::string& key);
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key);
   void DeleteAll();
@@ -79,6 +137,11 @@ class Preferences {
   /// Writes pending changes now; false if the write failed.
   bool Save();
   bool Dirty() const { return dirty_; }
+  /// The end of a frame's save: only when something changed since the last
+  /// try, so a failing disk is tried again at the next change, not every frame.
+  void SaveChanges() {
+    if (changed_) Save();
+  }
   /// Reads the file again, dropping unsaved changes.
   void Load();
   std::string Serialize() const;
@@ -88,7 +151,8 @@ class Preferences {
   FileStore& files_;
   Log& log_;
   std::map<std::string, Value> values_;
-  bool dirty_ = false;
+  bool dirty_ = false;    ///< The file lags the values.
+  bool changed_ = false;  ///< A change since the last write was tried.
 };
 
 }  // namespace engine

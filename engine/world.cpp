@@ -34,6 +34,8 @@ World::World(WorldOptions options)
   }
   clock_.frameTime = options_.frameTime;
   files_ = std::make_unique<FileStore>(options_.dataDir.empty() ? FileStore::DefaultDataDir() : options_.dataDir, log_);
+  if (options_.lockDataDir) files_->LockDataDir();  // before anything is read or moved aside
+  files_->SetClock([this] { return clock_.unscaledTime; });
   prefs_ = std::make_unique<Preferences>(*files_, log_);
   routines_ = std::make_unique<RoutineScheduler>(*this);
 }
@@ -187,9 +189,17 @@ void World::Compact() {
   pollables_.erase(std::remove(pollables_.begin(), pollables_.end(), nullptr), pollables_.end());
 }
 
+void World::ReportDataError(const LoadError& error) {
+  if (!dataFailure_) dataFailure_ = std::make_unique<LoadError>(error);
+  // Bad data is not a fault of the code: the file and path say all, no stack.
+  if (!options_.dataErrorsEndTheRun) log_.Error(error.what());
+}
+
 void World::CallHook(Component* c, void (Component::*hook)(), const char* hookName) {
   try {
     (c->*hook)();
+  } catch (const LoadError& e) {
+    ReportDataError(e);
   } catch (const std::exception& e) {
     log_.Error(std::string("Exception in ") + c->TypeName() + "." + hookName + " on " + c->gameObject().Name() + ": " + e.what());
     log_.Error(CurrentStackTrace(2));
@@ -210,6 +220,9 @@ void World::RunList(int list, Call call, const char* hookName) {
         current = l[i];
         if (current) call(current);
       }
+    } catch (const LoadError& e) {
+      ReportDataError(e);
+      ++i;
     } catch (const std::exception& e) {
       log_.Error(std::string("Exception in ") + current->TypeName() + "." + hookName + " on " + current->gameObject().Name() + ": " +
                  e.what());
@@ -413,6 +426,8 @@ void World::RunTimers() {
       Component* owner = t.owner;
       try {
         fn();
+      } catch (const LoadError& e) {
+        ReportDataError(e);
       } catch (const std::exception& e) {
         log_.Error("Exception in timer " + timers_[i].name + " of " + owner->TypeName() + ": " + e.what());
         log_.Error(CurrentStackTrace(2));
@@ -472,6 +487,7 @@ void World::Step() {
   Timed(parts_.endOfFrame, "end of frame", [&] { EndOfFrame(); });
   ++clock_.frame;
   inFrame_ = false;
+  if (dataFailure_ && options_.dataErrorsEndTheRun) throw LoadError(*dataFailure_);
 }
 
 void World::ResetProfile() {
@@ -548,14 +564,14 @@ void World::EndOfFrame() {
       try {
         ApplyScene(l.name, l.additive);
       } catch (const LoadError& e) {
-        log_.Error(e.what());
+        ReportDataError(e);
       }
     }
   }
   AdvanceAsyncLoads();
   Compact();
   RunSystems(4, [](WorldSystem& s) { s.EndOfFrame(); });
-  if (prefs_->Dirty()) prefs_->Save();
+  prefs_->SaveChanges();
 }
 
 void World::RunFrames(std::uint64_t frames) {
@@ -650,7 +666,7 @@ void World::AdvanceAsyncLoads() {
     } catch (const LoadError& e) {
       l.error = e.what();
       l.done = true;
-      log_.Error(e.what());
+      ReportDataError(e);
     }
   }
   asyncLoads_.erase(std::remove_if(asyncLoads_.begin(), asyncLoads_.end(), [](const AsyncState& a) { return a.load->done; }),

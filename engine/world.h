@@ -33,11 +33,21 @@
 
 namespace engine {
 
+class LoadError;
+
 struct WorldOptions {
   std::string assetsDir;        ///< Folders searched in order, ":" between; empty: the project's assets folder.
   std::string dataDir;          ///< Saves and preferences; empty: the user's data folder.
+  /// Hold the data folder's lock for the world's life (a game run; tests
+  /// that share a folder between worlds leave it off). A folder another
+  /// copy holds makes the constructor throw DataFolderInUse.
+  bool lockDataDir = false;
   std::uint64_t seed = 1;
   bool captureLog = false;      ///< Keep log lines for tests and stop echoing them.
+  /// A data error that escapes a hook, routine, timer or scene load ends the
+  /// run: Step() throws it once its frame is done, and it is not logged (the
+  /// caller reports it). Off: it is logged as one error line and play goes on.
+  bool dataErrorsEndTheRun = false;
   double frameTime = 1.0 / 60.0;
 };
 
@@ -131,6 +141,8 @@ class World {
   /// Throws LoadError unless the template loads.
   void CheckTemplate(const std::string& name);
   /// A layer number by name ("Default", or from the "Layers" configuration asset); -1 if unknown.
+  /// Throws LoadError when a name other than "Default" is asked for and that
+  /// asset is missing or malformed.
   int LayerByName(const std::string& name);
   std::string LayerName(int layer);
 
@@ -159,6 +171,13 @@ class World {
   void ResetProfile();
   RoutineScheduler& Routines() { return *routines_; }
   RoutineHandle StartGlobalRoutine(Routine routine, std::string name = {});
+
+  /// The first data error that escaped a hook, routine, timer or scene load,
+  /// or null.
+  const LoadError* DataFailure() const { return dataFailure_.get(); }
+  /// Where those errors go: kept (the first), and logged as one line unless
+  /// they end the run.
+  void ReportDataError(const LoadError& error);
 
   // --- Services ---
   Log& GetLog() { return log_; }
@@ -269,6 +288,7 @@ class World {
   std::unordered_map<std::string, int> layerNames_;
   bool layerNamesLoaded_ = false;
   bool inFrame_ = false;
+  std::unique_ptr<LoadError> dataFailure_;
   bool shuttingDown_ = false;
   bool profiling_ = false;
   FrameProfile profile_;

@@ -56,7 +56,16 @@ int Run(const std::uint8_t* data, std::size_t size) {
   } catch (const core::FileServiceError&) {
   }
 
-  // Encrypted with the right key, both forms must give the plaintext back.
+  // Encrypted with the right key, both forms must give the plaintext back;
+  // a plaintext that is not UTF-8 is refused as a wrong key's would be.
+  if (!core::IsUtf8Text(input)) {
+    try {
+      core::DecodeSaveCompanion(savefixture::Encrypt(input, k.bytes), &k.key, "fuzz");
+    } catch (const core::FileServiceError&) {
+      return 0;
+    }
+    __builtin_trap();
+  }
   const std::string plain = core::WithoutByteOrderMark(input);
   const std::string fromText = core::DecodeSaveText(savefixture::EncryptedText(input, k.bytes), &k.key, "fuzz");
   const std::string fromCompanion = core::DecodeSaveCompanion(savefixture::Encrypt(input, k.bytes), &k.key, "fuzz");

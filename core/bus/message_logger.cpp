@@ -27,7 +27,9 @@ void MessageLogger::EnqueueMessage(const IMessage& message) {
   std::weak_ptr<const IMessage> weak = message.weak_from_this();
   std::shared_ptr<const IMessage> shared = weak.lock();
   if (!shared) throw std::logic_error("Only a message sent on the bus can be logged");
-  if (!ring_.TryPush(std::move(shared))) log_.Error(kBufferFullText);
+  if (ring_.TryPush(std::move(shared))) return;
+  // A burst can leave out thousands: one line now, the count at the end.
+  if (leftOut_++ == 0) log_.Error(kBufferFullText);
 }
 
 void MessageLogger::Dispose() {
@@ -39,6 +41,10 @@ void MessageLogger::Dispose() {
   wake_.notify_all();
   worker_.join();
   FlushWorkerReports();
+  if (const std::uint64_t failed = failedCycles_.load(); failed > 1)
+    log_.Warning("Message log: " + std::to_string(failed) + " writes of " + path_ + " failed");
+  if (leftOut_ > 1)
+    log_.Warning("Message log: " + std::to_string(leftOut_) + " messages were left out of " + path_ + " while its buffer was full");
 }
 
 void MessageLogger::Nudge() {
@@ -111,8 +117,10 @@ void MessageLogger::RunCycle(std::vector<std::string>& lines) {
     }
     if (!lines.empty()) AppendLines(lines);
   } catch (const std::exception& e) {
-    Report(e.what());
-    Report(engine::CurrentStackTrace(1));
+    if (failedCycles_.fetch_add(1) == 0) {
+      Report(e.what());
+      Report(engine::CurrentStackTrace(1));
+    }
   }
 }
 

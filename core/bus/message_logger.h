@@ -28,8 +28,10 @@ class Log;
 
 namespace core {
 
-/// The error line of a message dropped because the worker is 99 behind.
-inline constexpr const char* kBufferFullText = "Can't add message, buffer is full";
+/// The error line of the first message left out of the log file because the
+/// worker is 99 behind; the message itself is delivered all the same.
+inline constexpr const char* kBufferFullText =
+    "Message log: can't add message, buffer is full; the log file leaves out messages until it catches up";
 /// The log file's name; {0} is the file number.
 inline constexpr const char* kMessageLogTemplate = "my_log_{0}.txt";
 inline constexpr int kMessageLogNumber = 0;
@@ -53,8 +55,12 @@ class MessageLogger final : public Handles<ICommand, IEvent> {
   void Handle(const ICommand& command) override { EnqueueMessage(command); }
   void Handle(const IEvent& event) override { EnqueueMessage(event); }
   /// Main thread. Keeps a share of the message (it must have been sent, so
-  /// shared) for the worker; a full ring drops it with kBufferFullText.
+  /// shared) for the worker; a full ring leaves it out of the file. The first
+  /// left out is the error line kBufferFullText; the rest are counted and
+  /// told once, as a warning, when the logger stops.
   void EnqueueMessage(const IMessage& message);
+  /// Messages left out of the file so far.
+  std::uint64_t LeftOut() const { return leftOut_; }
 
   /// Stops the worker: a waiting worker ends at once, one in a cycle ends after
   /// it. Messages still in the ring are not written. Idempotent.
@@ -87,7 +93,11 @@ class MessageLogger final : public Handles<ICommand, IEvent> {
   const std::string path_;
   const std::chrono::milliseconds waitPeriod_;
   Ring ring_;
+  std::uint64_t leftOut_ = 0;  ///< Main thread only.
   std::atomic<std::uint64_t> cycles_{0};
+  /// Cycles that failed; a failing disk fails them all, so only the first is
+  /// reported and the count is told when the logger stops.
+  std::atomic<std::uint64_t> failedCycles_{0};
   std::atomic<std::uint64_t> cyclesStarted_{0};
 
   std::mutex wakeMutex_;

@@ -45,6 +45,108 @@ class GameDataStore final : public engine::WorldSystem {
 
 }  // namespace
 
+void CheckTuning(engine::FieldContext& ctx, const char* field, double value, double lo, double hi) {
+  if (value >= lo && value <= hi) return;
+  auto text = [](double v) {
+    std::string t = std::to_string(v);
+    t.erase(t.find_last_not_of('0') + 1);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+  };
+  throw engine::LoadError(ctx.file, ctx.path + "/" + field, "expected " + text(lo) + " to " + text(hi) + ", not " + text(value));
+}
+
+void DefaultCharStats::Validate(engine::FieldContext& ctx) const {
+  CheckTuning(ctx, "InitialMaxHealth", InitialMaxHealth, 1, kMaxTuningAmount);
+  CheckTuning(ctx, "InitialMaxEnergy", InitialMaxEnergy, 1, kMaxTuningAmount);
+  CheckTuning(ctx, "InitialCoins", InitialCoins, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "InitialBeans", InitialBeans, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "InitialGems", InitialGems, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "InitialMiracleStones", InitialMiracleStones, 0, kMaxTuningAmount);
+}
+
+void UpgradeLevel::Validate(engine::FieldContext& ctx) const { CheckTuning(ctx, "Level", Level, 1, kMaxTuningLevel); }
+
+void UpgradeUnitData::Validate(engine::FieldContext& ctx) const {
+  if (!ValidateHasLevels(UpgradeLevels) || !ValidateHasFirstLevel(UpgradeLevels))
+    throw engine::LoadError(ctx.file, ctx.path + "/UpgradeLevels", "expected the levels of \"" + Id + "\", with a level 1");
+}
+
+void BuildingUpgradeData::Validate(engine::FieldContext& ctx) const {
+  const std::string base = ctx.path;
+  for (std::size_t i = 0; i < UpgradePrice.size(); ++i) {
+    ctx.path = base + "/UpgradePrice";
+    CheckTuning(ctx, std::to_string(i).c_str(), UpgradePrice[i], 0, kMaxTuningAmount);
+  }
+  ctx.path = base;
+}
+
+void BuildingsConfig::Validate(engine::FieldContext& ctx) const {
+  CheckTuning(ctx, "FarmCoinSpawnTime", FarmCoinSpawnTime, 1, kMaxTuningSeconds);
+  CheckTuning(ctx, "StrongholdCoinSpawnTime", StrongholdCoinSpawnTime, 1, kMaxTuningSeconds);
+  CheckTuning(ctx, "FarmCoinStacks", FarmCoinStacks, 0, kMaxTuningStacks);
+  CheckTuning(ctx, "StrongholdCoinStacks", StrongholdCoinStacks, 0, kMaxTuningStacks);
+  CheckTuning(ctx, "BlacksmithArrowStacks", BlacksmithArrowStacks, 0, kMaxTuningStacks);
+}
+
+void QuestData::Validate(engine::FieldContext& ctx) const {
+  CheckTuning(ctx, "TargetItemCount", TargetItemCount, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "GoldCount", GoldCount, -kMaxTuningAmount, kMaxTuningAmount);
+  CheckTuning(ctx, "XpCount", XpCount, -kMaxTuningAmount, kMaxTuningAmount);
+  CheckTuning(ctx, "ItemCount", ItemCount, 0, kMaxTuningAmount);
+}
+
+void UnitData::Validate(engine::FieldContext& ctx) const {
+  CheckTuning(ctx, "Price", Price, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "SpawnTimeSeconds", SpawnTimeSeconds, 0, kMaxTuningSeconds);
+}
+
+void UnitLocationData::Validate(engine::FieldContext& ctx) const { CheckTuning(ctx, "SpotsAvailable", SpotsAvailable, 0, 30); }
+
+void EnergyModeMultiplier::Validate(engine::FieldContext& ctx) const { CheckTuning(ctx, "Multiplier", Multiplier, 0, engine::kMaxDataMagnitude); }
+
+void EnergyStats::Validate(engine::FieldContext& ctx) const {
+  const std::pair<const char*, float> rates[] = {{"EnergyRestoreAreaSpeed", EnergyRestoreAreaSpeed},
+                                                 {"EnergyExtraRestoreAreaSpeed", EnergyExtraRestoreAreaSpeed},
+                                                 {"CharIdleEnergySpeed", CharIdleEnergySpeed},
+                                                 {"CharWalkingEnergySpeed", CharWalkingEnergySpeed},
+                                                 {"CharRunningEnergySpeed", CharRunningEnergySpeed},
+                                                 {"HorseEnergySpeed", HorseEnergySpeed}};
+  for (const auto& [field, rate] : rates) CheckTuning(ctx, field, rate, 0, engine::kMaxDataMagnitude);
+}
+
+void ModeSettings::Validate(engine::FieldContext& ctx) const {
+  // A mode of no length would switch every frame; one beyond a day is a typing slip.
+  for (const auto& [field, seconds] : {std::pair<const char*, float>{"PeaceModeLengthSeconds", PeaceModeLengthSeconds},
+                                       std::pair<const char*, float>{"PrepModeLengthSeconds", PrepModeLengthSeconds}})
+    if (!(seconds > 0 && seconds <= kMaxTuningSeconds))
+      throw engine::LoadError(ctx.file, ctx.path + "/" + field,
+                              "expected more than 0 and at most " + std::to_string(kMaxTuningSeconds) + " seconds, not " +
+                                  engine::Json(seconds).dump());
+}
+
+void WeaponItem::Validate(engine::FieldContext& ctx) const {
+  CheckTuning(ctx, "Attack", Attack, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "Price", Price, 0, kMaxTuningAmount);
+  CheckTuning(ctx, "Durability", Durability, 0, kMaxTuningAmount);
+}
+
+void ArsenalData::Validate(engine::FieldContext& ctx) const {
+  CheckTuning(ctx, "InitialWeaponSpots", InitialWeaponSpots, 0, kMaxTuningStacks);
+  CheckTuning(ctx, "TotalWeaponSpots", TotalWeaponSpots, InitialWeaponSpots, kMaxTuningStacks);
+  // One price for each spot bought after the first ones.
+  if (int(WeaponSpotsPrice.size()) != TotalWeaponSpots - InitialWeaponSpots)
+    throw engine::LoadError(ctx.file, ctx.path + "/WeaponSpotsPrice",
+                            "expected " + std::to_string(TotalWeaponSpots - InitialWeaponSpots) + " prices, one for each spot to buy, not " +
+                                std::to_string(WeaponSpotsPrice.size()));
+  const std::string base = ctx.path;
+  for (std::size_t i = 0; i < WeaponSpotsPrice.size(); ++i) {
+    ctx.path = base + "/WeaponSpotsPrice";
+    CheckTuning(ctx, std::to_string(i).c_str(), WeaponSpotsPrice[i], 0, kMaxTuningAmount);
+  }
+  ctx.path = base;
+}
+
 float UpgradeUnitData::GetValueForLevel(int level) const {
   if (UpgradeLevels.empty()) throw std::logic_error("Upgrade \"" + Id + "\" has no levels");
   std::vector<UpgradeLevel> sorted = UpgradeLevels;
@@ -86,6 +188,9 @@ GameData GameData::FromJson(const engine::Json& json, const std::string& file, e
   ctx.file = file;
   GameData data;
   engine::ReadStruct(json, data, ctx);
+  // Every section: defaults of a missing one would start a game of zeros.
+  for (const auto& field : engine::FieldsOf<GameData>().Entries())
+    if (!json.contains(field.name)) throw engine::LoadError(file, "/" + field.name, "missing section \"" + field.name + "\"");
   return data;
 }
 

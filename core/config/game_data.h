@@ -18,6 +18,17 @@ namespace core {
 
 using Colour = glm::vec4;  ///< Red, green, blue, alpha, each 0 to 1.
 
+/// Bounds of the tuning, far beyond the shipped values (prices up to 600,
+/// training up to 120 s, a peace of 240 s, ten building levels) and tight
+/// enough that no count or time the game acts on can hang or overflow it.
+inline constexpr int kMaxTuningAmount = 1000000;   ///< Prices, currencies, rewards, health.
+inline constexpr int kMaxTuningSeconds = 86400;    ///< Any length of time: a day.
+inline constexpr int kMaxTuningLevel = 1000;       ///< Building levels.
+inline constexpr int kMaxTuningStacks = 1000;      ///< Stacks a building holds, weapon spots.
+
+/// Fails the load at `<path>/<field>` unless lo <= value <= hi.
+void CheckTuning(engine::FieldContext& ctx, const char* field, double value, double lo, double hi);
+
 struct DefaultCharStats {
   int InitialMaxHealth = 0;      ///< Hero maximum health of a new state. [Limit: > 0]
   int InitialMaxEnergy = 0;      ///< Hero maximum energy; 1.5 times with the energy monument. [Limit: > 0]
@@ -30,6 +41,7 @@ struct DefaultCharStats {
         "InitialCoins", &DefaultCharStats::InitialCoins)("InitialBeans", &DefaultCharStats::InitialBeans)(
         "InitialGems", &DefaultCharStats::InitialGems)("InitialMiracleStones", &DefaultCharStats::InitialMiracleStones);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 /// One step of a value that grows with a building's level.
@@ -37,6 +49,7 @@ struct UpgradeLevel {
   int Level = 0;    ///< First level at which the value holds. [Limit: > 0]
   float Value = 0;
   static void Fields(engine::FieldList<UpgradeLevel>& f) { f("Level", &UpgradeLevel::Level)("Value", &UpgradeLevel::Value); }
+  void Validate(engine::FieldContext& ctx) const;
   /// Editor check: a level is above 0.
   static bool ValidateLevel(int level) { return level > 0; }
 };
@@ -48,6 +61,7 @@ struct UpgradeUnitData {
   static void Fields(engine::FieldList<UpgradeUnitData>& f) {
     f("Id", &UpgradeUnitData::Id)("Description", &UpgradeUnitData::Description)("UpgradeLevels", &UpgradeUnitData::UpgradeLevels);
   }
+  void Validate(engine::FieldContext& ctx) const;
   /// The value of the last entry (by level, entries of one level in list
   /// order) whose level does not exceed level; the first entry's value below
   /// every entry. Throws std::logic_error for an empty list.
@@ -70,6 +84,7 @@ struct BuildingUpgradeData {
     f("BuildingId", &BuildingUpgradeData::BuildingId)("BuildingName", &BuildingUpgradeData::BuildingName)(
         "UpgradePrice", &BuildingUpgradeData::UpgradePrice)("Upgrades", &BuildingUpgradeData::Upgrades);
   }
+  void Validate(engine::FieldContext& ctx) const;
   /// The first row of Upgrades with that id, or null.
   const UpgradeUnitData* FindUpgrade(const std::string& id) const;
 };
@@ -85,6 +100,7 @@ struct BuildingsConfig {
         "FarmCoinStacks", &BuildingsConfig::FarmCoinStacks)("StrongholdCoinStacks", &BuildingsConfig::StrongholdCoinStacks)(
         "BlacksmithArrowStacks", &BuildingsConfig::BlacksmithArrowStacks);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 /// One quest.
@@ -110,6 +126,7 @@ struct QuestData {
         "QuestCompletedMessage", &QuestData::QuestCompletedMessage)("GoldCount", &QuestData::GoldCount)(
         "XpCount", &QuestData::XpCount)("ItemId", &QuestData::ItemId)("ItemCount", &QuestData::ItemCount);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 /// The quests one character gives, in the order they are offered.
@@ -150,6 +167,7 @@ struct UnitData {
     f("UnitType", &UnitData::UnitType)("Price", &UnitData::Price)("IconId", &UnitData::IconId)(
         "SpawnTimeSeconds", &UnitData::SpawnTimeSeconds);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 struct UnitLocationData {
@@ -158,6 +176,7 @@ struct UnitLocationData {
   static void Fields(engine::FieldList<UnitLocationData>& f) {
     f("UnitLocation", &UnitLocationData::UnitLocation)("SpotsAvailable", &UnitLocationData::SpotsAvailable);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 struct EnergyModeMultiplier {
@@ -166,6 +185,7 @@ struct EnergyModeMultiplier {
   static void Fields(engine::FieldList<EnergyModeMultiplier>& f) {
     f("GameMode", &EnergyModeMultiplier::GameMode)("Multiplier", &EnergyModeMultiplier::Multiplier);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 /// Energy a second: restored in energy areas, spent by the hero's movement.
@@ -183,13 +203,14 @@ struct EnergyStats {
         "CharWalkingEnergySpeed", &EnergyStats::CharWalkingEnergySpeed)("CharRunningEnergySpeed", &EnergyStats::CharRunningEnergySpeed)(
         "HorseEnergySpeed", &EnergyStats::HorseEnergySpeed)("ModeMultipliers", &EnergyStats::ModeMultipliers);
   }
+  void Validate(engine::FieldContext& ctx) const;
   /// The first multiplier of that mode, or null.
   const EnergyModeMultiplier* MultiplierFor(core::GameMode mode) const;
 };
 
 struct ModeSettings {
-  float PeaceModeLengthSeconds = 10;  ///< Seconds of peace.
-  float PrepModeLengthSeconds = 15;   ///< Seconds of preparation.
+  float PeaceModeLengthSeconds = 10;  ///< Seconds of peace. [Limit: > 0, at most a day]
+  float PrepModeLengthSeconds = 15;   ///< Seconds of preparation. [Limit: > 0, at most a day]
   Colour PeaceModeColor{1}, PeaceModeGradientColor{1};
   Colour PrepModeColor{1}, PrepModeGradientColor{1};
   Colour WarModeColor{1}, WarModeGradientColor{1};
@@ -203,6 +224,7 @@ struct ModeSettings {
         "WarModeColor", &ModeSettings::WarModeColor)("WarModeGradientColor", &ModeSettings::WarModeGradientColor)(
         "PeaceTips", &ModeSettings::PeaceTips)("PrepTips", &ModeSettings::PrepTips)("WarTips", &ModeSettings::WarTips);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 struct WeaponItem {
@@ -216,6 +238,7 @@ struct WeaponItem {
     f("Id", &WeaponItem::Id)("Attack", &WeaponItem::Attack)("Price", &WeaponItem::Price)("Durability", &WeaponItem::Durability)(
         "CollectTemplate", &WeaponItem::CollectTemplate)("PlayerTemplate", &WeaponItem::PlayerTemplate);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 struct ArsenalData {
@@ -228,6 +251,7 @@ struct ArsenalData {
     f("TotalWeaponSpots", &ArsenalData::TotalWeaponSpots)("InitialWeaponSpots", &ArsenalData::InitialWeaponSpots)(
         "WeaponSpotsPrice", &ArsenalData::WeaponSpotsPrice)("Weapons", &ArsenalData::Weapons);
   }
+  void Validate(engine::FieldContext& ctx) const;
 };
 
 class GameData {
@@ -237,7 +261,8 @@ class GameData {
   static const GameData& Data(engine::World& world);
   /// Puts data in place of the asset for this world (tests, tools).
   static void Use(engine::World& world, GameData data);
-  /// Reads an asset's JSON; throws engine::LoadError naming file and path.
+  /// Reads an asset's JSON; throws engine::LoadError naming file and path,
+  /// also when a section is missing or a value is outside its bounds.
   static GameData FromJson(const engine::Json& json, const std::string& file, engine::World& world);
 
   core::DefaultCharStats DefaultCharStats;

@@ -25,7 +25,7 @@ std::string ReadWholeText(const std::string& path) {
 }
 
 void WriteWhole(engine::FileStore& files, const std::string& path, const std::string& data) {
-  if (!files.WriteAtomic(path, data)) throw FileServiceError("can't write " + path);
+  if (!files.WriteAtomic(path, data)) throw FileServiceError(files.LastWriteError());
 }
 
 }  // namespace

@@ -39,6 +39,32 @@ struct DecodeContextFree {
 
 }  // namespace
 
+bool IsUtf8Text(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1Fu;
+    else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0Fu;
+    else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07u;
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3Fu);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 SaveKey::~SaveKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
 
 std::optional<SaveKey> SaveKey::FromSetting(std::string_view text) {
@@ -116,6 +142,12 @@ std::string DecryptSaveBuffer(const Bytes& buffer, const SaveKey& key) {
     throw SaveCryptoError("encrypted content does not decrypt (wrong key or damaged)");
   }
   plain.resize(std::size_t(written + tail));
+  // A wrong key still gives valid padding about once in 256 tries; its
+  // plaintext is noise, which is next to never UTF-8 at a save's length.
+  if (!IsUtf8Text(plain)) {
+    OPENSSL_cleanse(plain.data(), plain.size());
+    throw SaveCryptoError("encrypted content does not decrypt to text (wrong key or damaged)");
+  }
   return plain;
 }
 

@@ -66,8 +66,11 @@ std::optional<SaveKey> FindSaveKey(const engine::FileStore& files, engine::Log& 
 
 /// Strict Base64 (line breaks and spaces allowed); throws SaveCryptoError.
 Bytes DecodeBase64(std::string_view text);
-/// IV + ciphertext to plaintext; throws SaveCryptoError on a short buffer or
-/// bad padding (a wrong key mostly shows as bad padding).
+/// IV + ciphertext to plaintext; throws SaveCryptoError on a short buffer,
+/// bad padding or a plaintext that is not UTF-8 (a wrong key shows as one of
+/// the last two).
 std::string DecryptSaveBuffer(const Bytes& buffer, const SaveKey& key);
+/// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8Text(std::string_view text);
 
 }  // namespace core

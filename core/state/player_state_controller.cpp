@@ -193,9 +193,82 @@ void PlayerStateController::ResetPurseInTutorial() {
   if (!IsTutorialCompleted(world_)) SetInitialPurse();
 }
 
+std::vector<std::string> PlayerStateController::RefuseImpossibleValues() {
+  std::vector<std::string> reasons;
+  // Balances: no purchase takes more than there is.
+  auto& bank = data_->Bank();
+  auto balance = [&reasons](const char* name, int value, auto set) {
+    if (value >= 0) return;
+    reasons.push_back(std::string("/") + name + " is " + std::to_string(value) + ", below 0");
+    set(0);
+  };
+  balance("Bank/Gems", bank.Gems(), [&](int v) { bank.SetGems(v); });
+  balance("Bank/Beans", bank.Beans(), [&](int v) { bank.SetBeans(v); });
+  balance("Bank/Coins", bank.Coins(), [&](int v) { bank.SetCoins(v); });
+  balance("Bank/MiracleStones", bank.MiracleStones(), [&](int v) { bank.SetMiracleStones(v); });
+  auto& inventory = data_->Inventory();
+  balance("Inventory/Arrows", inventory.Arrows(), [&](int v) { inventory.SetArrows(v); });
+
+  auto& stats = data_->CharStats();
+  if (stats.Level() < 0) {
+    reasons.push_back("/CharStats/Level is " + std::to_string(stats.Level()) + ", below 1");
+    stats.SetLevel(1);
+  }
+  // 0 is completed from the game data below.
+  if (stats.MaxHealth() < 0) {
+    reasons.push_back("/CharStats/MaxHealth is " + std::to_string(stats.MaxHealth()) + ", below 0");
+    stats.SetMaxHealth(0);
+  }
+  if (stats.MaxEnergy() < 0) {
+    reasons.push_back("/CharStats/MaxEnergy is " + std::to_string(stats.MaxEnergy()) + ", below 0");
+    stats.SetMaxEnergy(0);
+  }
+
+  auto& quests = data_->Quests();
+  const auto questState = quests.QuestState();
+  if (questState < QuestState::None || questState > QuestState::Completed) {
+    // A held quest goes on unfinished: that is how the game starts every quest.
+    const QuestState fixed = quests.QuestId().empty() ? QuestState::None : QuestState::Active;
+    reasons.push_back("/Quests/QuestState is " + std::to_string(static_cast<int>(questState)) + ", not a quest state");
+    quests.SetQuestState(fixed);
+  }
+
+  // Spots: an empty slot, a state outside its enum, an index outside the
+  // list or a second spot of one index is not a spot; the fitting below
+  // lays out whatever is missing afresh.
+  auto& spots = data_->ArsenalData().WeaponSpots();
+  const auto saved = static_cast<std::int64_t>(spots.size());
+  std::vector<bool> seen(spots.size(), false);
+  std::vector<std::shared_ptr<MutableArmorySpotData>> kept;
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    const std::string at = "/ArsenalData/WeaponSpots/" + std::to_string(i);
+    const auto& spot = spots[i];
+    if (!spot) {
+      reasons.push_back(at + " is empty");
+      continue;
+    }
+    const auto state = spot->State();
+    const int index = spot->SpotIndex();
+    if (state < ArmorySpotState::Locked || state > ArmorySpotState::Unlocked)
+      reasons.push_back(at + "/State is " + std::to_string(static_cast<int>(state)) + ", not a spot state");
+    else if (index < 0 || index >= saved)
+      reasons.push_back(at + "/SpotIndex is " + std::to_string(index) + ", outside the list");
+    else if (seen[std::size_t(index)])
+      reasons.push_back(at + "/SpotIndex " + std::to_string(index) + " is there twice");
+    else {
+      seen[std::size_t(index)] = true;
+      kept.push_back(spot);
+    }
+  }
+  if (kept.size() != spots.size()) spots = std::move(kept);
+  return reasons;
+}
+
 void PlayerStateController::ValidateValues() {
   const GameData& config = Config();
   const DefaultCharStats& defaults = config.DefaultCharStats;
+  const std::vector<std::string> refused = RefuseImpossibleValues();
+  RefuseLoaded(refused);
   auto& stats = data_->CharStats();
   if (stats.Level() == 0) stats.SetLevel(1);
   if (stats.MaxHealth() == 0) stats.SetMaxHealth(defaults.InitialMaxHealth);
@@ -203,7 +276,8 @@ void PlayerStateController::ValidateValues() {
   // When the count matches, the spots stay as saved.
   const bool otherCount =
       data_->ArsenalData().WeaponSpots().size() != std::size_t(std::max(0, config.ArsenalData.TotalWeaponSpots));
-  if (otherCount && FitWeaponSpots()) SaveData();
+  const bool fitted = (otherCount || !refused.empty()) && FitWeaponSpots();
+  if (fitted || !refused.empty()) SaveData();
 }
 
 bool PlayerStateController::FitWeaponSpots() {

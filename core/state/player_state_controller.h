@@ -17,6 +17,7 @@
 // operations mark is written at once.
 
 #include <string>
+#include <vector>
 
 #include "core/bus/handler.h"
 #include "core/config/game_data.h"
@@ -108,6 +109,9 @@ class PlayerStateController final
  protected:
   /// A new game's purse.
   void SetInitialValues() override;
+  /// Completes the maxima and the spots; values no game writes (negative
+  /// balances, states outside their enum, empty or misnumbered spots) are
+  /// refused with one line, the file as read kept aside, and saved without.
   void ValidateValues() override;
 
  private:
@@ -115,6 +119,8 @@ class PlayerStateController final
   bool InPeace() const;
   int MonumentMaxEnergy() const;
   void SetInitialPurse();
+  /// Refuses what no game writes; each reason names its JSON path.
+  std::vector<std::string> RefuseImpossibleValues();
   /// Fits the spots to the game data's number: every spot up to the last one
   /// bought or holding a weapon stays as it is, the rest is laid out afresh
   /// after it. True when the list changed.

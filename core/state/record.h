@@ -25,7 +25,9 @@
 // integers and enums; a string never set is null; lists are arrays; children
 // nested objects. Reading ignores unknown keys, leaves missing keys (and null
 // lists or children) at their defaults and raises no notification; a value of
-// the wrong type fails the whole read with SaveFormatError.
+// the wrong type fails the whole read with SaveFormatError. A null element of
+// a record list is read as an empty slot (a null pointer), which the file's
+// owner refuses when it checks the load; writing skips empty slots.
 
 #include <cstdint>
 #include <limits>
@@ -155,6 +157,12 @@ struct RecordList {
     if (!j.is_array()) FailSaveFormat(path, "an array");
     out.clear();
     for (std::size_t i = 0; i < j.size(); ++i) {
+      // A null element is an empty slot, not an element of defaults: the
+      // owner's checks refuse it rather than act on values nobody saved.
+      if (j[i].is_null()) {
+        out.push_back(nullptr);
+        continue;
+      }
       auto e = std::make_shared<Element>();
       e->ReadJson(j[i], path + "/" + std::to_string(i));
       out.push_back(std::move(e));

@@ -13,15 +13,19 @@
 //   };
 //
 // The file is "{persistent data folder}/{name}.json". A file that exists but
-// cannot be read (not JSON, wrong types, undecryptable) is moved aside as
-// "<file>.damaged-<timestamp>" with one error line naming it; the controller
-// then starts from the backup the previous save left ("<file>.bak"), or
-// fresh when there is none. The game always starts and never overwrites
-// what it could not read.
+// cannot be read (not JSON, wrong types, undecryptable, unreadable, a folder
+// in its place) is moved aside as "<file>.damaged-<timestamp>" with one
+// error line naming it; the controller then starts from the backup the
+// previous save left ("<file>.bak"), or fresh when there is none. A missing
+// file with a backup is restored from it with a warning. A damaged backup
+// is moved aside too. Entries the owner refuses after a load (RefuseLoaded)
+// leave a copy of the file as read. The game always starts and never
+// overwrites what it could not read.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/files/file_service.h"
 #include "core/state/record.h"
@@ -53,13 +57,27 @@ class SaveFileOwner {
   LoadOutcome ReadWithRecovery(const std::function<void(const SaveJson&)>& read);
   /// Writes text as the file; false with an error line when the write failed.
   bool WriteText(const std::string& text);
+  /// The owner refused these entries of what was loaded (each reason names
+  /// its JSON path): an error line for each (a few, then one for the rest),
+  /// and the file as read is copied aside, since the next save writes it
+  /// without them.
+  void RefuseLoaded(const std::vector<std::string>& reasons);
 
   engine::World& world_;
 
  private:
   SaveJson ReadRoot(const std::string& path);
+  /// Reads path through read: true when it fits; otherwise why is the reason
+  /// ("" when there is nothing at the path) and source the file to keep aside.
+  bool TryRead(const std::string& path, const std::function<void(const SaveJson&)>& read, std::string& why,
+               std::string& source);
+  std::string AsideName(const std::string& path);
   /// Moves a file aside as "<file>.damaged-<timestamp>"; the new path, or "".
   std::string KeepAside(const std::string& path);
+  /// Copies it there and leaves it in place; the new path, or "".
+  std::string CopyAside(const std::string& path);
+
+  std::string loadedFrom_;  ///< The file the last load read, "" for a fresh start.
 
   std::unique_ptr<IFileService> fileService_;
   std::string filename_;
@@ -74,8 +92,8 @@ class AbstractSerializableController : public detail::SaveFileOwner {
   virtual ~AbstractSerializableController() = default;
 
   /// Writes the whole tree as compact JSON, then OnDataSaved. A failed write
-  /// is an error line and false: the memory keeps the values and the next
-  /// save writes them.
+  /// is reported (FileStore::ReportUnsaved: one line, not one a save) and
+  /// false: the memory keeps the values and the next save writes them.
   bool SaveData() {
     if (!WriteText(SaveJsonText(data_->ToJson()))) return false;
     OnDataSaved();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
@@ -34,30 +36,28 @@ ArmyStateController::ArmyStateController(engine::World& world)
 }
 
 void ArmyStateController::ValidateValues() {
-  bool dropped = false;
-  auto& units = data_->Units();
-  for (auto it = units.begin(); it != units.end();) {
-    if (*it && KnownType((*it)->UnitType()) && KnownPost((*it)->UnitLocation())) {
-      ++it;
-      continue;
+  std::vector<std::string> refused;
+  // An entry without a known type and post would be trained or counted as
+  // something nobody bought; an empty one (null) would train for nothing.
+  auto check = [&refused](auto& list, const char* name) {
+    auto kept = list;
+    kept.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& e = list[i];
+      const std::string at = std::string("/") + name + "/" + std::to_string(i);
+      if (!e) refused.push_back(at + " is empty");
+      else if (!KnownType(e->UnitType()) || !KnownPost(e->UnitLocation()))
+        refused.push_back(at + " (" + e->Id() + ") has " + TypeAndPost(e->UnitType(), e->UnitLocation()) +
+                          ", not a known unit type and post");
+      else kept.push_back(e);
     }
-    world_.GetLog().Error("ArmyData: roster entry " + (*it ? (*it)->Id() + " with " + TypeAndPost((*it)->UnitType(), (*it)->UnitLocation()) : std::string("(empty)")) +
-                          " is not a known unit type and post; dropped");
-    it = units.erase(it);
-    dropped = true;
-  }
-  auto& queue = data_->UnitsInProgress();
-  for (auto it = queue.begin(); it != queue.end();) {
-    if (*it && KnownType((*it)->UnitType()) && KnownPost((*it)->UnitLocation())) {
-      ++it;
-      continue;
-    }
-    world_.GetLog().Error("ArmyData: training entry " + (*it ? (*it)->Id() + " with " + TypeAndPost((*it)->UnitType(), (*it)->UnitLocation()) : std::string("(empty)")) +
-                          " is not a known unit type and post; dropped");
-    it = queue.erase(it);
-    dropped = true;
-  }
-  if (dropped) SaveData();
+    if (kept.size() != list.size()) list = std::move(kept);
+  };
+  check(data_->Units(), "Units");
+  check(data_->UnitsInProgress(), "UnitsInProgress");
+  if (refused.empty()) return;
+  RefuseLoaded(refused);
+  SaveData();
 }
 
 std::string ArmyStateController::NewGuid() {
@@ -108,18 +108,60 @@ bool ArmyStateController::CanPlaceUnits() const {
   return !rebuild || !rebuild->Rebuilding();
 }
 
+namespace {
+
+/// The places left at the posts during one pass over the due units; the units
+/// it sends are counted at their posts only once the bus delivers them.
+class DuePlaces {
+ public:
+  explicit DuePlaces(const core::IPopulationCounts* counts) : counts_(counts) {}
+  /// Whether the post has a place for the type, which is then taken.
+  bool Take(core::UnitLocation post, core::UnitType type) {
+    if (!counts_) return true;
+    const int empty = counts_->EmptyPlaces(post, type);
+    if (empty < 0) return true;
+    int& taken = taken_[Group(post, type)];
+    if (empty - taken <= 0) return false;
+    ++taken;
+    return true;
+  }
+
+ private:
+  static int Group(core::UnitLocation post, core::UnitType type) {
+    const int shared = post == core::UnitLocation::Rest ? 0 : type == core::UnitType::Archer ? 1 : 0;
+    return static_cast<int>(post) * 2 + shared;
+  }
+  const core::IPopulationCounts* counts_;
+  std::map<int, int> taken_;
+};
+
+}  // namespace
+
 void ArmyStateController::SpawnDueUnits() {
   progressDataCache_.clear();
   if (!CanPlaceUnits()) return;
   const engine::WallTicks now = world_.Wall().Now();
   for (const auto& entry : data_->UnitsInProgress())
     if (entry->SpawnTime() <= now) progressDataCache_.push_back(entry);
+  if (progressDataCache_.empty()) return;
   auto& queue = data_->UnitsInProgress();
   auto& bus = core::MessageBus::Of(world_);
+  DuePlaces places(world_.FindObjectOfType<core::IPopulationCounts>());
+  int unmade = 0;
   for (const auto& entry : progressDataCache_) {
     queue.erase(std::find(queue.begin(), queue.end(), entry));
+    // No training makes more units than the town has places for: a unit due
+    // for a full post goes to rest (the post sends it there), and with the
+    // rest full too it is not made.
+    if (!places.Take(entry->UnitLocation(), entry->UnitType()) && !places.Take(core::UnitLocation::Rest, entry->UnitType())) {
+      ++unmade;
+      continue;
+    }
     bus.DispatchCommand(CreateArmyUnitCommand(entry->UnitType(), entry->UnitLocation(), NewGuid()));
   }
+  if (unmade > 0)
+    world_.GetLog().Warning("Training: " + std::to_string(unmade) + " units due were not made: the town has no place left for them");
+  if (unmade > 0) SaveData();
 }
 
 engine::Routine ArmyStateController::SpawnUnitsRoutine() {

@@ -70,7 +70,8 @@ class ArmyStateController final
 
  protected:
   void SetInitialValues() override {}
-  /// Drops saved entries whose type or post is outside its enum.
+  /// Refuses saved entries that are empty or whose type or post is outside
+  /// its enum: one line, the file as read kept aside, saved without them.
   void ValidateValues() override;
 
  private:

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/bus/message_bus.h"
+#include "core/partners.h"
 #include "core/state/player_commands.h"
 #include "core/state/player_state_controller.h"
 #include "defence/army/army_messages.h"
@@ -81,6 +82,8 @@ void AddPurchaseScriptLines(engine::World& world) {
     auto& bus = core::MessageBus::Of(world);
     for (int i = 0; i < p.count; ++i) bus.DispatchCommand(CreateUnitRequestCommand(p.type, p.post));
   };
+  auto playing = [&world] { return core::CurrentWorldMode(world) != core::WorldModes::NONE; };
+  kind.ready = playing;
   auto& input = world.System<engine::Input>();
   input.AddScriptLineKind("buy", std::move(kind));
 
@@ -91,6 +94,7 @@ void AddPurchaseScriptLines(engine::World& world) {
     core::PlayerStateController::I(world);  // made on first use; it takes the grant off the bus
     core::MessageBus::Of(world).DispatchCommand(core::GivePlayerCoinsCommand(world, amount, "InputScript"));
   };
+  coins.ready = playing;
   input.AddScriptLineKind("coins", std::move(coins));
 }
 

@@ -15,6 +15,9 @@
 //
 // grants coins as a chest or a quest would (GivePlayerCoinsCommand, from
 // "InputScript"), 1 to 1000000, so a short run can afford its purchases.
+//
+// Both wait for play to begin: a line due while the town loads would reach a
+// state that the new game's start then replaces.
 
 #include <optional>
 #include <string>

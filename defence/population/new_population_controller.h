@@ -77,6 +77,9 @@ class NewPopulationController final : public engine::Component,
   }
   const int* Counter(int place, int unitType) const;
   int LiveCount(core::UnitLocation post, core::UnitType type) const override;
+  int EmptyPlaces(core::UnitLocation post, core::UnitType type) const override {
+    return GetEmptyPlacesNumber(static_cast<int>(post), static_cast<int>(type));
+  }
 
   /// The victory cry, then every living swordsman, knight and archer celebrates.
   void StartCelebrating() override;

@@ -39,7 +39,7 @@ void InputMapConfig::Validate(FieldContext& ctx) const {
 
 Input::Input(World& world) : world_(world) {
   auto& assets = world.Assets();
-  if (!assets.Exists("config", "InputMap")) return;
+  if (assets.Absent("config", "InputMap")) return;  // a folder or unreadable file in its place is reported by Get
   InputMapConfig config;
   MapReader ctx;
   ctx.file = assets.PathOf("config", "InputMap");

@@ -128,6 +128,9 @@ class Input : public WorldSystem {
     std::vector<std::string> keys;                ///< Other keys the line may hold.
     std::function<void(const Json&)> check;       ///< At load, the whole line; throws with the reason when malformed.
     std::function<void(const Json&)> apply;       ///< When due; an exception becomes one error line.
+    /// When set and false, a due line of this kind waits, and the lines after
+    /// it with it, so that the script keeps its order (say, until play begins).
+    std::function<bool()> ready;
   };
   void AddScriptLineKind(const std::string& name, ScriptLineKind kind) { lineKinds_[name] = std::move(kind); }
   const ScriptLineKind* FindScriptLineKind(const std::string& name) const {

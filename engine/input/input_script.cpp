@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,9 @@ Vec2 ReadPair(const Json& j, const std::string& file, int line, const char* what
 }  // namespace
 
 std::unique_ptr<InputScript> InputScript::Load(const std::string& path, const Input& input) {
+  // A folder opens as a stream that reads as empty: it would play as a script of nothing.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw LoadError(path, "", "is a folder, not an input script");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw LoadError(path, "", "cannot read the input script");
   std::ostringstream ss;
@@ -178,6 +182,8 @@ std::unique_ptr<InputScript> InputScript::Parse(const std::string& text, const s
 
 void InputScript::ApplyDue(double now, Input& input, World& world) {
   while (next_ < lines_.size() && lines_[next_].t <= now + kTimeEpsilon) {
+    if (lines_[next_].kind == Kind::Game)
+      if (const auto* g = input.FindScriptLineKind(lines_[next_].name); g && g->ready && !g->ready()) return;
     const Line& l = lines_[next_++];
     switch (l.kind) {
       case Kind::Axis: input.SetAxis(l.action, l.value); break;

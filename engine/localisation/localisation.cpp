@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/assets.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -67,14 +68,21 @@ LinedJson ParseWithLines(const std::string& text, const std::string& file) {
     return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin());
   };
 
+  // Lines are kept only where Parse() reports: the top level, the terms and
+  // their keys. Deeper values cost nothing, so a large or deep file costs what
+  // its text does.
   struct Frame {
     std::string pointer;
     bool array;
+    bool tracked;
     std::size_t index = 0;
     std::string key;
   };
   LinedJson out;
   std::vector<Frame> stack;
+  auto childTracked = [&]() {
+    return stack.size() == 1 || ((stack.size() == 2 || stack.size() == 3) && stack[1].tracked && stack[1].pointer == "/terms");
+  };
   auto childPointer = [&]() {
     if (stack.empty()) return std::string();
     const Frame& f = stack.back();
@@ -87,16 +95,17 @@ LinedJson ParseWithLines(const std::string& text, const std::string& file) {
     switch (event) {
       case Json::parse_event_t::object_start:
       case Json::parse_event_t::array_start: {
-        std::string p = childPointer();
-        out.lines[p] = lineAt(last);
-        stack.push_back({p, event == Json::parse_event_t::array_start, 0, {}});
+        const bool tracked = stack.empty() || childTracked();
+        std::string p = tracked ? childPointer() : std::string();
+        if (tracked) out.lines[p] = lineAt(last);
+        stack.push_back({std::move(p), event == Json::parse_event_t::array_start, tracked, 0, {}});
         break;
       }
       case Json::parse_event_t::key:
-        if (!stack.empty()) stack.back().key = parsed.is_string() ? parsed.get<std::string>() : "";
+        if (!stack.empty() && stack.size() <= 3) stack.back().key = parsed.is_string() ? parsed.get<std::string>() : "";
         break;
       case Json::parse_event_t::value:
-        out.lines[childPointer()] = lineAt(last);
+        if (childTracked()) out.lines[childPointer()] = lineAt(last);
         advance();
         break;
       case Json::parse_event_t::object_end:
@@ -107,6 +116,8 @@ LinedJson ParseWithLines(const std::string& text, const std::string& file) {
     }
     return true;
   };
+  if (const std::size_t deep = JsonNestingBeyond(text); deep != std::string::npos)
+    throw LoadError(file, "line " + std::to_string(lineAt(base + deep)), "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {
     out.json = Json::parse(TrackingIterator(base, &last), TrackingIterator(base + text.size(), &last), cb);
   } catch (const Json::parse_error& e) {
@@ -158,9 +169,11 @@ Localisation::Localisation(World& world) : world_(world) {
   std::vector<fs::path> files;
   if (fs::is_directory(dir, ec))
     for (const auto& entry : fs::directory_iterator(dir, ec))
-      if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+      if (entry.path().extension() == ".json") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
+    // A table in the folder that is not a file, or cannot be read, is a broken install, not a missing language.
+    if (!fs::is_regular_file(path, ec)) throw LoadError(path.string(), "", "the localisation table is not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw LoadError(path.string(), "", "cannot read the localisation table");
     std::ostringstream ss;

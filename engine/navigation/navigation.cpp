@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -13,6 +14,7 @@
 #include <Recast.h>
 
 #include "engine/physics/physics.h"
+#include "engine/reflect.h"
 
 namespace engine {
 
@@ -224,6 +226,21 @@ bool Navigation::Bake() {
   cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
   const int nverts = int(verts.size() / 3), ntris = int(tris.size() / 3);
   rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  // The grid's size decides the bake's memory (some 10 bytes a cell before
+  // the first filter), so it is checked before Recast allocates it.
+  const double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+  const double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+  if (!(cellsX * cellsZ <= double(kMaxBakeCells))) {
+    const auto scenes = world_.LoadedScenes();
+    const std::string file = scenes.empty() ? std::string() : world_.Assets().PathOf("scenes", scenes.back());
+    char extent[160];
+    std::snprintf(extent, sizeof extent, "%.0f x %.0f m from (%.1f, %.1f)", double(cfg.bmax[0]) - cfg.bmin[0],
+                  double(cfg.bmax[2]) - cfg.bmin[2], double(cfg.bmin[0]), double(cfg.bmin[2]));
+    world_.ReportDataError(LoadError(file, "", std::string("the navigation bake refuses walkable ground of ") + extent + ": " +
+                                                   std::to_string(std::int64_t(cellsX)) + " x " + std::to_string(std::int64_t(cellsZ)) +
+                                                   " cells, more than " + std::to_string(kMaxBakeCells) + " in all"));
+    return false;
+  }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   rcContext ctx(false);
@@ -242,7 +259,9 @@ bool Navigation::Bake() {
     }
   } p;
   auto fail = [&](const char* what) {
-    world_.GetLog().Error(std::string("Navigation bake failed: ") + what);
+    std::string scenes;
+    for (const auto& name : world_.LoadedScenes()) scenes += (scenes.empty() ? " of " : "+") + name;
+    world_.GetLog().Error("Navigation bake" + scenes + " failed: " + what);
     return false;
   };
   if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return fail("heightfield");

@@ -25,6 +25,10 @@ namespace engine {
 using AreaMask = std::uint32_t;
 inline constexpr AreaMask kAllAreas = 0xFFFFu;
 inline constexpr int kMaxNavAreas = 16;
+/// The most cells a bake's grid may have: twenty times the town's (800 x 1028
+/// at the default cell size), some 200 MB at the bake's peak. A larger grid
+/// is refused with one error naming the scene, not allocated.
+inline constexpr std::int64_t kMaxBakeCells = std::int64_t(1) << 24;
 
 /// How the mesh is baked. Lengths in metres, angles in degrees.
 struct NavBakeSettings {

@@ -39,7 +39,8 @@ void HashDataFolder(const std::string& folder, StateHasher& h) {
   std::vector<fs::path> files;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    if (it->path().extension() == ".tmp") continue;
+    // Temporaries and the running copy's lock are no part of the saves.
+    if (it->path().extension() == ".tmp" || it->path().extension() == ".lock") continue;
     files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());

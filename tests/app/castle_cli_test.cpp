@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "castle_run.h"
 #include "temp_dir.h"
@@ -67,4 +70,110 @@ TEST(CastleCli, HelpListsTheOptions) {
   EXPECT_EQ(r.exitCode, 0);
   for (const char* opt : {"--scene", "--seconds", "--frames", "--seed", "--data-dir", "--assets"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(CastleCli, OptionsOutOfTheirRangeAreRefusedWithOneLine) {
+  TempDir dir;
+  dir.Write("a-file", "x");
+  dir.Write("script-folder/keep", "");
+  struct Case {
+    std::string args;
+    const char* names;  ///< What the line must name.
+  };
+  const Case cases[] = {
+      {"--days 1073741824", "--days"},
+      {"--days 0", "--days"},
+      {"--days -1", "--days"},
+      {"--frames -5", "--frames"},
+      {"--frames 0", "--frames"},
+      {"--frames 1.5", "--frames"},
+      {"--seconds nan", "--seconds"},
+      {"--seconds inf", "--seconds"},
+      {"--seconds 0", "--seconds"},
+      {"--seconds -3", "--seconds"},
+      {"--seconds 1e400", "--seconds"},
+      {"--war-limit nan", "--war-limit"},
+      {"--war-limit 0", "--war-limit"},
+      {"--seed -1", "--seed"},
+      {"--seed 18446744073709551616", "--seed"},
+      {"--seed 99999999999999999999999", "--seed"},
+      {"--seed 12abc", "--seed"},
+      {"--snapshot " + dir / "p.png" + " --snapshot-at nan", "--snapshot-at"},
+      {"--data-dir ''", "--data-dir"},
+      {"--data-dir " + dir / "a-file", "a-file"},
+      {"--data-dir " + dir / "a-file/below", "a-file/below"},
+      {"--input " + dir / "script-folder", "script-folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    // Where a run would go ahead, it is one short scene run.
+    std::string args = c.args;
+    if (args.find("--data-dir") == std::string::npos) args += " --data-dir " + dir / "data";
+    if (args.find("--frames") == std::string::npos && args.find("--seconds") == std::string::npos &&
+        args.find("--days") == std::string::npos)
+      args += " --frames 2";
+    const auto r = RunCastle("--scene Sample --assets " + testing_support::ProjectAssets() + " " + args);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_EQ(Lines(r.out), 1) << r.out;
+    EXPECT_EQ(r.out.rfind("castle: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.names), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("1797693"), std::string::npos) << "no raw limits of a double:\n" << r.out;
+  }
+}
+
+TEST(CastleCli, TheEndsOfEachRangeAreTaken) {
+  TempDir dir;
+  const std::string common = "--scene Sample --assets " + testing_support::ProjectAssets() + " --data-dir " + dir / "data";
+  const std::string ends[] = {"--frames 1 --seed 18446744073709551615", "--frames 1 --seed 0", "--seconds 0.5",
+                              "--frames 1 --snapshot " + dir / "p.png" + " --snapshot-at 0"};
+  for (const std::string& args : ends) {
+    const auto r = RunCastle(common + " " + args);
+    EXPECT_EQ(r.exitCode, 0) << args << ":\n" << r.out;
+  }
+}
+
+TEST(CastleScript, LinesDueWhileTheTownLoadsWaitForPlayInsteadOfBeingLost) {
+  // The new game's start replaces the state: a grant or a purchase made
+  // before it would be lost without a word.
+  TempDir dir;
+  const auto json = [&](const std::string& file) { return nlohmann::json::parse(dir.Read(file), nullptr, false); };
+  const auto coins = [&](const std::string& data) {
+    const auto state = json(data + "/State.json");
+    return state.is_object() ? state["Bank"].value("Coins", -1) : -1;
+  };
+  const auto trained = [&](const std::string& data) {
+    const auto army = json(data + "/ArmyData.json");
+    return army.is_object() ? army.value("Units", nlohmann::json::array()).size() +
+                                  army.value("UnitsInProgress", nlohmann::json::array()).size()
+                            : 0;
+  };
+  const std::string grant = dir.Write("grant.jsonl", "{\"t\": 0, \"coins\": 300}\n");
+  const std::string buy = dir.Write("buy.jsonl", "{\"t\": 0, \"coins\": 300}\n{\"t\": 0.5, \"buy\": \"swordsman\", \"post\": \"rest\"}\n");
+  const auto plain = RunCastle("--seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
+  const auto granted = RunCastle("--seconds 20 --hash --data-dir " + dir / "granted --input " + grant, dir.Path());
+  const auto bought = RunCastle("--seconds 20 --hash --data-dir " + dir / "bought --input " + buy, dir.Path());
+  ASSERT_EQ(plain.exitCode, 0) << plain.out;
+  ASSERT_EQ(granted.exitCode, 0) << granted.out;
+  ASSERT_EQ(bought.exitCode, 0) << bought.out;
+  EXPECT_EQ(coins("granted"), coins("plain") + 300);
+  EXPECT_EQ(trained("bought"), trained("plain") + 1);
+}
+
+TEST(CastleScript, HundredsOfLinesAtOneMomentAreAllDeliveredWithOneLineOfTheFullMessageLog) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "{\"t\": 10, \"coins\": 1}\n";
+  const std::string script = dir.Write("coins.jsonl", lines);
+  const auto coins = [&](const std::string& data) {
+    const auto state = nlohmann::json::parse(dir.Read(data + "/State.json"), nullptr, false);
+    return state.is_object() ? state["Bank"].value("Coins", -1) : -1;
+  };
+  const auto without = RunCastle("--seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
+  ASSERT_EQ(without.exitCode, 0) << without.out;
+  const auto with = RunCastle("--seconds 20 --hash --data-dir " + dir / "scripted --input " + script, dir.Path());
+  ASSERT_EQ(with.exitCode, 0) << with.out;
+  EXPECT_EQ(coins("scripted"), coins("plain") + 400);
+  EXPECT_TRUE(with.Has(" 1 error lines")) << with.out;
+  EXPECT_TRUE(with.Has("Message log: can't add message, buffer is full")) << with.out;
+  EXPECT_TRUE(with.Has("messages were left out of")) << with.out;
 }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
+#include "castle_child.h"
 #include "short_day_assets.h"
 #include "temp_dir.h"
 
@@ -40,73 +39,13 @@ constexpr int kKills = 200;
 #endif
 
 /// A running castle whose stdout is read through a pipe and stderr goes to a file.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const std::string& errFile) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, 2);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<char*> argv;
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    fd_ = fds[0];
+struct Child : testing_support::CastleChild {
+  Child(const std::vector<std::string>& args, const std::string& errFile) : CastleChild(args, ErrorsTo(errFile)) {}
+  static Options ErrorsTo(const std::string& errFile) {
+    Options o;
+    o.errFile = errFile;
+    return o;
   }
-  ~Child() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      Reap();
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Started() const { return pid_ > 0 && fd_ >= 0; }
-
-  /// Reads what is there until the text appears, the deadline passes or the pipe closes.
-  bool ReadUntil(const std::string& text, Clock::time_point deadline, std::size_t from = 0) {
-    while (out_.find(text, from) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0 || !ReadSome(int(left))) return out_.find(text, from) != std::string::npos;
-    }
-    return true;
-  }
-  /// Kills it and reads the rest of what it wrote.
-  int KillAndReap() {
-    kill(pid_, SIGKILL);
-    return Reap();
-  }
-  int Reap() {
-    while (ReadSome(-1)) {
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-  const std::string& Out() const { return out_; }
-
- private:
-  bool ReadSome(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    char buf[8192];
-    const ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
-    out_.append(buf, std::size_t(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  bool reaped_ = false;
-  std::string out_;
 };
 
 /// What the runs so far say each file must hold at the next start.

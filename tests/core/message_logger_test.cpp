@@ -66,7 +66,7 @@ TEST_F(MessageLoggerTest, RingKeepsNinetyNineAndDropsTheHundredth) {
   for (int i = 1; i <= 100; ++i) bus->DispatchEvent(NumberedEvent(i));
   world.Step();
   EXPECT_EQ(Logger().Waiting(), 99);
-  EXPECT_THAT(world.GetLog().LinesAt(engine::LogLevel::Error), ElementsAre("Can't add message, buffer is full"));
+  EXPECT_THAT(world.GetLog().LinesAt(engine::LogLevel::Error), ElementsAre(core::kBufferFullText));
 
   Logger().Nudge();
   ASSERT_TRUE(testing_support::WaitFor([&] { return FileLines().size() == 99; }));

@@ -1,19 +1,27 @@
 // Save files on disk: the encrypted forms the reader accepts and the key
-// setting behind them, whole-file atomic saves with a backup, and recovery
-// from a save that exists but cannot be read.
+// setting behind them, whole-file atomic saves with a backup, recovery from
+// a save that exists but cannot be read (or is missing beside its backup),
+// and the values a load refuses.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/config/game_data.h"
 #include "core/files/file_service.h"
 #include "core/state/army_state.h"
 #include "core/state/player_state_controller.h"
 #include "core/util/date_time.h"
+#include "core/bus/message_bus.h"
 #include "save_crypto_fixture.h"
 #include "state_test_support.h"
 
@@ -85,6 +93,43 @@ TEST_F(SaveFilesTest, EncryptedContentIsRefusedWithoutTheRightKey) {
 
   WriteData("b.json", "not base64 at all!-----encrypted-----");
   EXPECT_THROW(Service().FileToString(DataFile("b.json")), core::FileServiceError);
+}
+
+TEST_F(SaveFilesTest, AWrongKeyThatHappensToGiveValidPaddingIsRefusedToo) {
+  // About one wrong key in 256 decrypts the last block to valid padding;
+  // find one, so that the refusal is shown every run rather than by chance.
+  const auto cipher = savefixture::Encrypt(kPlain, key);
+  const core::Bytes buffer(cipher.begin(), cipher.end());
+  std::optional<core::SaveKey> lucky;
+  for (int tries = 0; tries < 100000 && !lucky; ++tries) {
+    const auto other = savefixture::RandomKey();
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::vector<unsigned char> out(buffer.size());
+    int n = 0, tail = 0;
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, other.data(), buffer.data());
+    const bool padded = EVP_DecryptUpdate(ctx, out.data(), &n, buffer.data() + 16, int(buffer.size() - 16)) == 1 &&
+                        EVP_DecryptFinal_ex(ctx, out.data() + n, &tail) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (padded) lucky = core::SaveKey(other);
+  }
+  ASSERT_TRUE(lucky);
+  EXPECT_THROW(core::DecryptSaveBuffer(buffer, *lucky), core::SaveCryptoError);
+  WriteData("a.json", savefixture::EncryptedText(kPlain, key));
+  core::EncryptedFileService wrong(world.Files(), *lucky);
+  EXPECT_THROW(wrong.FileToString(DataFile("a.json")), core::FileServiceError);
+  // The right key still reads it, a byte-order mark and all.
+  EXPECT_EQ(core::DecryptSaveBuffer(buffer, *core::SaveKey::FromSetting(savefixture::HexOf(key))), kPlain);
+  const std::string marked = "\xEF\xBB\xBF{\"Bank\":{\"Coins\":\"\xC3\xBC\"}}";
+  const auto withMark = savefixture::Encrypt(marked, key);
+  EXPECT_EQ(core::DecryptSaveBuffer(core::Bytes(withMark.begin(), withMark.end()), *core::SaveKey::FromSetting(savefixture::HexOf(key))),
+            marked);
+}
+
+TEST(SaveUtf8, WellFormedTextOnly) {
+  for (const char* good : {"", "plain", "\xC3\xBC", "\xE2\x9C\x93", "\xF0\x9F\x99\x82", "\xEF\xBB\xBF{}"})
+    EXPECT_TRUE(core::IsUtf8Text(good)) << good;
+  for (const char* bad : {"\x80", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "a\xE2\x9C"})
+    EXPECT_FALSE(core::IsUtf8Text(bad)) << bad;
 }
 
 TEST(SaveKeySetting, AcceptsHexOrKeyTextAndNothingElse) {
@@ -260,6 +305,178 @@ TEST_F(SaveFilesTest, ArmyDataRoundTripKeepsEveryKey) {
   EXPECT_EQ(owner.Data().UnitsInProgress()[0]->SpawnTime(), 638700000000000000);
   EXPECT_TRUE(owner.SaveData());
   EXPECT_EQ(ReadData("ArmyData.json"), saved);
+}
+
+/// A second run of the game on the same data folder.
+struct NextStart {
+  explicit NextStart(const statetest::StateWorld& first) : world(testing_support::TestOptions(first.dir, true)) {
+    world.Wall().Inject([] { return core::DateTime::FromParts(2025, 3, 4, 5, 6, 8).ticks; });
+    core::MessageBusSettings settings;
+    settings.log.folder = first.dir.Path();
+    settings.log.waitPeriod = std::chrono::hours(1);
+    core::MessageBus::Init(world, settings);
+  }
+  engine::World world;
+};
+
+/// The state or the army file in some damaged state on top of a good backup.
+struct LostCopyCase {
+  const char* name;
+  std::function<void(statetest::StateWorld&, const std::string& file)> damage;
+  bool fromBackup;  ///< The good copy is used; otherwise a fresh start.
+  int errors, warnings;
+  std::vector<std::string> keptAside;  ///< Names under data/ with the file's name in front.
+  bool needsNonRoot = false;
+};
+
+void FolderAt(statetest::StateWorld& w, const std::string& name) {
+  std::filesystem::remove(w.DataFile(name));
+  std::filesystem::create_directories(w.DataFile(name + "/inside"));
+}
+
+const LostCopyCase kLostCopyCases[] = {
+    {"a folder in place of the file", [](auto& w, auto& f) { FolderAt(w, f); }, true, 1, 0, {".damaged-20250304-050607/inside"}},
+    {"a folder in place, no backup",
+     [](auto& w, auto& f) {
+       FolderAt(w, f);
+       std::filesystem::remove(w.DataFile(f + ".bak"));
+     },
+     false, 1, 0, {".damaged-20250304-050607/inside"}},
+    {"the file missing", [](auto& w, auto& f) { std::filesystem::remove(w.DataFile(f)); }, true, 0, 1, {}},
+    {"the file unreadable",
+     [](auto& w, auto& f) { std::filesystem::permissions(w.DataFile(f), std::filesystem::perms::none); }, true, 1, 0,
+     {".damaged-20250304-050607"}, true},
+    {"the file missing, a folder in place of the backup",
+     [](auto& w, auto& f) {
+       std::filesystem::remove(w.DataFile(f));
+       FolderAt(w, f + ".bak");
+     },
+     false, 1, 0, {".bak.damaged-20250304-050607/inside"}},
+};
+
+TEST_F(SaveFilesTest, AFolderMissingOrUnreadableSaveStartsFromTheBackupAndKeepsIt) {
+  const std::string goodState = R"({"Bank":{"Gems":1,"Beans":0,"Coins":2625,"MiracleStones":0},"CharStats":{"Level":4}})";
+  for (const LostCopyCase& c : kLostCopyCases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) {
+      std::printf("[   NOTE   ] skipped \"%s\": root reads any file\n", c.name);
+      continue;
+    }
+    statetest::StateWorld w;
+    w.world.Wall().Inject([] { return core::DateTime::FromParts(2025, 3, 4, 5, 6, 7).ticks; });
+    w.WriteData("State.json", goodState);
+    w.WriteData("State.json.bak", goodState);
+    c.damage(w, "State.json");
+    const int fresh = core::GameData::Data(w.world).DefaultCharStats.InitialCoins;
+    auto& ctl = core::PlayerStateController::I(w.world);
+    EXPECT_EQ(ctl.State().Bank().Coins(), c.fromBackup ? 2625 : fresh);
+    EXPECT_EQ(ctl.State().CharStats().Level(), c.fromBackup ? 4 : 1);
+    const auto errors = w.Errors();
+    EXPECT_EQ(int(errors.size()), c.errors);
+    for (const auto& e : errors) EXPECT_THAT(e, HasSubstr("State.json"));
+    EXPECT_EQ(int(w.world.GetLog().LinesAt(engine::LogLevel::Warning).size()), c.warnings);
+    for (const auto& kept : c.keptAside) EXPECT_TRUE(std::filesystem::exists(w.DataFile("State.json" + kept))) << kept;
+    ctl.AddCoins(5, true);
+    if (c.fromBackup) {
+      EXPECT_THAT(w.ReadData("State.json.bak"), HasSubstr(R"("Coins":2625)"));
+    }
+
+    NextStart next(w);
+    EXPECT_EQ(core::PlayerStateController::I(next.world).State().Bank().Coins(), (c.fromBackup ? 2625 : fresh) + 5);
+    EXPECT_EQ(next.world.GetLog().ErrorCount(), 0);
+    EXPECT_THAT(next.world.GetLog().LinesAt(engine::LogLevel::Warning), IsEmpty());
+  }
+}
+
+TEST_F(SaveFilesTest, TheArmyFileRecoversItsRosterAlike) {
+  std::string roster = R"({"Units":[)";
+  for (int i = 0; i < 5; ++i) roster += std::string(i ? "," : "") + R"({"Id":"u)" + std::to_string(i) + R"(","UnitType":1,"UnitLocation":0})";
+  roster += R"(],"UnitsInProgress":[]})";
+  for (const LostCopyCase& c : kLostCopyCases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) continue;
+    statetest::StateWorld w;
+    w.world.Wall().Inject([] { return core::DateTime::FromParts(2025, 3, 4, 5, 6, 7).ticks; });
+    w.WriteData("ArmyData.json", roster);
+    w.WriteData("ArmyData.json.bak", roster);
+    c.damage(w, "ArmyData.json");
+    {
+      ArmyFileOwner owner(w.world);
+      EXPECT_EQ(owner.Data().Units().size(), c.fromBackup ? 5u : 0u);
+      EXPECT_EQ(int(w.Errors().size()), c.errors);
+      for (const auto& kept : c.keptAside) EXPECT_TRUE(std::filesystem::exists(w.DataFile("ArmyData.json" + kept))) << kept;
+      EXPECT_TRUE(owner.SaveData());
+      if (c.fromBackup) {
+        EXPECT_EQ(w.ReadData("ArmyData.json.bak"), roster);
+      }
+    }
+    NextStart next(w);
+    ArmyFileOwner again(next.world);
+    EXPECT_EQ(again.Data().Units().size(), c.fromBackup ? 5u : 0u);
+    EXPECT_EQ(next.world.GetLog().ErrorCount(), 0);
+  }
+}
+
+struct RefusedCase {
+  const char* file;  ///< What State.json holds.
+  const char* path;  ///< The JSON path the one error line names.
+  std::function<void(const core::ReadonlyPlayerState&)> check;
+};
+
+TEST_F(SaveFilesTest, ValuesNoGameWritesAreRefusedWithALineAndTheFileKeptAside) {
+  const RefusedCase cases[] = {
+      {R"({"Bank":{"Gems":2,"Coins":-5}})", "/Bank/Coins",
+       [](const auto& s) {
+         EXPECT_EQ(s.Bank().Coins(), 0);
+         EXPECT_EQ(s.Bank().Gems(), 2);
+       }},
+      {R"({"Bank":{"Beans":-1},"Inventory":{"Arrows":3}})", "/Bank/Beans", [](const auto& s) { EXPECT_EQ(s.Inventory().Arrows(), 3); }},
+      {R"({"Inventory":{"Arrows":-2147483648}})", "/Inventory/Arrows", [](const auto& s) { EXPECT_EQ(s.Inventory().Arrows(), 0); }},
+      {R"({"Quests":{"QuestId":"q1","QuestState":7}})", "/Quests/QuestState",
+       [](const auto& s) {
+         EXPECT_EQ(s.Quests().QuestState(), core::QuestState::Active);
+         EXPECT_EQ(s.Quests().QuestId(), "q1");
+       }},
+      {R"({"Quests":{"QuestState":-1}})", "/Quests/QuestState",
+       [](const auto& s) { EXPECT_EQ(s.Quests().QuestState(), core::QuestState::None); }},
+      {R"({"CharStats":{"Level":-3,"MaxHealth":50}})", "/CharStats/Level",
+       [](const auto& s) {
+         EXPECT_EQ(s.CharStats().Level(), 1);
+         EXPECT_EQ(s.CharStats().MaxHealth(), 50);
+       }},
+      {R"({"ArsenalData":{"WeaponSpots":[null]}})", "/ArsenalData/WeaponSpots/0", [](const auto& s) {
+         ASSERT_EQ(s.ArsenalData().WeaponSpots().size(), 6u);
+         EXPECT_EQ(s.ArsenalData().WeaponSpots()[0].State(), core::ArmorySpotState::Unlocked);
+       }},
+      {R"({"ArsenalData":{"WeaponSpots":[{"SpotIndex":0,"ItemId":"sword","State":2},{"SpotIndex":1,"State":9}]}})",
+       "/ArsenalData/WeaponSpots/1/State",
+       [](const auto& s) {
+         ASSERT_EQ(s.ArsenalData().WeaponSpots().size(), 6u);
+         EXPECT_EQ(s.ArsenalData().WeaponSpots()[0].ItemId(), "sword");  // the good spot stays as saved
+         EXPECT_EQ(s.ArsenalData().WeaponSpots()[1].State(), core::ArmorySpotState::Unlocked);
+       }},
+      {R"({"ArsenalData":{"WeaponSpots":[{"SpotIndex":0,"State":2},{"SpotIndex":0,"ItemId":"axe","State":2}]}})",
+       "/ArsenalData/WeaponSpots/1/SpotIndex", [](const auto& s) { EXPECT_EQ(s.ArsenalData().WeaponSpots()[0].ItemId(), ""); }},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    statetest::StateWorld w;
+    w.world.Wall().Inject([] { return core::DateTime::FromParts(2025, 3, 4, 5, 6, 7).ticks; });
+    w.WriteData("State.json", c.file);
+    auto& ctl = core::PlayerStateController::I(w.world);
+    c.check(ctl.State());
+    const auto errors = w.Errors();
+    EXPECT_THAT(errors, SizeIs(1));
+    if (errors.size() != 1) continue;
+    EXPECT_THAT(errors[0], AllOf(HasSubstr("State.json"), HasSubstr(std::string(c.path) + " "),
+                                 HasSubstr("State.json.damaged-20250304-050607")));
+    EXPECT_EQ(w.ReadData("State.json.damaged-20250304-050607"), c.file);
+    // The file now holds what the game uses, and the next start takes it as it is.
+    NextStart next(w);
+    const auto& again = core::PlayerStateController::I(next.world).State();
+    c.check(again);
+    EXPECT_EQ(next.world.GetLog().ErrorCount(), 0);
+  }
 }
 
 }  // namespace

@@ -249,4 +249,37 @@ TEST_F(ArmyRosterTest, SavedEntriesOfAnUnknownTypeOrPostAreDroppedWithAnErrorLin
   EXPECT_EQ(r.barracks.created, (std::vector<std::pair<UnitType, UnitLocation>>{{UnitType::Knight, UnitLocation::Guard}}));
 }
 
+TEST_F(ArmyRosterTest, AnEmptyEntryTrainsNothingAndTheFileAsSavedIsKeptAside) {
+  const std::string saved = R"({"Units":[null,{"Id":"u2","UnitType":1,"UnitLocation":4}],"UnitsInProgress":[null]})";
+  dir.Write("data/ArmyData.json", saved);
+  auto& r = Start();
+  r.Run(1);
+  EXPECT_TRUE(r.barracks.created.empty()) << "an empty entry trained a unit nobody bought";
+  ASSERT_EQ(Roster().Data().Units().size(), 1u);
+  EXPECT_EQ(Roster().Data().Units()[0].Id(), "u2");
+  const auto errors = r.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("/Units/0 is empty"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("/UnitsInProgress/0 is empty"), std::string::npos) << errors[1];
+  // Both lines name the one copy of the file as it was.
+  const auto at = errors[0].find("kept as ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string kept = errors[0].substr(at + 8);
+  EXPECT_NE(errors[1].find(kept), std::string::npos);
+  EXPECT_EQ(dir.Read(kept.substr(dir.Path().size() + 1)), saved);
+  EXPECT_EQ(SavedFile("ArmyData")["UnitsInProgress"].size(), 0u);
+  EXPECT_EQ(SavedFile("ArmyData")["Units"].size(), 1u);
+}
+
+TEST_F(ArmyRosterTest, ThousandsOfBadEntriesAreAFewLines) {
+  std::string queue;
+  for (int i = 0; i < 3000; ++i) queue += std::string(i ? "," : "") + R"({"Id":"q","UnitType":-5,"SpawnTime":0,"UnitLocation":0})";
+  dir.Write("data/ArmyData.json", R"({"Units":[],"UnitsInProgress":[)" + queue + "]}");
+  auto& r = Start();
+  const auto errors = r.Errors();
+  ASSERT_EQ(errors.size(), 6u);
+  EXPECT_NE(errors[5].find("2995 more"), std::string::npos) << errors[5];
+  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+}
+
 }  // namespace

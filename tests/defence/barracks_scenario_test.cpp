@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "defence/barracks/general_managment.h"
 #include "defence/partners.h"
 #include "defence/posts/castle_defence_line_manager.h"
@@ -373,6 +375,33 @@ TEST_F(BarracksScenario, UnitsTrainedWhileTheGameWasClosedTakeTheirPostsAtTheSta
   Run(6);
   check("the next start");
   EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(BarracksScenario, TrainingNeverMakesMoreUnitsThanTheRestCanHold) {
+  // The barracks sells no more than there are places, but an edited queue
+  // can hold any number: those beyond the rest's limit are not made.
+  saves->LoadGame(0);
+  Run(6);
+  const int rest = population->GetLimit(4, 0);
+  W().Prefs().Save();
+  auto army = nlohmann::json::parse(dir.Read("data/ArmyData.json"));
+  army["UnitsInProgress"] = nlohmann::json::array();
+  for (int i = 0; i < rest + 20; ++i)
+    army["UnitsInProgress"].push_back({{"Id", "due-" + std::to_string(i)}, {"UnitType", 0}, {"SpawnTime", 0}, {"UnitLocation", 4}});
+  dir.Write("data/ArmyData.json", army.dump());
+
+  StartGame();
+  saves->LoadGame(0);
+  Run(6);
+  int resting = 0;
+  for (auto type : {UnitType::Swordsmen, UnitType::Archer, UnitType::Knight}) resting += Live(UnitLocation::Rest, type);
+  EXPECT_EQ(resting, rest);
+  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+  const auto warnings = W().GetLog().LinesAt(engine::LogLevel::Warning);
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const std::string& l) { return l.find("units due were not made") != std::string::npos; }),
+            1)
+      << testing::PrintToString(warnings);
 }
 
 }  // namespace

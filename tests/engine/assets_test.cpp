@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/assets.h"
@@ -84,6 +85,55 @@ TEST(AssetFolders, ASceneOfOneFolderBuildsTemplatesOfEither) {
   ASSERT_NE(world.Find("Orc"), nullptr);
   EXPECT_NE(world.Find("Orc/Shield"), nullptr) << "a game template naming one of the second folder";
   EXPECT_NE(world.Find("Boss/Orc/Shield"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+/// What one damaged file does to Get: a LoadError naming the file and the
+/// fault, for every kind of damage, and nothing cached.
+TEST(AssetFiles, EachKindOfDamageIsOneErrorNamingTheFile) {
+  struct Case {
+    const char* name;
+    std::string text;  ///< Written as the file; "<folder>" makes a folder in its place.
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Empty", "", "the file is empty"},
+      {"Blank", " \n\t\n", "the file is empty"},
+      {"AFolder", "<folder>", "is not a file"},
+      {"NestedDeep", "{\"a\":\n" + std::string(100000, '[') + std::string(100000, ']') + "}", "nests deeper than 256 levels at line 2"},
+      {"CutShort", "{\"objects\": [\n  {\"name\": \"A\"},\n", "invalid JSON at line 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.text == "<folder>") std::filesystem::create_directories(dir / "scenes/Broken.json");
+    else dir.Write("scenes/Broken.json", c.text);
+    engine::AssetStore store(dir.Path());
+    EXPECT_FALSE(store.Absent("scenes", "Broken"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        store.Get("scenes", "Broken");
+        ADD_FAILURE() << "loaded";
+      } catch (const engine::LoadError& e) {
+        EXPECT_EQ(e.File(), dir / "scenes/Broken.json");
+        EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.what();
+      }
+    }
+  }
+}
+
+TEST(AssetFiles, NestingUpToTheLimitLoads) {
+  TempDir dir;
+  const int depth = engine::kMaxJsonDepth;
+  dir.Write("config/Deep.json", std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'));
+  dir.Write("config/Brackets.json", R"({"text": ")" + std::string(1000, '[') + R"("})");  // brackets in a string do not nest
+  engine::AssetStore store(dir.Path());
+  EXPECT_TRUE(store.Get("config", "Deep").is_array());
+  EXPECT_TRUE(store.Get("config", "Brackets").is_object());
+  EXPECT_TRUE(store.Absent("config", "Nothing"));
 }
 
 }  // namespace

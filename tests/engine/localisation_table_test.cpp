@@ -71,7 +71,7 @@ TEST_F(LocalisationTest, UnknownLanguageChangesNothingAndChoiceIsKept) {
 
 struct BadTable {
   const char* name;
-  const char* text;
+  std::string text;
   int line;
   const char* message;
 };
@@ -103,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"CategoryNotText", "{\"terms\": [\n  {\"term\": \"A\",\n   \"text\": \"a\",\n   \"category\": 7}\n]}", 4, "category"},
         BadTable{"UnknownKey", "{\"terms\": [\n  {\"term\": \"A\", \"txt\": \"a\"}\n]}", 2, "unknown key \"txt\""},
         BadTable{"NotAList", "{\n  \"terms\": {}\n}", 2, "array"},
-        BadTable{"EmptyTerm", "{\"terms\": [{\"term\": \"\", \"text\": \"x\"}]}", 1, "non-empty"}),
+        BadTable{"EmptyTerm", "{\"terms\": [{\"term\": \"\", \"text\": \"x\"}]}", 1, "non-empty"},
+        // Refused before parsing: the brackets alone once took gigabytes.
+        BadTable{"NestedDeep", "{\"terms\": [\n  {\"term\": \"A\", \"text\": \"a\", \"x\":\n" + std::string(300, '[') + std::string(300, ']') + "}]}", 3,
+                 "nests deeper than 256"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocalisationShipped, ThreeTablesWithTheSameTermsAndTheTutorialTexts) {

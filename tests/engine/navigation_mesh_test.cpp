@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
@@ -85,3 +88,45 @@ TEST(NavMesh, NothingWalkableMeansNoMeshAndAgentsOffIt) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Two walkable floors `apart` metres from each other along both axes, in one scene file.
+std::string TwoFloors(float apart) {
+  auto floor = [](float at) {
+    return R"({"position": [)" + std::to_string(at) + ", 0, " + std::to_string(at) +
+           R"(], "components": [{"type": "BoxCollider", "size": [20, 1, 20], "walkable": true}]})";
+  };
+  return R"({"objects": [)" + floor(0) + ", " + floor(apart) + "]}";
+}
+
+}  // namespace
+
+TEST(NavMesh, AGridBeyondTheBakesCapIsRefusedNamingTheSceneBeforeItIsAllocated) {
+  struct Case {
+    float apart;
+    bool bakes;
+  };
+  // 9 km square at 0.2 m a cell is some 2e9 cells (16 GB of spans alone); 500 m square is within the cap.
+  for (const Case c : {Case{500, true}, Case{9000, false}}) {
+    SCOPED_TRACE(c.apart);
+    const std::string dir = ::testing::TempDir() + "/castle-navmesh-cap";
+    std::filesystem::create_directories(dir + "/scenes");
+    std::ofstream(dir + "/scenes/FarFloors.json", std::ios::trunc) << TwoFloors(c.apart);
+    auto options = Options();
+    options.assetsDir = dir;
+    engine::World world(options);
+    world.LoadScene("FarFloors");
+    auto& nav = world.System<engine::Navigation>();
+    EXPECT_EQ(nav.HasMesh(), c.bakes);
+    const auto errors = world.GetLog().LinesAt(engine::LogLevel::Error);
+    if (c.bakes) {
+      EXPECT_TRUE(errors.empty());
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(dir + "/scenes/FarFloors.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("navigation bake refuses"), std::string::npos) << errors[0];
+    ASSERT_NE(world.DataFailure(), nullptr);
+  }
+}

@@ -218,7 +218,7 @@ class AnimatorBadData : public ::testing::TestWithParam<BadController> {};
 
 TEST_P(AnimatorBadData, FailsAtLoadNamingFileAndPath) {
   TempAssets assets;
-  assets.Write("templates/Bad.json", std::string(R"({"components": [{"type": "Animator", "controller": )") +
+  assets.Write("templates/Bad.json", std::string(R"({"name": "Bad", "components": [{"type": "Animator", "controller": )") +
                                          GetParam().controller + "}]}");
   auto world = assets.MakeWorld();
   try {

@@ -188,6 +188,13 @@ TEST_F(SceneTest, BadDataFailsWithFileAndPathAndLeavesNothing) {
       {"MissingTemplateField", R"({"objects":[{"components":[{"type":"SceneProbe","prefab":"Ghost"}]}]})", ": /objects/0/components/0/prefab: template \"Ghost\" does not load"},
       {"UnknownKey", R"({"objects":[{"nmae":"A"}]})", ": /objects/0/nmae: unknown key"},
       {"BadNestedField", R"({"objects":[{"components":[{"type":"SceneProbe","places":[{"position":[1,2]}]}]}]})", ": /objects/0/components/0/places/0/position: expected an array of 3 numbers"},
+      // Values no author means: refused, not wrapped or carried into play.
+      {"NumberBeyondAnyTuning", R"({"objects":[{"components":[{"type":"SceneProbe","speed":1e30}]}]})", ": /objects/0/components/0/speed: expected a number of at most 1e6"},
+      {"VectorBeyondAnyTuning", R"({"objects":[{"components":[{"type":"SceneProbe","offset":[0,-2e6,0]}]}]})", ": /objects/0/components/0/offset: expected a number of at most 1e6"},
+      {"IntegerPastAnInt", R"({"objects":[{"components":[{"type":"SceneProbe","count":2147483648}]}]})", ": /objects/0/components/0/count: expected an integer from -2147483648 to 2147483647"},
+      {"IntegerBelowAnInt", R"({"objects":[{"components":[{"type":"SceneProbe","numbers":[1,-2147483649]}]}]})", ": /objects/0/components/0/numbers/1: expected an integer from"},
+      {"PositionFarOut", R"({"objects":[{"name":"A","children":[{"position":[5,0,-1e6]}]}]})", ": /objects/0/children/0/position/2: expected at most 10000 m from the origin"},
+      {"ScaleFarOut", R"({"objects":[{"scale":[1,20000,1]}]})", ": /objects/0/scale/1: expected at most 10000 m"},
   };
   for (const auto& c : cases) {
     dir.Write(std::string("assets/scenes/") + c.name + ".json", c.text);
@@ -205,6 +212,83 @@ TEST_F(SceneTest, BadDataFailsWithFileAndPathAndLeavesNothing) {
     }
     EXPECT_EQ(world.ObjectCount(true), before) << c.name << ": nothing half-made stays";
     EXPECT_NE(world.Find("Keeper"), nullptr) << c.name << ": the loaded scene is untouched";
+  }
+}
+
+TEST_F(SceneTest, ATemplateIsRefusedInItsOwnFileWhenBrokenAndInThePlacingFileWhenMissing) {
+  struct Case {
+    const char* name;
+    const char* text;  ///< nullptr: no file.
+    std::string file, fragment;
+  };
+  const Case cases[] = {
+      {"Nameless", "{}", "templates/Nameless.json", ": /name: a template's root needs a \"name\""},
+      {"Blank", "", "templates/Blank.json", ": /: the file is empty"},
+      {"Absent", nullptr, "scenes/Placing.json", ": /objects/0/template: missing template \"Absent\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.text) dir.Write(std::string("assets/templates/") + c.name + ".json", c.text);
+    dir.Write("assets/scenes/Placing.json", std::string(R"({"objects":[{"template":")") + c.name + "\"}]}");
+    World world = Make();
+    try {
+      world.LoadScene("Placing");
+      ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(dir / "assets/" + c.file + c.fragment, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(world.ObjectCount(true), 0u);
+  }
+}
+
+namespace {
+/// Loads a scene that is not there from a hook, a routine or a timer.
+class BrokenLoader : public Component {
+ public:
+  std::string when;
+  static void Fields(FieldList<BrokenLoader>& f) { f("when", &BrokenLoader::when); }
+  void OnFirstFrame() override {
+    if (when == "first frame") world().LoadSceneAdditive("Ghost");
+    if (when == "routine") StartRoutine(Load());
+    if (when == "timer") StartTimer("load", 0.1, 0, [this] { world().LoadSceneAdditive("Ghost"); });
+  }
+  Routine Load() {
+    co_await NextFrame();
+    world().LoadSceneAdditive("Ghost");
+  }
+};
+CASTLE_COMPONENT(BrokenLoader);
+}  // namespace
+
+TEST_F(SceneTest, ADataErrorInPlayIsOneLineOrEndsTheRunAfterItsFrame) {
+  for (const char* when : {"first frame", "routine", "timer"}) {
+    for (bool endTheRun : {false, true}) {
+      SCOPED_TRACE(std::string(when) + (endTheRun ? ", ending the run" : ", logged"));
+      dir.Write("assets/scenes/Loads.json", std::string(R"({"objects":[{"components":[{"type":"BrokenLoader","when":")") + when + "\"}]}]}");
+      auto options = testing_support::TestOptions(dir);
+      options.dataErrorsEndTheRun = endTheRun;
+      World world(options);
+      world.LoadScene("Loads");
+      const std::string expected = dir / "assets/scenes/Ghost.json: /: no such scene \"Ghost\"";
+      bool thrown = false;
+      for (int frame = 0; frame < 30 && !thrown; ++frame) {
+        const auto before = world.Clock().frame;
+        try {
+          world.Step();
+        } catch (const LoadError& e) {
+          thrown = true;
+          EXPECT_EQ(std::string(e.what()), expected);
+          EXPECT_EQ(world.Clock().frame, before + 1) << "the frame was finished first";
+        }
+      }
+      EXPECT_EQ(thrown, endTheRun);
+      ASSERT_NE(world.DataFailure(), nullptr);
+      EXPECT_EQ(std::string(world.DataFailure()->what()), expected);
+      // Logged as the one line it is, with no stack: the file says what is wrong.
+      const auto errors = world.GetLog().LinesAt(LogLevel::Error);
+      if (endTheRun) EXPECT_TRUE(errors.empty());
+      else EXPECT_EQ(errors, std::vector<std::string>{expected});
+    }
   }
 }
 

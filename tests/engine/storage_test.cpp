@@ -1,6 +1,15 @@
-// The preference store and atomic saves.
+// The preference store, atomic saves, recovery from damaged files and the
+// data folder's lock.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/world.h"
 #include "temp_dir.h"
@@ -99,4 +108,172 @@ TEST(FileStore, AtomicWriteKeepsThePreviousFileAsBackup) {
   EXPECT_EQ(*files.ReadText(path), "two");
   EXPECT_EQ(*files.ReadText(files.BackupPathOf(path)), "one");
   EXPECT_FALSE(files.Exists(path + ".tmp"));
+}
+
+// --- Recovery never costs the good copy ---
+
+namespace {
+
+constexpr const char* kGoodPrefs = R"({"int":{"Coins":7,"WallArchers0":3},"float":{},"string":{"Name":"kept"}})";
+
+/// A preference file in some damaged state, and what the next start must make of it.
+struct PrefsDamage {
+  const char* name;
+  std::function<void(const TempDir&)> damage;  ///< On top of prefs.json and its backup holding kGoodPrefs.
+  int coins;                                    ///< Read at the start after the damage.
+  int errors, warnings;
+  std::vector<std::string> keptAside;           ///< Files under data/ that must hold what was there.
+  bool needsNonRoot = false;                    ///< Permissions do not stop root.
+};
+
+void MakeFolderAt(const TempDir& dir, const std::string& rel) {
+  std::filesystem::remove(dir / rel);
+  std::filesystem::create_directories(dir / (rel + "/inside"));
+}
+
+}  // namespace
+
+TEST(Preferences, DamagedMissingOrUnreadableFilesFallBackToTheGoodCopyAndKeepTheRest) {
+  const PrefsDamage cases[] = {
+      {"a folder in place of the file", [](const TempDir& d) { MakeFolderAt(d, "data/prefs.json"); }, 7, 1, 0,
+       {"prefs.json.damaged-1/inside"}},
+      {"the file missing", [](const TempDir& d) { std::filesystem::remove(d / "data/prefs.json"); }, 7, 0, 1, {}},
+      {"the file unreadable",
+       [](const TempDir& d) { std::filesystem::permissions(d / "data/prefs.json", std::filesystem::perms::none); }, 7, 1, 0,
+       {"prefs.json.damaged-1"}, true},
+      {"both damaged",
+       [](const TempDir& d) {
+         d.Write("data/prefs.json", "{\"int\":");
+         d.Write("data/prefs.json.bak", "[1]");
+       },
+       0, 2, 0, {"prefs.json.damaged-1", "prefs.json.bak.damaged-1"}},
+      {"the file damaged, a folder in place of the backup",
+       [](const TempDir& d) {
+         d.Write("data/prefs.json", "nope");
+         MakeFolderAt(d, "data/prefs.json.bak");
+       },
+       0, 2, 0, {"prefs.json.damaged-1", "prefs.json.bak.damaged-1/inside"}},
+  };
+  for (const PrefsDamage& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) {
+      std::printf("[   NOTE   ] skipped \"%s\": root reads any file\n", c.name);
+      continue;
+    }
+    TempDir dir;
+    dir.Write("data/prefs.json", kGoodPrefs);
+    dir.Write("data/prefs.json.bak", kGoodPrefs);
+    c.damage(dir);
+    {
+      World world(testing_support::TestOptions(dir));
+      EXPECT_EQ(world.Prefs().GetInt("Coins"), c.coins);
+      EXPECT_EQ(world.GetLog().ErrorCount(), c.errors);
+      const auto warnings = world.GetLog().LinesAt(LogLevel::Warning);
+      EXPECT_EQ(int(warnings.size()), c.warnings);
+      for (const auto& line : world.GetLog().LinesAt(LogLevel::Error)) EXPECT_NE(line.find("prefs.json"), std::string::npos) << line;
+      for (const auto& kept : c.keptAside) EXPECT_TRUE(dir.Exists("data/" + kept)) << kept;
+      world.Prefs().SetInt("Coins", c.coins + 1);
+      ASSERT_TRUE(world.Prefs().Save());
+      // The copy the start used is still there after the first save.
+      if (c.coins == 7) {
+        EXPECT_EQ(nlohmann::json::parse(dir.Read("data/prefs.json.bak"))["int"]["Coins"], 7);
+      }
+    }
+    World again(testing_support::TestOptions(dir));
+    EXPECT_EQ(again.Prefs().GetInt("Coins"), c.coins + 1);
+    if (c.coins == 7) {
+      EXPECT_EQ(again.Prefs().GetString("Name"), "kept");
+    }
+    EXPECT_EQ(again.GetLog().ErrorCount(), 0);
+    EXPECT_TRUE(again.GetLog().LinesAt(LogLevel::Warning).empty());
+  }
+}
+
+TEST(Preferences, ValuesOutOfRangeOrOfTheWrongTypeReadAsTheirDefaultsWithOneWarning) {
+  TempDir dir;
+  const std::string text =
+      R"({"int":{"Good":5,"Low":-2147483648,"High":2147483647,"Past":2147483648,"Under":-2147483649,)"
+      R"("Huge":18446744073709551615,"Half":1.5,"Word":"x"},)"
+      R"("float":{"Ok":0.25,"Wide":1e300,"Nope":[1]},"string":{"S":"s","T":7}})";
+  dir.Write("data/prefs.json", text);
+  World world(testing_support::TestOptions(dir));
+  auto& p = world.Prefs();
+  EXPECT_EQ(p.GetInt("Good"), 5);
+  EXPECT_EQ(p.GetInt("Low"), -2147483647 - 1);
+  EXPECT_EQ(p.GetInt("High"), 2147483647);
+  for (const char* key : {"Past", "Under", "Huge", "Half", "Word"}) {
+    EXPECT_FALSE(p.HasKey(key)) << key;
+    EXPECT_EQ(p.GetInt(key, -7), -7) << key;
+  }
+  EXPECT_FLOAT_EQ(p.GetFloat("Ok"), 0.25f);
+  EXPECT_FALSE(p.HasKey("Wide"));
+  EXPECT_FALSE(p.HasKey("Nope"));
+  EXPECT_EQ(p.GetString("S"), "s");
+  EXPECT_FALSE(p.HasKey("T"));
+  const auto warnings = world.GetLog().LinesAt(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\"Past\""), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("prefs.json.damaged-1"), std::string::npos) << warnings[0];
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+  EXPECT_EQ(dir.Read("data/prefs.json.damaged-1"), text);
+}
+
+TEST(Preferences, ACountHeldAtTheLargestIntStaysThereInsteadOfWrapping) {
+  // The kill counters: an edited file may hold the largest int, which one
+  // more kill must not turn negative.
+  TempDir dir;
+  World world(testing_support::TestOptions(dir));
+  auto& p = world.Prefs();
+  EXPECT_EQ(p.Increment("Kills"), 1) << "a missing count starts from 0";
+  p.SetInt("Kills", 2147483646);
+  EXPECT_EQ(p.Increment("Kills"), 2147483647);
+  EXPECT_EQ(p.Increment("Kills"), 2147483647);
+  EXPECT_EQ(p.GetInt("Kills"), 2147483647);
+}
+
+TEST(FileStore, AFolderInPlaceOfTheFileNeverCostsTheBackup) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false);
+  log.SetCapture(true);
+  FileStore files(dir / "data", log);
+  const std::string path = files.PathOf("State.json");
+  dir.Write("data/State.json.bak", "good");
+  std::filesystem::create_directories(path + "/inside");
+  EXPECT_FALSE(files.WriteAtomic(path, "new"));
+  EXPECT_EQ(dir.Read("data/State.json.bak"), "good");
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_NE(files.LastWriteError().find(path), std::string::npos) << "the caller reports it: " << files.LastWriteError();
+}
+
+TEST(FileStore, TheDataFolderLockRefusesASecondCopyAndClearsWhatKilledCopiesLeft) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false);
+  log.SetCapture(true);
+  // Temporaries of other processes and of older versions; other files stay.
+  for (const char* name : {"prefs.json.4242.tmp", "State.json.bak.17.tmp", "ArmyData.json.tmp", "notes.tmp", "State.json"})
+    dir.Write(std::string("data/") + name, "x");
+  {
+    FileStore first(dir / "data", log);
+    EXPECT_NE(first.TempPathOf(first.PathOf("prefs.json")), first.PathOf("prefs.json") + ".tmp");
+    first.LockDataDir();
+    EXPECT_TRUE(first.Locked());
+    for (const char* gone : {"prefs.json.4242.tmp", "State.json.bak.17.tmp", "ArmyData.json.tmp"})
+      EXPECT_FALSE(dir.Exists(std::string("data/") + gone)) << gone;
+    EXPECT_TRUE(dir.Exists("data/notes.tmp"));
+    EXPECT_TRUE(dir.Exists("data/State.json"));
+
+    FileStore second(dir / "data", log);
+    EXPECT_THROW(second.LockDataDir(), DataFolderInUse);
+    EXPECT_FALSE(second.Locked());
+    // A world asked to lock the folder refuses to start on it.
+    auto options = testing_support::TestOptions(dir);
+    options.lockDataDir = true;
+    EXPECT_THROW(World{options}, DataFolderInUse);
+  }
+  FileStore later(dir / "data", log);
+  later.LockDataDir();
+  EXPECT_TRUE(later.Locked());
+  EXPECT_EQ(log.ErrorCount(), 0);
 }

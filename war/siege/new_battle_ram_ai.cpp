@@ -253,7 +253,7 @@ void NewBattleRamAI::Break() {
 engine::Routine NewBattleRamAI::BreakRoutine() {
   if (auto* sounds = _sounds.Get()) sounds->DestroySound();
   auto& prefs = world().Prefs();
-  prefs.SetInt(kDestroyedKey, prefs.GetInt(kDestroyedKey, 0) + 1);
+  prefs.Increment(kDestroyedKey);
   if (auto* body = _meshRenderer.Get()) body->SetEnabled(false);
   if (auto* effect = _breakParticle.Get()) effect->SetActive(true);
   if (auto* bar = _healthBar.Get()) bar->SetActive(false);

@@ -246,7 +246,7 @@ void NewSiegeTowerAI::Break() {
 engine::Routine NewSiegeTowerAI::BreakRoutine() {
   if (auto* sounds = _sounds.Get()) sounds->DestroySound();
   auto& prefs = world().Prefs();
-  prefs.SetInt(kDestroyedKey, prefs.GetInt(kDestroyedKey, 0) + 1);
+  prefs.Increment(kDestroyedKey);
   CancelTimer(kCallTimer);
   DropEverybodyFromSiegeTower();
   if (auto* bar = _healthBar.Get()) bar->SetActive(false);

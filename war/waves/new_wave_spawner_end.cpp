@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "battle/battle_zones.h"
 #include "battle/defender.h"
@@ -95,6 +96,7 @@ void NewWaveSpawner::SetNextDay() {
   auto& w = world();
   auto& prefs = w.Prefs();
   const int day = prefs.GetInt(kCurrentDayKey, 1);
+  const int nextDay = day < std::numeric_limits<int>::max() ? day + 1 : day;  // an edited day does not wrap
   auto* newspaper = w.FindObjectOfType<core::INewspaperController>();
   bool read = false;
   if (prefs.GetInt(kNewspaperWatchedKey, 0) == 1) {
@@ -108,9 +110,9 @@ void NewWaveSpawner::SetNextDay() {
   }
   // The stand stores the day; without one the day is stored here, so the next run goes on from it.
   if (newspaper)
-    newspaper->SetDailyPaper(day + 1, read);
+    newspaper->SetDailyPaper(nextDay, read);
   else
-    prefs.SetInt(kCurrentDayKey, day + 1);
+    prefs.SetInt(kCurrentDayKey, nextDay);
 
   auto* saves = core::SavesManager::I(w);
   if (saves) saves->TutorialMainCompleted();
