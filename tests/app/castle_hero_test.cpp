@@ -1,6 +1,6 @@
 // castle played with a script that walks the hero, stops him and runs him
-// back: one line for each thing he takes up, with the time he began it, and
-// a picture of the town with the way he went.
+// back, or takes him up a ladder: one line for each thing he takes up, with
+// the time he began it, and a picture of the town with the way he went.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,36 @@ TEST(CastleHero, AScriptedWalkAndRunPrintTheHerosDoingsAndDrawHisWay) {
   EXPECT_TRUE(run.Has("       00:00 hero walks\n       00:03 hero stands\n       00:06 hero runs\n"
                       "       00:08 hero stands\n")) << run.out;
   EXPECT_EQ(Count(run.out, " hero "), 4) << "the short stop and the first stand are not told\n" << run.out;
+  ASSERT_TRUE(std::filesystem::exists(picture)) << run.out;
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+}
+
+// From his start point round the houses to the foot of the right-hand ladder
+// of the front wall (x 30), pushed against the wall's face so that he stands
+// in its volume, then a tap of the climb button and the joystick up at half
+// speed, so the climb lasts long enough to be told; he leaves at the top
+// onto the wall walk and stands there.
+TEST(CastleHero, AScriptedClimbTakesTheHeroUpALadderOntoTheWallWalk) {
+  TempDir dir;
+  const std::string script = dir / "climb.jsonl";
+  std::ofstream(script) << "{\"t\": 2, \"button\": \"Run\"}\n"
+                           "{\"t\": 2, \"joystick\": [1, 0]}\n"
+                           // down the street between the houses and the barracks
+                           "{\"t\": 3.2, \"joystick\": [0, -1]}\n"
+                           // across the barracks yard, clear of the stairs
+                           "{\"t\": 6.7, \"joystick\": [1, 0]}\n"
+                           // into the wall's face below the ladder
+                           "{\"t\": 8.2, \"joystick\": [0, -1]}\n"
+                           "{\"t\": 9.2, \"joystick\": [0, 0]}\n"
+                           "{\"t\": 9.5, \"button\": \"Climb\"}\n"
+                           "{\"t\": 10, \"joystick\": [0, 0.5]}\n"
+                           "{\"t\": 12.2, \"joystick\": [0, 0]}\n";
+  const std::string picture = dir / "climb.png";
+  const auto run = testing_support::RunCastle("--seconds 15 --input " + script + " --snapshot " + picture +
+                                              " --data-dir " + dir / "data");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(run.Has("       00:00 hero runs\n       00:08 hero climbs\n       00:11 hero stands\n")) << run.out;
+  EXPECT_EQ(Count(run.out, " hero "), 3) << run.out;
   ASSERT_TRUE(std::filesystem::exists(picture)) << run.out;
   EXPECT_GT(std::filesystem::file_size(picture), 1000u);
 }
