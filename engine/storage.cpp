@@ -226,22 +226,22 @@ std::string FileStore::AsideName(const std::string& path) const {
   }
 }
 
-std::string FileStore::KeepAside(const std::string& path) {
-  const std::string target = AsideName(path);
+std::string MoveAsideTo(const std::string& path, const std::string& target) {
   std::error_code ec;
   fs::rename(path, target, ec);
   if (!ec) return target;
-  // A file that cannot be moved is at least copied, so that no save replaces the only copy.
+  return CopyAsideTo(path, target);
+}
+
+std::string CopyAsideTo(const std::string& path, const std::string& target) {
+  std::error_code ec;
   fs::copy_file(path, target, ec);
   return ec ? std::string() : target;
 }
 
-std::string FileStore::CopyAside(const std::string& path) {
-  const std::string target = AsideName(path);
-  std::error_code ec;
-  fs::copy_file(path, target, ec);
-  return ec ? std::string() : target;
-}
+std::string FileStore::KeepAside(const std::string& path) { return MoveAsideTo(path, AsideName(path)); }
+
+std::string FileStore::CopyAside(const std::string& path) { return CopyAsideTo(path, AsideName(path)); }
 
 std::optional<std::string> FileStore::LoadWithRecovery(const std::string& path, const std::function<bool(const std::string&)>& parses,
                                                        const std::string& what, std::string* from) {

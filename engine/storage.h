@@ -30,6 +30,12 @@ class DataFolderInUse : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Moves the file at path to target (copies it when it cannot be moved, so
+/// that no save replaces the only copy); target, or "" when neither worked.
+std::string MoveAsideTo(const std::string& path, const std::string& target);
+/// Copies the file at path to target; target, or "" when that failed.
+std::string CopyAsideTo(const std::string& path, const std::string& target);
+
 class FileStore {
  public:
   /// The lock file in the data folder while a copy of the game uses it.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/util/date_time.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 
 namespace core::detail {
@@ -40,23 +41,9 @@ std::string SaveFileOwner::AsideName(const std::string& path) {
   return target;
 }
 
-std::string SaveFileOwner::KeepAside(const std::string& path) {
-  namespace fs = std::filesystem;
-  const std::string target = AsideName(path);
-  std::error_code ec;
-  fs::rename(path, target, ec);
-  if (!ec) return target;
-  // A file that cannot be moved is at least copied, so that no save replaces the only copy.
-  fs::copy_file(path, target, ec);
-  return ec ? std::string() : target;
-}
+std::string SaveFileOwner::KeepAside(const std::string& path) { return engine::MoveAsideTo(path, AsideName(path)); }
 
-std::string SaveFileOwner::CopyAside(const std::string& path) {
-  const std::string target = AsideName(path);
-  std::error_code ec;
-  std::filesystem::copy_file(path, target, ec);
-  return ec ? std::string() : target;
-}
+std::string SaveFileOwner::CopyAside(const std::string& path) { return engine::CopyAsideTo(path, AsideName(path)); }
 
 bool SaveFileOwner::TryRead(const std::string& path, const std::function<void(const SaveJson&)>& read, std::string& why,
                             std::string& source) {

@@ -125,6 +125,8 @@ LinedJson ParseWithLines(const std::string& text, const std::string& file) {
     for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i)
       if (text[i] == '\n') ++line;
     throw LoadError(file, "line " + std::to_string(line), "invalid JSON");
+  } catch (const Json::exception&) {  // a number too large for a double
+    throw LoadError(file, "line " + std::to_string(lineAt(last)), "invalid JSON (a number out of range)");
   }
   return out;
 }

@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"EmptyTerm", "{\"terms\": [{\"term\": \"\", \"text\": \"x\"}]}", 1, "non-empty"},
         // Refused before parsing: the brackets alone once took gigabytes.
         BadTable{"NestedDeep", "{\"terms\": [\n  {\"term\": \"A\", \"text\": \"a\", \"x\":\n" + std::string(300, '[') + std::string(300, ']') + "}]}", 3,
-                 "nests deeper than 256"}),
+                 "nests deeper than 256"},
+        // A number past a double threw past every handler and ended the game.
+        BadTable{"NumberPastADouble", "{\"terms\": [\n  {\"term\": \"A\", \"text\": 1e999}]}", 2, "out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocalisationShipped, ThreeTablesWithTheSameTermsAndTheTutorialTexts) {
