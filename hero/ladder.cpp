@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "core/bus/message_bus.h"
 #include "engine/object.h"
+#include "screens/hud_messages.h"
 
 namespace hero {
 
 CASTLE_COMPONENT(Ladder);
+CASTLE_COMPONENT(LadderTrigger);
 
 void Ladder::Fields(engine::FieldList<Ladder>& f) {
   f("pathOffset", &Ladder::pathOffset)("pathLength", &Ladder::pathLength)("topPoint", &Ladder::topPoint)(
@@ -43,5 +46,13 @@ engine::Vec3 Ladder::BottomPosition() const { return InLadderAxes(bottomPoint); 
 engine::Quat Ladder::BottomRotation() const { return Facing(bottomYaw); }
 
 bool Ladder::Usable() const { return IsActiveAndEnabled() && !Destroyed(); }
+
+void LadderTrigger::OnPlayerEntered() {
+  core::MessageBus::Of(world()).DispatchEvent(screens::NearLadderEvent(true));
+}
+
+void LadderTrigger::OnPlayerExited() {
+  core::MessageBus::Of(world()).DispatchEvent(screens::NearLadderEvent(false));
+}
 
 }  // namespace hero

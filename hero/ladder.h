@@ -10,6 +10,7 @@
 // no scene objects). The volume he grabs it by is a trigger collider on the
 // object, on a layer of the hero's `ladderMask`.
 
+#include "core/zones/player_trigger_controller.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/reflect.h"
@@ -51,6 +52,14 @@ class Ladder : public engine::Component {
  private:
   engine::Vec3 InLadderAxes(const engine::Vec3& local) const;
   engine::Quat Facing(float yaw) const;
+};
+
+/// Tells the HUD when the hero comes within reach of a ladder and when he
+/// leaves it, so it can offer its climb button: on the ladder's volume.
+class LadderTrigger : public core::PlayerTriggerController {
+ protected:
+  void OnPlayerEntered() override;
+  void OnPlayerExited() override;
 };
 
 }  // namespace hero

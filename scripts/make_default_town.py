@@ -431,6 +431,7 @@ def ladders():
             {"type": "Ladder", "pathOffset": v(0, LADDER_FOOT, -LADDER_STANDOFF), "pathLength": WALL_HEIGHT - LADDER_FOOT,
              "topPoint": v(0, WALL_HEIGHT, LADDER_TOP_IN), "topYaw": 0,
              "bottomPoint": v(0, 0, -LADDER_BOTTOM_OUT), "bottomYaw": 180},
+            {"type": "LadderTrigger"},
             box((2 * LADDER_HALF_WIDTH, WALL_HEIGHT + 1, far - near), (0, (WALL_HEIGHT + 1) / 2, (near + far) / 2),
                 trigger=True)]))
     return obj("Ladders", children=out)

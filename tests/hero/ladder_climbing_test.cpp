@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "hero/ladder.h"
+#include "screens/hud_messages.h"
 #include "hero_town.h"
 #include "war/waves/new_wave_spawner.h"
 
@@ -198,6 +200,31 @@ TEST_F(LadderPlay, TheJoystickOnTheRungs) {
 }
 
 // A climb press with no ladder to hold changes nothing.
+struct NearLadder : core::Handles<screens::NearLadderEvent> {
+  std::vector<bool> told;
+  void Handle(const screens::NearLadderEvent& e) { told.push_back(e.IsNear); }
+};
+
+// What lets the HUD offer its climb button: coming into a ladder's reach and
+// leaving it, on foot from the town and on the wall walk, each told once.
+TEST_F(LadderPlay, TheHudIsToldWhenHeComesWithinReachOfALadderAndWhenHeLeaves) {
+  NearLadder near;
+  auto& bus = core::MessageBus::Of(world);
+  bus.RegisterHandler(near);
+  for (const auto& [where, at, away] : {std::tuple{"at the foot", kFoot, Vec3{kX, 0, 8}},
+                                         std::tuple{"on the walk", kOnTheWalk, Vec3{kX - 4, kWalkY, kOnTheWalk.z}}}) {
+    near.told.clear();
+    PutAt(at, 0);
+    world.RunSeconds(0.2);
+    EXPECT_EQ(near.told, std::vector<bool>{true}) << where;
+    PutAt(away, 0);
+    world.RunSeconds(0.2);
+    EXPECT_EQ(near.told, (std::vector<bool>{true, false})) << where;
+  }
+  EXPECT_TRUE(screens::NearLadderEvent().IsNear) << "a default-made event says he is near";
+  bus.UnregisterHandler(near);
+}
+
 TEST_F(LadderPlay, AClimbPressWithNoLadderInReachDoesNothing) {
   struct Case {
     const char* name;
