@@ -72,7 +72,7 @@ class CharacterController : public engine::CharacterMover,
   // --- Set on the scene object (the mover's own settings too) ---
   float climbingSpeed = 5;       ///< Up or down a ladder at full deflection. Metres a second. [Limit: >= 0]
   float grabbingTime = 0.25f;    ///< Glide onto or off a ladder. Seconds. [Limit: > 0]
-  engine::LayerMask ladderMask;  ///< Layers of the ladders' volumes.
+  engine::LayerMask ladderMask = 0;  ///< Layers of the ladders' volumes.
   engine::Handle<engine::Animator> _animator;               ///< The model's animator.
   engine::Handle<engine::GameObject> _energyRestoreParticle;  ///< Shown while in an energy-restore area.
   engine::Handle<engine::ParticleSystem> _beanCollectParticle;
@@ -83,7 +83,7 @@ class CharacterController : public engine::CharacterMover,
   engine::Handle<engine::GameObject> _hotDogOnStick;  ///< Preparing food.
   engine::Handle<engine::GameObject> _hotDogInHand;   ///< Child 0 the whole hot dog, child 1 the bitten one.
   bool onHorse = false;                 ///< Written by the horse.
-  engine::LayerMask _groundLayers;      ///< Ground for the horse's tilt.
+  engine::LayerMask _groundLayers = 0;  ///< Ground for the horse's tilt.
   bool InsideStables = false;           ///< Written by the stables' trigger.
   float _charRunCoef = 2.2f;            ///< Running speed = the walk speed times this. [Limit: >= 0]
   bool _extremeHorseMode = false;       ///< On horseback, tilt to the ground's normal.

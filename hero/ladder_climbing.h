@@ -46,7 +46,7 @@ class LadderClimbing {
   struct Settings {
     float climbingSpeed = 5;       ///< Along the ladder at full deflection. Metres a second.
     float grabbingTime = 0.25f;    ///< Of the glide onto or off the ladder. Seconds.
-    engine::LayerMask ladderMask;  ///< Layers of the ladders' volumes.
+    engine::LayerMask ladderMask = 0;  ///< Layers of the ladders' volumes.
   };
 
   LadderClimbing() = default;

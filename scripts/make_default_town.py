@@ -776,7 +776,7 @@ def ballistas():
     # The arrow tower beside them, inside the wall; its ring shows the black arrows.
     tower = obj("ArrowTower", (WALL_BALLISTA_X + 3, 0, 6), components=[
         {"type": "ArrowsTowerSpawner", "_dragonArrow": "TowerRingArrow", "_circleRadius": 1.2, "_rotateSpeed": 20,
-         "_camera": "Cameras/Main", "_arrowsText": "Ballistas/ArrowTower/TextBG/Holder/Text"},
+         "_camera": "Cameras/Main/View", "_arrowsText": "Ballistas/ArrowTower/TextBG/Holder/Text"},
         box((4, 2.5, 4), (0, 1.25, 0), trigger=True)],
         children=[dict(obj("TextBG", (0, 2.8, 0), children=[obj("Holder", children=[
             obj("Text", components=[{"type": "Text3D"}])])]), active=False)])
