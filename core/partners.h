@@ -422,6 +422,9 @@ class IWindowContext {
   virtual ~IWindowContext() = default;
   /// When open: closes with the close animation.
   virtual void CloseWindow() = 0;
+  /// Hidden and closed at once, its closing notifications run once, so that
+  /// it opens again next time.
+  virtual void HideAtOnce() = 0;
 };
 
 /// ModeChangeContext, the mode banner.

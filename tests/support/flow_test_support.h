@@ -203,6 +203,11 @@ class RecWindow final : public RecScreen, public core::IWindowContext {
     Note(world(), ClassName() + ".CloseWindow");
     B("IsOpened").Set(false);
   }
+  void HideAtOnce() override {
+    Note(world(), ClassName() + ".HideAtOnce");
+    B("IsOpened").Set(false);
+    B("IsEnabled").Set(false);
+  }
 };
 
 class RecBanner final : public RecScreen, public core::IModeBanner {
