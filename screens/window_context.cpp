@@ -28,8 +28,8 @@ void BaseWindowContext::OpenAnimOver() {
     OnOpened();
     return;
   }
-  // A clip that ends after the window was already hidden and closed.
-  if (!IsEnabled) return;
+  // A clip that ends after the window was hidden and closed at once finds
+  // its closing told already.
   IsEnabled = false;
   NotifyClosed();
 }
