@@ -288,8 +288,12 @@ void ModeChanger::TurnOffAllUIs() {
   if (screens::GetBool(w, kUpgradeWindow, "IsOpened"))
     if (auto* window = screens::FindAs<IWindowContext>(w, kUpgradeWindow)) window->CloseWindow();
   if (screens::GetBool(w, "SharpenUIContext", "IsEnabled")) screens::Invoke(w, "SharpenUIContext", "CloseWindowCommand");
-  for (const char* window : kWindowsHiddenAtOnce)
-    if (screens::Find(w, window)) screens::SetBool(w, window, "IsEnabled", false);
+  // Hidden and closed: an animated window hidden by IsEnabled alone would stay
+  // logically open and ignore its next OpenWindow.
+  for (const char* window : kWindowsHiddenAtOnce) {
+    if (auto* win = screens::FindAs<IWindowContext>(w, window)) win->HideAtOnce();
+    else if (screens::Find(w, window)) screens::SetBool(w, window, "IsEnabled", false);
+  }
   if (screens::GetBool(w, "BallistaUIContext", "IsEnabled")) screens::SetBool(w, "BallistaUIContext", "IsEnabled", false);
   screens::SetBool(w, kHud, "IsCurrentItemInfo", false);
   screens::SetBool(w, kSitdown, "IsSitButton", false);

@@ -10,7 +10,9 @@
 #include "core/flow/mode_changer.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
+#include "engine/binding/view_bindings.h"
 #include "flow_test_support.h"
+#include "screens/window_context.h"
 
 namespace {
 
@@ -71,14 +73,15 @@ class ModeSwitchTest : public ::testing::Test, public flowtest::FlowWorld {
   }
   std::string Label() { return world.Find("ModeLabel")->GetComponent<engine::Text3D>()->Text(); }
   engine::Colour LabelColour() { return world.Find("ModeLabel")->GetComponent<engine::Text3D>()->colour; }
-  /// What TurnOffAllUIs journals with every screen open and shown.
+  /// What TurnOffAllUIs journals with every screen open and shown: the
+  /// swept windows are hidden and closed at once, not only hidden.
   static std::vector<std::string> ClosingTheWindows() {
     std::vector<std::string> calls = {"UpgradeBuildingWindowContext.CloseWindow", "UpgradeBuildingWindowContext.IsOpened=false",
                                       "SharpenUIContext.CloseWindowCommand"};
     for (const char* w : {"BarracksWindowContext", "ArmyManagementWidowContext", "ProgressWindowContext", "ModesInfoUIContext",
                           "HeroesInfoUIContext", "InfoUIContext", "MiracleStonesUIContext", "BuyEmptySlotsUIContext",
                           "NewspaperUIContext", "CardPreviewUIContext", "AreYouSureUIContext", "StartUIContext"})
-      calls.push_back(std::string(w) + ".IsEnabled=false");
+      for (const char* step : {".HideAtOnce", ".IsOpened=false", ".IsEnabled=false"}) calls.push_back(std::string(w) + step);
     for (const char* c : {"BallistaUIContext.IsEnabled=false", "MainUIContext.IsCurrentItemInfo=false",
                           "SitdownUIContext.IsSitButton=false", "MainUIContext.IsEnabled=true", "KitchenDoor.TurnOffRoom"})
       calls.push_back(c);
@@ -334,6 +337,53 @@ TEST_F(ModeSwitchTest, TheArmyWindowIsHandedTheSwitchOnItsFirstFrame) {
   EXPECT_EQ(window.received, nullptr);
   world.Step();
   EXPECT_EQ(window.received, &Changer());
+}
+
+/// An animated window under the barracks' name, counting its notifications.
+class SweptWindow final : public screens::BaseWindowContext {
+ public:
+  explicit SweptWindow(engine::World& w) : BaseWindowContext(w, "BarracksWindowContext", screens::WindowKind::Animated) {}
+  ~SweptWindow() override { EndScreen(); }
+  int opened = 0, closed = 0, closingStarted = 0, openingStarted = 0;
+
+ protected:
+  void OnOpened() override { ++opened; }
+  void OnClosed() override { ++closed; }
+  void OnClosingStarted() override { ++closingStarted; }
+  void OnOpeningStarted() override { ++openingStarted; }
+};
+
+// Hidden by IsEnabled alone, an open animated window stayed logically open and
+// its next OpenWindow did nothing.
+TEST_F(ModeSwitchTest, TheSweepClosesAnOpenAnimatedWindowSoThatItOpensAgain) {
+  SweptWindow barracks(world);  // newer than the recording one: it answers to the name
+  barracks.Activate();
+  engine::AnimationBinding::Attach(*world.CreateObject("BarracksView"), "BarracksWindowContext.IsOpened", "OpenClose", 0.5f,
+                                   "BarracksWindowContext.OpenAnimOver");
+  const auto runFor = [this](double seconds) {
+    const double end = world.Clock().unscaledTime + seconds;
+    while (world.Clock().unscaledTime + 1e-9 < end) world.Step();
+  };
+  barracks.OpenWindow();
+  runFor(1);
+  ASSERT_STREQ(barracks.StateName(), "open");
+
+  Changer().TurnOffAllUIs();
+  EXPECT_STREQ(barracks.StateName(), "closed");
+  EXPECT_EQ(barracks.closingStarted, 1);
+  EXPECT_EQ(barracks.closed, 1);
+  runFor(1);  // the close clip the sweep started ends on a closed window
+  EXPECT_STREQ(barracks.StateName(), "closed");
+  EXPECT_EQ(barracks.closed, 1) << "told once";
+
+  barracks.OpenWindow();
+  EXPECT_STREQ(barracks.StateName(), "opening");
+  EXPECT_EQ(barracks.openingStarted, 2);
+  runFor(1);
+  EXPECT_STREQ(barracks.StateName(), "open");
+  EXPECT_EQ(barracks.opened, 2);
+  EXPECT_EQ(barracks.closed, 1);
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(ModeSwitchTest, ThePlayerStateSavesArrowsOnlyInPeace) {
