@@ -185,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                      Then(kOpening, {"IsEnabled=false", "Opened"}),
                      "open",
                      -1},
+        // Hidden directly while closing (outside the protocol): the clip's end still tells the close.
+        ProtocolCase{"TheEndOfTheCloseClipTellsTheCloseOfAWindowHiddenMeanwhile",
+                     {{0, Act::Open, "opening"}, {1, Act::Close, "closing"}, {1.2, Act::Hide, "closed"}},
+                     3,
+                     Then(kOpening, {"Opened", "IsOpened=false", "ClosingStarted", "IsEnabled=false", "Closed"}),
+                     "closed",
+                     1.5},
         ProtocolCase{"AnEndWhileOpenTellsOpenedAgainAndLeavesTheView",
                      {{0, Act::Open, "opening"}, {1, Act::EndOfClip, "open"}},
                      2,
