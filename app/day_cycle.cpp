@@ -12,6 +12,7 @@
 #include "defence/soldier/soldier_base.h"
 #include "engine/binding/registry.h"
 #include "hero/character_controller.h"
+#include "screens/window_context.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/new_wave_spawner.h"
 
@@ -58,6 +59,7 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   if (ownDefeat) world_.SetInstance<battle::IDefeatScreen>(&defeat_);
   spawner_ = world_.FindObjectOfType<war::NewWaveSpawner>();
   const auto listening = Listen();
+  const auto windowsAdded = WatchWindows();
   // What the hero does as the run begins is not news.
   run_.hero.told = run_.hero.doing = HeroDoing(world_);
 
@@ -70,6 +72,7 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
     }
     Replay();
     WatchHero();
+    FollowNewerWindows();
     if (const int signal = StopSignal()) {
       run_.result.stop = Stop::Signal;
       run_.result.signal = signal;
@@ -80,6 +83,7 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
     world_.Step();
   }
   run_.result.playSeconds = Played();
+  windows_.clear();
   if (ownDefeat) world_.ClearInstance<battle::IDefeatScreen>(&defeat_);
   return run_.result;
 }
@@ -183,6 +187,43 @@ void DayCycle::WatchHero() {
   if (!dead && Played() - h.since < kHeroSteadySeconds - 1e-9) return;
   h.told = h.doing;
   heroChanged.Invoke(HeroChange{h.doing, h.since});
+}
+
+engine::Subscription DayCycle::WatchWindows() {
+  windows_.clear();
+  auto& registry = world_.System<engine::BindingRegistry>();
+  for (engine::BindingContext* context : registry.Contexts()) FollowWindow(context);
+  return registry.OnContextAdded(
+      [this](const std::string& name) { FollowWindow(world_.System<engine::BindingRegistry>().Find(name)); });
+}
+
+void DayCycle::FollowWindow(engine::BindingContext* context) {
+  auto* window = dynamic_cast<screens::BaseWindowContext*>(context);
+  if (!window) return;
+  const std::string name = window->ClassName();
+  auto [at, added] = windows_.try_emplace(name);
+  WindowWatch& watch = at->second;
+  if (watch.serial == window->Serial()) return;
+  watch.serial = window->Serial();
+  watch.shownSub = window->IsEnabled.Subscribe([this, name](const bool& shown) { TellWindow(name, shown); });
+  // The player sees one window of a class: a newer one that shows otherwise is a change.
+  if (added) watch.shown = window->IsEnabled;
+  else TellWindow(name, window->IsEnabled);
+}
+
+void DayCycle::FollowNewerWindows() {
+  if (windows_.empty()) return;
+  const auto& registry = world_.System<engine::BindingRegistry>();
+  for (const auto& [name, watch] : windows_)
+    if (engine::BindingContext* newest = registry.Find(name); newest && newest->Serial() != watch.serial)
+      FollowWindow(newest);
+}
+
+void DayCycle::TellWindow(const std::string& window, bool shown) {
+  WindowWatch& watch = windows_[window];
+  if (watch.shown == shown) return;
+  watch.shown = shown;
+  windowChanged.Invoke(WindowChange{window, shown, Played()});
 }
 
 bool DayCycle::LimitReached() {

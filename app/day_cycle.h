@@ -7,6 +7,7 @@
 // with the game seconds since the run began.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 
 namespace defence {
 class SoldierBase;
+}
+namespace engine {
+class BindingContext;
 }
 namespace war {
 class NewOrcAI;
@@ -85,6 +89,14 @@ struct HeroChange {
   double at;  ///< When he began it.
 };
 
+/// A window came into view or went from it (an animated window's close is
+/// told when its close clip has ended).
+struct WindowChange {
+  std::string window;  ///< Its context's class name.
+  bool open;
+  double at;
+};
+
 struct WarEnd {
   bool victory;
   int day, wave;
@@ -109,6 +121,8 @@ class DayCycle {
   engine::Event<const WarEnd&> warEnded;
   /// What the hero does, once he has kept at it for a second (his death at once).
   engine::Event<const HeroChange&> heroChanged;
+  /// Each window shown or hidden; the windows of the run's start as they are then are not news.
+  engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
 
  private:
@@ -121,6 +135,12 @@ class DayCycle {
   struct Tally {
     int day = 1, wave = 0, archerKillsAtStart = 0;
     std::vector<engine::Handle<battle::Defender>> defenders;  ///< Alive when the war began.
+  };
+  /// The window of a class followed now, and whether it was last told shown.
+  struct WindowWatch {
+    std::uint64_t serial = 0;
+    bool shown = false;
+    engine::Subscription shownSub;
   };
   /// What the hero was last told doing, and what he does now since when.
   struct HeroWatch {
@@ -152,11 +172,19 @@ class DayCycle {
   bool LimitReached();
   /// Tells what the hero does once it has lasted; short flaps (a step, a stop) are not told.
   void WatchHero();
+  /// Every window there is, and each one announced later.
+  engine::Subscription WatchWindows();
+  /// Follows the newest window of a class (a context that is no window is left alone).
+  void FollowWindow(engine::BindingContext* context);
+  /// The windows of a class followed whose name now reaches a newer context.
+  void FollowNewerWindows();
+  void TellWindow(const std::string& window, bool shown);
 
   engine::World& world_;
   war::NewWaveSpawner* spawner_ = nullptr;
   DefeatSeen defeat_;
   State run_;
+  std::map<std::string, WindowWatch> windows_;  ///< By class name, during a run.
 };
 
 }  // namespace app

@@ -107,6 +107,9 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.warEnded.Subscribe([](const WarEnd& e) { PrintLine(WarEndLine(e)); }));
   subscriptions_.push_back(
       days.heroChanged.Subscribe([](const HeroChange& c) { PrintLine("       " + Clock(c.at) + " hero " + c.doing); }));
+  subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
+    PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
+  }));
 }
 
 void PrintPlayFrom(engine::World& world) {

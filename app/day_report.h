@@ -2,7 +2,8 @@
 // castle's lines for the start of play and the day cycle: where play starts
 // from, one line per change of the world's mode, each wave called, every
 // enemy at the wall, the siege engines' news, each unit trained, each war's
-// end, what the hero takes up doing, and the played summary. Times are game time since play began.
+// end, what the hero takes up doing, each window opened or closed, and the
+// played summary. Times are game time since play began.
 
 #include <string>
 #include <vector>

@@ -27,8 +27,8 @@
 #include "app/day_report.h"
 #include "app/play_session.h"
 #include "app/run_report.h"
+#include "app/screens_report.h"
 #include "app/stop_signals.h"
-#include "engine/binding/registry.h"
 #include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
 
@@ -108,7 +108,8 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
   AddSeconds(app, "--snapshot-at", o.snapshotAt, true, "Game second of the picture (default: the end of the run)")
       ->needs(snapOpt);
   app.add_option("--input", o.inputScript, "JSON-lines file of timed inputs to play");
-  app.add_option("--dump-screens", o.dumpScreens, "Write every screen context's values as JSON to this file at the end");
+  app.add_option("--dump-screens", o.dumpScreens,
+                 "Write every screen context's values and which windows are open as JSON to this file at the end");
   app.add_flag("--report-memory", o.reportMemory, "Print the resident memory as every day's preparation begins (replays too)");
   app.add_flag("--report-saves", o.reportSaves,
                "Print a line with each data file's content fingerprint at the start, and at every save");
@@ -175,7 +176,7 @@ std::optional<double> EndRun(CastleRun& run, const CastleOptions& o) {
   run.world.Prefs().Save();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
   std::string error;
-  if (!o.dumpScreens.empty() && !run.world.System<engine::BindingRegistry>().WriteDump(o.dumpScreens, &error)) {
+  if (!o.dumpScreens.empty() && !app::WriteScreensDump(run.world, o.dumpScreens, &error)) {
     std::fprintf(stderr, "castle: %s\n", error.c_str());
     return std::nullopt;
   }
