@@ -211,6 +211,23 @@ TEST_F(DraggableTest, ResetPosAndNoDragsWhileHiddenOrDisabled) {
   EXPECT_EQ(map->Rect()->anchoredPosition, Vec2(-392, 0));
 }
 
+/// The army window hands its view the map as a bound value.
+class MapWindowTestContext final : public engine::BindingContext {
+ public:
+  explicit MapWindowTestContext(engine::World& w) : BindingContext(w, "MapWindowTestContext") {}
+  engine::Bound<engine::Handle<screens::UIDraggable>> DraggableMap{*this, "DraggableMap"};
+};
+
+TEST_F(DraggableTest, TheMapTravelsAsABoundValueByItsObjectsPath) {
+  auto* map = Make({2000, 1000}, {400, 300});
+  MapWindowTestContext window(world);
+  auto& registry = world.System<engine::BindingRegistry>();
+  EXPECT_TRUE(registry.Get("MapWindowTestContext.DraggableMap").is_null());
+  registry.Set("MapWindowTestContext.DraggableMap", "Map");
+  EXPECT_EQ(window.DraggableMap.Get().Get(), map);
+  EXPECT_EQ(registry.Get("MapWindowTestContext.DraggableMap"), "Map");
+}
+
 // --- On-screen buttons ---
 
 TEST_F(WidgetWorld, AButtonMarksAPressThatWentDownThisFrameOnly) {
