@@ -59,6 +59,8 @@ void MainUIContext::ClickButton() {
 void MainUIContext::RunButtonCommand() {
   ClickButton();
   IsRunButtonHighlight = false;
+  // The hero is made before the HUD: found once when it did not tell it.
+  if (!_CharacterController) _CharacterController = world().FindObjectOfType<IHudHero>();
   auto* hero = _CharacterController.Get();
   auto* sprites = AllSpritesNeeded.Get();
   if (!hero) return;

@@ -209,6 +209,13 @@ TEST_F(HudTown, TheBusMessagesOfTheHudReachItsValues) {
   EXPECT_FALSE(hud->IsEnabled.Get());
 }
 
+TEST_F(HudTown, TheRunButtonReadsTheHerosRunToggle) {
+  hud->IsRunButtonHighlight = true;
+  hud->Invoke("RunButtonCommand");
+  EXPECT_FALSE(hud->IsRunButtonHighlight.Get());
+  EXPECT_TRUE(hud->IsRunButtonOverlay.Get()) << "he walks: the overlay offers the run";
+}
+
 /// Whatever the world does after the HUD was deactivated, none of its values moves.
 TEST_F(HudTown, ADeactivatedHudHearsNothingMore) {
   hud->Deactivate();
