@@ -33,6 +33,7 @@
 #include "engine/routine.h"
 #include "hero/input_service.h"
 #include "hero/ladder_climbing.h"
+#include "screens/partners.h"
 
 namespace engine {
 class Animator;
@@ -50,6 +51,7 @@ class CharacterController : public engine::CharacterMover,
                             public core::IHeroController,
                             public core::IPlayerCharacter,
                             public battle::DefenderUnitAI,
+                            public screens::IHudHero,
                             public core::Handles<core::PlayerDiedEvent> {
  public:
   /// The hero's action (kept in _currentState).
@@ -114,6 +116,8 @@ class CharacterController : public engine::CharacterMover,
   /// Fired on every change of the action state: (from, to).
   engine::Event<ActionState, ActionState> ActionStateChanged;
   bool IsSpeeding() const { return _isSpeeding; }
+  /// The HUD's run button shows the run toggle.
+  bool RunToggleOn() const override { return _isSpeeding; }
   /// The base speed now (walk or run, or the horse's); the mover's walk speed is this times the band's factor.
   float CurrentSpeed() const { return _currentSpeed; }
   float OriginalSpeed() const { return _originalSpeed; }

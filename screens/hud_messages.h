@@ -1,7 +1,9 @@
 #pragma once
 // The bus messages that belong to the HUD: what world objects and quest
-// scenes tell it, and what its horse buttons ask of the horse. The HUD and the
-// horse handle them once they exist; until then a sent one reaches no one.
+// scenes tell it, what its horse buttons ask of the horse and what its quest
+// buttons ask of the quests. A message without a handler reaches no one.
+
+#include <string>
 
 #include "core/bus/message.h"
 
@@ -26,5 +28,22 @@ class NearLadderEvent final : public core::BaseEvent {
   std::string_view Tag() const override { return "NearLadderEvent"; }
   CASTLE_MESSAGE_FIELDS(IsNear)
 };
+
+/// The quest buttons' request for the quest window: QuestId is the quest
+/// offered at hand; empty asks for the current quest.
+CASTLE_COMMAND(OpenQuestWindowCommand, (std::string, QuestId));
+
+/// The get-reward button: hands in the finished quest.
+CASTLE_COMMAND(GetQuestRewardCommand);
+
+/// A quest giver offers its quest (QuestId) or withdraws it (empty): the HUD's
+/// offer button follows.
+CASTLE_COMMAND(ShowGetQuestBtnCommand, (std::string, QuestId));
+
+/// Shows or hides the HUD's get-reward button.
+CASTLE_COMMAND(ShowGetQuestRewardBtnCommand, (bool, State));
+
+/// Shows or hides the HUD's talk-to button.
+CASTLE_COMMAND(ShowTalkToBtnCommand, (bool, State));
 
 }  // namespace screens

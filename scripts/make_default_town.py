@@ -868,7 +868,10 @@ def logic_scene():
     army = obj("Army", components=[{"type": "ArmyStartSpawner", "_spawnArea": "Army/SpawnArea", "_intervalBetweenTime": 1}],
                children=[obj("SpawnArea", (30, 1, 13), layer="Ignore Raycast",
                              components=[{"type": "BoxCollider", "size": [10, 1, 3], "isTrigger": True}])])
-    scene = {"objects": [flow, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
+    # The screens' context holders; the HUD reads the developer flag as it is
+    # made, so they come after the game flow.
+    screens = obj("Screens", components=[{"type": "ContextHolder", "contextClass": "MainUIContext"}])
+    scene = {"objects": [flow, screens, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
     army_tally(scene)
     return scene

@@ -258,15 +258,17 @@ void DragonBallistaNew::OnTriggerEnter(engine::Collider& other) {
     if (PlayerHasArrows()) ArrowAppear();
     else TurnOffArrow();
   }
-  if (auto* overlay = core::screens::FindAs<IBallistaOverlay>(world(), kOverlay)) overlay->SetCurrentBallista(this);
-  core::screens::SetBool(world(), kHud, core::kBallistaButton, true);
-  core::HudButtonOwners::Of(world()).Set(core::kBallistaButton, *this, [this] { TakeControlOfBallista(); });
+  // The overlay is told which ballista the button takes whenever this one drives it.
+  core::HudButtonOwners::Of(world()).Offer(
+      core::kBallistaButton, *this, [this] { TakeControlOfBallista(); },
+      [this] {
+        if (auto* overlay = core::screens::FindAs<IBallistaOverlay>(world(), kOverlay)) overlay->SetCurrentBallista(this);
+      });
 }
 
 void DragonBallistaNew::OnTriggerExit(engine::Collider& other) {
   if (!other.CompareTag(core::kInteractLayerTag)) return;
-  core::screens::SetBool(world(), kHud, core::kBallistaButton, false);
-  core::HudButtonOwners::Of(world()).Clear(core::kBallistaButton, *this);
+  core::HudButtonOwners::Of(world()).Withdraw(core::kBallistaButton, *this);
 }
 
 void DragonBallistaNew::StepSound(bool stepped) {

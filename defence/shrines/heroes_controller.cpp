@@ -235,6 +235,16 @@ HeroesController* HeroesBuyInteract::Controller() {
 
 void HeroesBuyInteract::OnTriggerEnter(engine::Collider& other) {
   if (!other.CompareTag(core::kInteractLayerTag)) return;
+  if (!Controller()) return;
+  core::HudButtonOwners::Of(world()).Offer(core::kBuyButton, *this, [this] { BuyHero(); }, [this] { ShowPrice(); });
+}
+
+void HeroesBuyInteract::OnTriggerExit(engine::Collider& other) {
+  if (!other.CompareTag(core::kInteractLayerTag)) return;
+  core::HudButtonOwners::Of(world()).Withdraw(core::kBuyButton, *this);
+}
+
+void HeroesBuyInteract::ShowPrice() {
   auto* controller = Controller();
   if (!controller) return;
   auto& w = world();
@@ -242,14 +252,6 @@ void HeroesBuyInteract::OnTriggerEnter(engine::Collider& other) {
     button->BuyButtonSetValues(gameObject(), controller->HaveEnoughMoney(_heroNum));
   SetScreenValue<std::string>(w, kHud, "BuyButtonIcon", kCoinIcon);
   SetScreenValue<int>(w, kHud, "BuyButtonNumber", controller->GetHeroPrice(_heroNum));
-  core::screens::SetBool(w, kHud, core::kBuyButton, true);
-  core::HudButtonOwners::Of(w).Set(core::kBuyButton, *this, [this] { BuyHero(); });
-}
-
-void HeroesBuyInteract::OnTriggerExit(engine::Collider& other) {
-  if (!other.CompareTag(core::kInteractLayerTag)) return;
-  core::screens::SetBool(world(), kHud, core::kBuyButton, false);
-  core::HudButtonOwners::Of(world()).Clear(core::kBuyButton, *this);
 }
 
 bool HeroesBuyInteract::BuyHero() {

@@ -142,6 +142,8 @@ class HeroesBuyInteract final : public engine::Component {
   bool BuyHero();
 
  private:
+  /// Fills the buy button with this hero's price and whether it can be paid.
+  void ShowPrice();
   HeroesController* Controller();
   engine::Handle<HeroesController> _heroesController;
 };

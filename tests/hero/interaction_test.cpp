@@ -1,7 +1,8 @@
 // The hero's interaction volume in the default town: walking up to the
 // manned ballista on the wall walk and to a shrine's buy sign shows their
 // HUD buttons and makes them the buttons' owners, a press reaches the owner,
-// and walking away hands the button back.
+// and walking away hands the button back; of two signs in reach the last
+// entered drives the button and the other takes over when it goes.
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,35 @@
 #include "engine/binding/context.h"
 #include "engine/presentation/particles.h"
 #include "hero_town.h"
+#include "screens/hud/main_ui_context.h"
 #include "war/waves/loot_spawner.h"
 
 namespace {
 
 using engine::Vec3;
 
-/// The HUD's bound values these zones write.
-class Hud : public engine::BindingContext {
- public:
-  explicit Hud(engine::World& w) : BindingContext(w, "MainUIContext") {}
-  engine::Bound<bool> IsEnabled{*this, "IsEnabled", true};
-  engine::Bound<bool> IsBallistaBtn{*this, "IsBallistaBtn"};
-  engine::Bound<bool> IsBuyButton{*this, "IsBuyButton"};
-};
-
 class HeroInteraction : public herotest::HeroTown {
  protected:
   core::HudButtonOwners& Buttons() { return core::HudButtonOwners::Of(world); }
+  /// The town's HUD, shown as in play.
+  screens::MainUIContext& Hud() {
+    auto* hud = screens::MainUIContext::I(world);
+    EXPECT_NE(hud, nullptr);
+    return *hud;
+  }
+  /// A shrine's buy sign shown, as when its hero has fallen.
+  defence::HeroesBuyInteract* BuySign(int shrine) {
+    engine::GameObject* s = world.Find("HeroShrines/Shrine" + std::to_string(shrine));
+    engine::GameObject* sign = s ? s->FindChild("BuyPlus") : nullptr;
+    if (!sign) return nullptr;
+    sign->SetActive(true);
+    return sign->GetComponentInChildren<defence::HeroesBuyInteract>();
+  }
 };
 
 TEST_F(HeroInteraction, WalkingUpToTheMannedBallistaLetsTheButtonTakeControl) {
-  Hud hud(world);
+  auto& hud = Hud();
+  hud.IsEnabled = true;
   auto* ballista = world.FindObjectOfType<defence::DragonBallistaNew>();
   ASSERT_NE(ballista, nullptr);
   const Vec3 at = ballista->transform().Position();
@@ -52,7 +60,7 @@ TEST_F(HeroInteraction, WalkingUpToTheMannedBallistaLetsTheButtonTakeControl) {
   EXPECT_TRUE(hud.IsBallistaBtn.Get());
   EXPECT_EQ(Buttons().OwnerOf(core::kBallistaButton), ballista);
 
-  EXPECT_TRUE(Buttons().Press(core::kBallistaButton));
+  hud.Invoke("TakeControlOfBallista");
   EXPECT_FALSE(hud.IsEnabled.Get()) << "the ballista took over the screen";
 
   Joystick({1, 0});
@@ -64,7 +72,7 @@ TEST_F(HeroInteraction, WalkingUpToTheMannedBallistaLetsTheButtonTakeControl) {
 }
 
 TEST_F(HeroInteraction, AtAShrinesBuySignTheBuyButtonBuysTheFallenHeroBack) {
-  Hud hud(world);
+  auto& hud = Hud();
   engine::GameObject* shrine = world.Find("HeroShrines/Shrine0");
   ASSERT_NE(shrine, nullptr);
   engine::GameObject* sign = shrine->FindChild("BuyPlus");
@@ -91,13 +99,66 @@ TEST_F(HeroInteraction, AtAShrinesBuySignTheBuyButtonBuysTheFallenHeroBack) {
   auto& state = core::PlayerStateController::I(world);
   const int price = shrines->GetHeroPrice(0);
   state.AddCoins(price - state.State().Bank().Coins(), false);
-  EXPECT_TRUE(Buttons().Press(core::kBuyButton));
+  EXPECT_EQ(hud.BuyButtonNumber.Get(), price);
+  EXPECT_TRUE(hud.IsBuyButtonInteractable.Get()) << "the price can be paid";
+  hud.Invoke("BuyButtonCommand");
   EXPECT_TRUE(defence::HeroesController::CaptainAlive(world));
   EXPECT_EQ(state.State().Bank().Coins(), 0);
   EXPECT_FALSE(hud.IsBuyButton.Get());
   world.Step();
   EXPECT_FALSE(sign->ActiveSelf()) << "the sign went with his return";
   EXPECT_EQ(Buttons().OwnerOf(core::kBuyButton), nullptr) << "a hidden sign owns no button";
+  EXPECT_FALSE(Buttons().Press(core::kBuyButton));
+}
+
+TEST_F(HeroInteraction, OfTwoBuySignsInReachTheLastEnteredDrivesAndTheOtherTakesOver) {
+  auto& hud = Hud();
+  auto* a = BuySign(0);
+  auto* b = BuySign(1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  auto* shrines = world.FindObjectOfType<defence::HeroesController>();
+  ASSERT_NE(shrines, nullptr);
+  ASSERT_NE(shrines->GetHeroPrice(0), shrines->GetHeroPrice(1)) << "the two signs show different prices";
+  // The second sign's zone overlaps the first one's by a metre.
+  const Vec3 at = a->transform().Position();
+  b->transform().SetPosition(at + Vec3(2, 0, 0));
+  const Vec3 onlyA(at.x - 1, 0, at.z), both(at.x + 1, 0, at.z), away(at.x, 0, at.z - 8);
+  auto goTo = [&](const Vec3& p) {
+    hero->transform().SetPosition(p);
+    world.RunSeconds(0.3);
+  };
+  goTo(away);
+  ASSERT_FALSE(hud.IsBuyButton.Get());
+
+  goTo(onlyA);
+  EXPECT_EQ(Buttons().OwnerOf(core::kBuyButton), a);
+  EXPECT_EQ(hud.BuyButtonNumber.Get(), shrines->GetHeroPrice(0));
+  goTo(both);
+  EXPECT_EQ(Buttons().OwnerOf(core::kBuyButton), b) << "the last entered drives";
+  EXPECT_EQ(hud.BuyButtonNumber.Get(), shrines->GetHeroPrice(1));
+  EXPECT_EQ(hud.PurchasableItem(), &b->gameObject());
+  goTo(onlyA);
+  EXPECT_TRUE(hud.IsBuyButton.Get()) << "the first is still in reach";
+  EXPECT_EQ(Buttons().OwnerOf(core::kBuyButton), a);
+  EXPECT_EQ(hud.BuyButtonNumber.Get(), shrines->GetHeroPrice(0)) << "and shows its own price again";
+  EXPECT_EQ(hud.PurchasableItem(), &a->gameObject());
+  goTo(away);
+  EXPECT_FALSE(hud.IsBuyButton.Get());
+  EXPECT_EQ(Buttons().OwnerOf(core::kBuyButton), nullptr);
+
+  // A driver that goes while the hero stands in it hands the button on.
+  goTo(onlyA);
+  goTo(both);
+  ASSERT_EQ(Buttons().OwnerOf(core::kBuyButton), b);
+  world.Destroy(&b->gameObject());
+  world.Step();
+  EXPECT_TRUE(hud.IsBuyButton.Get());
+  EXPECT_EQ(Buttons().OwnerOf(core::kBuyButton), a);
+  EXPECT_EQ(hud.BuyButtonNumber.Get(), shrines->GetHeroPrice(0));
+  world.Destroy(&a->gameObject());
+  world.Step();
+  EXPECT_FALSE(hud.IsBuyButton.Get()) << "the last one went: the button hides";
   EXPECT_FALSE(Buttons().Press(core::kBuyButton));
 }
 

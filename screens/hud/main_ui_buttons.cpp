@@ -1,0 +1,252 @@
+// The HUD's buttons: the commands its views invoke by name, the small
+// notification, the buy button and the card preview that follows a card.
+
+#include "core/bus/message_bus.h"
+#include "core/flow/screens.h"
+#include "core/sound/audio_manager.h"
+#include "core/state/player_state_controller.h"
+#include "core/zones/hud_buttons.h"
+#include "defence/ballista/dragon_ballista_new.h"
+#include "defence/shrines/heroes_controller.h"
+#include "engine/localisation/localisation.h"
+#include "engine/world.h"
+#include "screens/hud/main_ui_context.h"
+
+namespace screens {
+
+namespace {
+constexpr const char* kAreYouSure = "AreYouSureUIContext";
+constexpr const char* kBuildWindow = "BuildUIContext";
+constexpr const char* kInfoWindow = "InfoUIContext";
+constexpr const char* kCurrentItems = "CurrentItemsUIContext";
+constexpr const char* kCardPreview = "CardPreviewUIContext";
+}  // namespace
+
+void MainUIContext::RegisterCommands() {
+  AddCommand("RunButtonCommand", &MainUIContext::RunButtonCommand);
+  AddCommand("EquipItemCommand", &MainUIContext::EquipItemCommand);
+  AddCommand("SwitchItemCommand", &MainUIContext::SwitchItemCommand);
+  AddCommand("CollectItemCommand", &MainUIContext::CollectItemCommand);
+  AddCommand("SellButtonCommand", &MainUIContext::SellButtonCommand);
+  AddCommand("WaterOnOffCommand", &MainUIContext::WaterOnOffCommand);
+  AddCommand("OpenCurrentItemsWindowCommand", &MainUIContext::OpenCurrentItemsWindowCommand);
+  AddCommand("HideAllItems", &MainUIContext::HideAllItems);
+  AddCommand("RemoveHelmetCommand", &MainUIContext::RemoveHelmetCommand);
+  AddCommand("RemoveWeaponCommand", &MainUIContext::RemoveWeaponCommand);
+  AddCommand("RemoveArmourCommand", &MainUIContext::RemoveArmourCommand);
+  AddCommand("BuyButtonCommand", &MainUIContext::BuyButtonCommand);
+  AddCommand("BuildButtonCommand", &MainUIContext::BuildButtonCommand);
+  AddCommand("OpenInfoWindowCommand", &MainUIContext::OpenInfoWindowCommand);
+  AddCommand("TakeControlOfBallista", &MainUIContext::TakeControlOfBallista);
+  AddCommand("ReleaseControlOfBallista", &MainUIContext::ReleaseControlOfBallista);
+  AddCommand("CallHorseCommand", &MainUIContext::CallHorse);
+  AddCommand("SendHorseCommand", &MainUIContext::SendHorseCommand);
+  AddCommand("MountHorseCommand", &MainUIContext::MountHorseCommand);
+  AddCommand("UnmountHorseCommand", &MainUIContext::UnmountHorseCommand);
+  AddCommand("OpenQuestCommand", &MainUIContext::OpenQuestCommand);
+  AddCommand("OpenCurrentQuestCommand", &MainUIContext::OpenCurrentQuestCommand);
+  AddCommand("CloseNoQuestsDialogCommand", &MainUIContext::CloseNoQuestsDialogCommand);
+  AddCommand("GetQuestRewardCommand", &MainUIContext::GetQuestReward);
+  AddCommand("ToggleArmyStatsCommand", &MainUIContext::ToggleArmyStatsCommand);
+}
+
+void MainUIContext::ClickButton() {
+  if (auto* audio = core::AudioManager::I(world())) audio->ClickButton();
+}
+
+// --- Run, items, bath, equipment ---
+
+void MainUIContext::RunButtonCommand() {
+  ClickButton();
+  IsRunButtonHighlight = false;
+  // The hero is made before the HUD: found once when it did not tell it.
+  if (!_CharacterController) _CharacterController = world().FindObjectOfType<IHudHero>();
+  auto* hero = _CharacterController.Get();
+  auto* sprites = AllSpritesNeeded.Get();
+  if (!hero) return;
+  const bool running = hero->RunToggleOn();
+  if (sprites) RunButtonSprite = running ? sprites->RunButtonPassiveBG() : sprites->RunButtonActiveBG();
+  IsRunButtonOverlay = !running;
+}
+
+void MainUIContext::EquipItemCommand() {
+  if (auto* audio = core::AudioManager::I(world())) audio->EquipItem();
+  if (auto* item = CurrentItem.Get()) item->EquipItem();
+}
+
+void MainUIContext::SwitchItemCommand() {
+  if (auto* audio = core::AudioManager::I(world())) audio->EquipItem();
+  if (auto* item = CurrentItem.Get()) item->Switch();
+}
+
+void MainUIContext::CollectItemCommand() {
+  if (auto* audio = core::AudioManager::I(world())) audio->CollectItem();
+  if (auto* item = CurrentItem.Get()) item->Collect();
+}
+
+void MainUIContext::SellButtonCommand() {
+  ClickButton();
+  IsItemInteractButtons = false;
+  core::screens::SetBool(world(), kAreYouSure, "IsEnabled", true);
+}
+
+void MainUIContext::WaterOnOffCommand() {
+  if (auto* audio = core::AudioManager::I(world())) audio->StoneMoveSound();
+  if (auto* bath = BathController.Get()) bath->WaterOnOff();
+}
+
+void MainUIContext::OpenCurrentItemsWindowCommand() {
+  if (auto* armors = CharArmors.Get()) armors->OpenCurrentItemsWindow();
+}
+
+void MainUIContext::HideAllItems() {
+  ClickButton();
+  auto* armors = CharArmors.Get();
+  auto* sprites = AllSpritesNeeded.Get();
+  // Switching off hides what is shown; switching on shows what was hidden.
+  const int from = AllItemsOn ? IHudEquipment::kShown : IHudEquipment::kHidden;
+  if (sprites)
+    core::screens::SetString(world(), kCurrentItems, "AllItemsTumblerSprite",
+                             AllItemsOn ? sprites->TumblerOffIcon() : sprites->TumblerOnIcon());
+  if (armors) {
+    if (armors->GetHelmetState() == from) armors->HideHelmet(false);
+    if (armors->GetArmourState() == from) armors->HideArmour(false);
+    if (armors->GetWeaponState() == from) armors->HideWeapon(false);
+  }
+  AllItemsOn = !AllItemsOn;
+}
+
+void MainUIContext::RemoveHelmetCommand() {
+  ClickButton();
+  if (auto* armors = CharArmors.Get()) armors->HideHelmet(false);
+}
+
+void MainUIContext::RemoveWeaponCommand() {
+  ClickButton();
+  if (auto* armors = CharArmors.Get()) armors->HideWeapon(false);
+}
+
+void MainUIContext::RemoveArmourCommand() {
+  ClickButton();
+  if (auto* armors = CharArmors.Get()) armors->HideArmour(false);
+}
+
+// --- Buy button ---
+
+void MainUIContext::BuyButtonSetValues(engine::GameObject& item, bool enoughMoney) {
+  auto& texts = world().System<engine::Localisation>();
+  IsBuyButtonInteractable = enoughMoney;
+  BuyButtonText = texts.Translate(enoughMoney ? "Buy" : "Not enough");
+  BuyButtonTextColor = enoughMoney ? kBuyTextColor : kNotEnoughTextColor;
+  purchasableItem_ = engine::Handle<engine::GameObject>(&item);
+}
+
+void MainUIContext::BuyButtonCommand() {
+  ClickButton();
+  engine::GameObject* item = purchasableItem_.Get();
+  if (!item || item->Destroyed()) return;
+  if (auto* card = item->GetComponent<IHudCard>()) {
+    card->BuyThisCard();
+    OpenCardUIAfterCollect(*card);
+    return;
+  }
+  for (auto kind : {IHudPurchase::Kind::Food, IHudPurchase::Kind::Horse})
+    for (auto* purchase : item->GetComponents<IHudPurchase>())
+      if (purchase->PurchaseKind() == kind) {
+        purchase->BuyThisItem();
+        return;
+      }
+  // A hero's shrine: its buy trigger answers the buy button.
+  if (item->GetComponent<defence::HeroesBuyInteract>()) core::HudButtonOwners::Of(world()).Press(core::kBuyButton);
+}
+
+void MainUIContext::OpenCardUIAfterCollect(IHudCard& card) {
+  StopRoutine(cardPreview_);
+  cardPreview_ = StartRoutine(
+      OpenCardUIAfterPause(engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(&card))),
+      "MainUIContext.OpenCardUIAfterPause");
+}
+
+engine::Routine MainUIContext::OpenCardUIAfterPause(engine::Handle<engine::Component> card) {
+  co_await engine::Wait(kCardPreviewDelay);
+  engine::Component* c = card.Get();
+  auto* collected = c && !c->Destroyed() ? dynamic_cast<IHudCard*>(c) : nullptr;
+  if (!collected) co_return;
+  if (auto* preview = core::screens::FindAs<ICardPreview>(world(), kCardPreview)) preview->SetValueAndOpen(*collected, true);
+}
+
+// --- Windows ---
+
+void MainUIContext::BuildButtonCommand() {
+  ClickButton();
+  core::screens::Invoke(world(), kBuildWindow, "OpenWindowCommand");
+}
+
+void MainUIContext::OpenInfoWindowCommand() { core::screens::Invoke(world(), kInfoWindow, "OpenWindowCommand"); }
+
+// --- Ballista ---
+
+void MainUIContext::TakeControlOfBallista() {
+  auto& owners = core::HudButtonOwners::Of(world());
+  ballista_ = engine::Handle<engine::Component>(owners.OwnerOf(core::kBallistaButton));
+  owners.Press(core::kBallistaButton);
+}
+
+void MainUIContext::ReleaseControlOfBallista() {
+  auto* c = ballista_.Get();
+  auto* ballista = c && !c->Destroyed() ? dynamic_cast<defence::DragonBallistaNew*>(c) : nullptr;
+  if (ballista) ballista->ReleaseControlOfBallista();
+}
+
+// --- Horse ---
+
+void MainUIContext::CallHorse() { core::MessageBus::Of(world()).DispatchCommand(::screens::CallHorseCommand()); }
+
+void MainUIContext::SendHorseCommand() { core::MessageBus::Of(world()).DispatchCommand(SendHorseHomeCommand()); }
+
+void MainUIContext::MountHorseCommand() {
+  if (auto* horse = world().Instance<IHudHorse>()) horse->Mount();
+}
+
+void MainUIContext::UnmountHorseCommand() {
+  if (auto* horse = world().Instance<IHudHorse>()) horse->Unmount();
+}
+
+// --- Quests ---
+
+void MainUIContext::OpenQuestCommand() {
+  core::MessageBus::Of(world()).DispatchCommand(OpenQuestWindowCommand(QuestId.Get()));
+}
+
+void MainUIContext::OpenCurrentQuestCommand() {
+  ClickButton();
+  if (!core::PlayerStateController::I(world()).HasActiveQuest()) {
+    IsNoQuestsDialog = true;
+    return;
+  }
+  core::MessageBus::Of(world()).DispatchCommand(OpenQuestWindowCommand(std::string()));
+}
+
+void MainUIContext::CloseNoQuestsDialogCommand() {
+  ClickButton();
+  IsNoQuestsDialog = false;
+}
+
+void MainUIContext::GetQuestReward() { core::MessageBus::Of(world()).DispatchCommand(::screens::GetQuestRewardCommand()); }
+
+// --- Small notification ---
+
+void MainUIContext::ShowSmallNotificationWithTitle(bool withIcon, const std::string& title, const std::string& text,
+                                                   const std::string& icon) {
+  SmallNotificationTitle = title;
+  SmallNotificationText = text;
+  IsSmallNotificationWithIcon = withIcon;
+  IsSmallNotificaionWitoutIcon = !withIcon;
+  if (withIcon) SmallNotificationIcon = icon;
+  IsSmallNotificationWithTitle = true;
+  StopRoutine(smallNotification_);
+  smallNotification_ =
+      StartRoutine(HideAfter(IsSmallNotificationWithTitle, kSmallNotificationSeconds), "MainUIContext.SmallNotification");
+}
+
+}  // namespace screens

@@ -1,0 +1,136 @@
+#pragma once
+// What the screens ask of later layers (the hero, his equipment and horses,
+// the economy's purchasable things, the bath): small interfaces their owners
+// implement beside engine::Component. A screen holds such a partner weakly
+// (PartnerHandle), so an owner that is destroyed is no longer called; an
+// absent partner's step is skipped.
+
+#include <string>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+
+namespace screens {
+
+/// A partner component kept by handle: null once its component is gone.
+template <class I>
+class PartnerHandle {
+ public:
+  PartnerHandle() = default;
+  /// p must be a component (or null).
+  void Set(I* p) { handle_ = engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(p)); }
+  PartnerHandle& operator=(I* p) {
+    Set(p);
+    return *this;
+  }
+  I* Get() const {
+    engine::Component* c = handle_.Get();
+    return c && !c->Destroyed() ? dynamic_cast<I*>(c) : nullptr;
+  }
+  I* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  engine::Handle<engine::Component> handle_;
+};
+
+/// The hero controller: whether his run toggle is on.
+class IHudHero {
+ public:
+  virtual bool RunToggleOn() const = 0;
+
+ protected:
+  ~IHudHero() = default;
+};
+
+/// The sprite holder: the HUD's button sprites, by name.
+class IHudSprites {
+ public:
+  virtual std::string RunButtonPassiveBG() const = 0;
+  virtual std::string RunButtonActiveBG() const = 0;
+  virtual std::string RunButtonOverlay() const = 0;
+  virtual std::string TumblerOnIcon() const = 0;
+  virtual std::string TumblerOffIcon() const = 0;
+
+ protected:
+  ~IHudSprites() = default;
+};
+
+/// The hero's equipment: the equipped-items window and the worn pieces.
+class IHudEquipment {
+ public:
+  /// A piece's state.
+  enum PieceState { kNone = 0, kShown = 1, kHidden = 2 };
+  virtual void OpenCurrentItemsWindow() = 0;
+  /// Each toggles the piece between shown and hidden (the HUD passes false).
+  virtual void HideHelmet(bool force) = 0;
+  virtual void HideArmour(bool force) = 0;
+  virtual void HideWeapon(bool force) = 0;
+  virtual int GetHelmetState() const = 0;
+  virtual int GetArmourState() const = 0;
+  virtual int GetWeaponState() const = 0;
+
+ protected:
+  ~IHudEquipment() = default;
+};
+
+/// A wearable item lying at hand.
+class IHudItem {
+ public:
+  virtual void EquipItem() = 0;
+  virtual void Switch() = 0;
+  virtual void Collect() = 0;
+
+ protected:
+  ~IHudItem() = default;
+};
+
+/// A horse: the active one is the world's single instance.
+class IHudHorse {
+ public:
+  virtual void Mount() = 0;
+  virtual void Unmount() = 0;
+
+ protected:
+  ~IHudHorse() = default;
+};
+
+/// The bath's water switch.
+class IHudBath {
+ public:
+  virtual void WaterOnOff() = 0;
+
+ protected:
+  ~IHudBath() = default;
+};
+
+/// A collection card on a purchasable object.
+class IHudCard {
+ public:
+  virtual void BuyThisCard() = 0;
+
+ protected:
+  ~IHudCard() = default;
+};
+
+/// Food and horses on a purchasable object; the buy button takes food first.
+class IHudPurchase {
+ public:
+  enum class Kind { Food, Horse };
+  virtual Kind PurchaseKind() const = 0;
+  virtual void BuyThisItem() = 0;
+
+ protected:
+  ~IHudPurchase() = default;
+};
+
+/// The card preview window (CardPreviewUIContext), reached by class name.
+class ICardPreview {
+ public:
+  virtual void SetValueAndOpen(IHudCard& card, bool collected) = 0;
+
+ protected:
+  ~ICardPreview() = default;
+};
+
+}  // namespace screens
