@@ -117,6 +117,29 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   EXPECT_EQ(run.out.find(" window "), std::string::npos) << run.out;
 }
 
+// A whole day played by castle ends with the HUD shown and holding the
+// game's own values: the bank as saved, full health, the roster and the mode.
+TEST(ScreensDump, ADayEndsWithTheHudShowingTheGamesValues) {
+  TempDir dir;
+  const std::string file = dir / "screens.json";
+  const auto run = testing_support::RunCastle("--days 1 --seed 1 --dump-screens " + file + " --data-dir " + dir / "data");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_TRUE(run.Has("peace\nplayed ")) << "the day ended in the next peace\n" << run.out;
+  std::ifstream in(file), save(dir / "data/State.json");
+  const engine::Json dump = engine::Json::parse(in);
+  const engine::Json state = engine::Json::parse(save);
+  ASSERT_TRUE(dump.contains("MainUIContext")) << dump.dump(1);
+  const engine::Json& hud = dump["MainUIContext"];
+  EXPECT_EQ(hud["IsEnabled"], true);
+  for (const char* counter : {"Coins", "Gems"}) EXPECT_EQ(hud[counter], state["Bank"][counter]) << counter;
+  EXPECT_EQ(hud["HealthLevel"], 1.0);
+  EXPECT_GT(hud["EnergyLevel"].get<float>(), 0.0f);
+  EXPECT_EQ(hud["TotalCount"], 0) << "a new game's roster is empty";
+  EXPECT_EQ(hud["ModeName"], "Peace");
+  EXPECT_EQ(hud["IsModeProgress"], true);
+  EXPECT_LT(hud["ModeProgress"].get<float>(), 0.05f) << "the new peace has just begun";
+}
+
 /// Something to do once play has gone on this long.
 struct Cue {
   double at;
