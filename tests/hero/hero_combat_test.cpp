@@ -16,6 +16,7 @@
 #include "battle/enemy_unit.h"
 #include "core/flow/mode_changer.h"
 #include "core/sound/audio_manager.h"
+#include "defence/char_attack_controller.h"
 #include "engine/physics/physics.h"
 #include "engine/presentation/audio.h"
 #include "hero/hero_attack.h"
@@ -342,6 +343,22 @@ TEST_F(HeroCombat, AttackingInTheAirOrOnALadderDoesNothing) {
   world.RunSeconds(1.2);
   EXPECT_NE(hero->CurrentState(), State::ATTACK);
   EXPECT_EQ(hero->AttackIndex(), 1);
+}
+
+// His target scan runs from the switch to war, and the preparation that
+// follows stops it.
+TEST_F(HeroCombat, TheModeSwitchStartsTheHerosScanInWarAndThePreparationStopsIt) {
+  auto* scan = hero->gameObject().GetComponent<defence::CharAttackController>();
+  ASSERT_NE(scan, nullptr);
+  auto* switcher = core::ModeChanger::I(world);
+  using Modes = core::ModeChanger::Modes;
+  EXPECT_TRUE(scan->IsLooking()) << "in war";
+  switcher->SetMode(int(Modes::PREPARE));
+  world.Step();
+  EXPECT_FALSE(scan->IsLooking()) << "in preparation";
+  switcher->SetMode(int(Modes::WAR));
+  world.Step();
+  EXPECT_TRUE(scan->IsLooking()) << "at war again";
 }
 
 // A blow cut short: dying, sitting down or mounting in the middle of it,
