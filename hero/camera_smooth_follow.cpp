@@ -6,8 +6,8 @@
 #include "engine/input/input.h"
 #include "engine/object.h"
 #include "engine/physics/physics.h"
-#include "engine/storage.h"
 #include "engine/world.h"
+#include "screens/widgets/drag_area.h"
 
 namespace hero {
 
@@ -50,12 +50,9 @@ engine::Vec2 CameraSmoothFollow::TakeDrag() {
   // The engine's drag is this frame's alone: nothing to clear.
   engine::Vec2 d = w.System<engine::Input>().DragDelta();
   if (d == engine::Vec2(0)) return d;
-  const auto& prefs = w.Prefs();
-  const float slider = std::clamp(prefs.GetFloat(core::kCameraSensitivityKey, core::kDefaultCameraSensitivity), 0.0f, 1.0f);
-  d *= _minSensitivity + (_maxSensitivity - _minSensitivity) * slider;
-  // The vertical drag is inverted unless the player asked for it the other way.
-  if (prefs.GetInt(core::kInverseCameraOnKey, 0) == 0) d.y = -d.y;
-  return d;
+  // Without a drag area the camera scales the drag as an area would.
+  const screens::CameraDragSettings settings = screens::ReadCameraDragSettings(w);
+  return screens::ScaleCameraDrag(d, screens::CameraDragScale(settings, _minSensitivity, _maxSensitivity), settings);
 }
 
 void CameraSmoothFollow::OnLateFrame() {

@@ -86,10 +86,8 @@ class HudButtonOwners final : public engine::WorldSystem {
 
   /// Owners that went without leaving drop out once a frame.
   void AfterFrame(double) override {
-    for (auto& [button, list] : owners_) {
-      const bool drove = !list.empty() && !Live(list.back());
-      if (Prune(list) && drove) HandOver(button, list);
-    }
+    for (auto& [button, list] : owners_)
+      if (Prune(list)) HandOver(button, list);
   }
 
  private:

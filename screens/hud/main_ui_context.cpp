@@ -78,12 +78,7 @@ void MainUIContext::OnDeactivate() {
   if (onBus_)
     if (auto* bus = world().FindSystem<core::MessageBus>()) bus->UnregisterHandler(*this);
   onBus_ = false;
-  for (Counter* c : {&coins_, &beans_, &gems_, &miracleStones_, &arrows_}) {
-    KillTween(c->tween);
-    StopRoutine(c->hide);
-  }
-  StopRoutine(smallNotification_);
-  StopRoutine(cardPreview_);
+  // The counters' tweens and the timed steps are the screen base's to stop.
 }
 
 // --- Counters ---

@@ -39,12 +39,8 @@ CameraDragSettings ReadCameraDragSettings(engine::World& world) {
 
 void DragArea::OnDrag(const engine::Vec2& d) {
   const CameraDragSettings settings = ReadCameraDragSettings(world());
-  _curSens = _minSensitivity + (_maxSensitivity - _minSensitivity) * settings.slider;
-  engine::Vec2 delta = d;
-  delta *= _curSens;
-  // The vertical drag is inverted unless the player asked for it the other way.
-  if (!settings.inversed) delta.y = -delta.y;
-  world().System<DragAreaDelta>().delta = delta;
+  _curSens = CameraDragScale(settings, _minSensitivity, _maxSensitivity);
+  world().System<DragAreaDelta>().delta = ScaleCameraDrag(d, _curSens, settings);
 }
 
 engine::Vec2 DragArea::Delta() const {

@@ -41,6 +41,17 @@ struct CameraDragSettings {
 /// From "ProgressWindowContext" when it lives (a present window lacking the
 /// values is a warning line), else the preferences. The slider is clamped to 0..1.
 CameraDragSettings ReadCameraDragSettings(engine::World& world);
+/// The drag scale along the sensitivity range at the settings' slider.
+inline float CameraDragScale(const CameraDragSettings& s, float minSensitivity, float maxSensitivity) {
+  return minSensitivity + (maxSensitivity - minSensitivity) * s.slider;
+}
+/// A pointer drag as the camera takes it: scaled, and vertically inverted
+/// unless the player asked for it the other way.
+inline engine::Vec2 ScaleCameraDrag(engine::Vec2 d, float scale, const CameraDragSettings& s) {
+  d *= scale;
+  if (!s.inversed) d.y = -d.y;
+  return d;
+}
 
 class DragArea : public engine::Component, public core::ICameraDragArea {
  public:
