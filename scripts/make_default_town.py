@@ -124,11 +124,11 @@ def templates():
     t["TownHouse"] = obj(
         "House", layer="Buildings",
         components=[box((8, 6, 7), (0, 3, 0), obstacle=True)])
+    # The trunk and the crown are two colliders of one object: a tree costs one.
     t["TownTree"] = obj(
         "Tree", layer="SmallDetails",
-        components=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4.5, "center": v(0, 2.25, 0), "navObstacle": True}],
-        children=[obj("Crown", layer="SmallDetails", components=[
-            {"type": "SphereCollider", "radius": 2.2, "center": v(0, 5.2, 0)}])])
+        components=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4.5, "center": v(0, 2.25, 0), "navObstacle": True},
+                    {"type": "SphereCollider", "radius": 2.2, "center": v(0, 5.2, 0)}])
     # A campfire's children in the order the rest post reads them: the fire,
     # five seats, the hero's own seat, the glow.
     seats = []
@@ -389,8 +389,10 @@ def hero():
         "integers": [{"parameter": "anim_state", "value": k, "clip": n} for k, n, _, _ in HERO_CLIPS],
         "triggers": [{"trigger": "IdleTrigger", "clip": "Idle"}, {"trigger": "JumpOnHorseTrigger", "clip": "Jump_On_Horse"}]}}
     model = obj("Model", components=[animator])
+    # The level-up effect is the level manager's, not the controller's: it stays out of HERO_EFFECTS.
     effects = obj("Effects", (0, 1, 0), children=[dict(obj("EnergyRestore"), active=False)] + [
-        obj(n, components=[{"type": "ParticleSystem", "duration": 1.0, "playOnEnable": False}]) for n in HERO_EFFECTS])
+        obj(n, components=[{"type": "ParticleSystem", "duration": 1.0, "playOnEnable": False}]) for n in HERO_EFFECTS] + [
+        dict(obj("LevelUp", components=[{"type": "ParticleSystem", "duration": 2.0, "playOnEnable": True}]), active=False)])
     on_stick = dict(obj("HotDogOnStick", (0.3, 1.2, 0.3)), active=False)
     in_hand = dict(obj("HotDogInHand", (0.3, 1.1, 0.2), children=[obj("Whole"), obj("Bitten")]), active=False)
     controller = {
@@ -404,7 +406,8 @@ def hero():
     return obj("Hero", (6, 0, 38), rot=(0, 180, 0), layer="Hero", components=[
         {"type": "Defender", "_type": 0, "_kind": 4, "_maxHP": 100, "_minDamage": 10, "_maxDamage": 16},
         {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER},
-        controller, hero_capsule(), {"type": "PlayerMarker"}],
+        controller, hero_capsule(), {"type": "PlayerMarker"},
+        {"type": "LevelManager", "_levelUpParticle": "Hero/Effects/LevelUp"}],
         children=[body, interact, model, effects, on_stick, in_hand])
 
 
