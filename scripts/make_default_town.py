@@ -255,7 +255,7 @@ def town():
     for k, (x, z) in enumerate([(-27, 35), (-46, 10), (-46, 22), (44, 20), (46, 8), (28, 50), (-40, 84), (40, 84)]):
         trees.append(obj(f"Tree{k + 1:02d}", (x, 0, z), template="TownTree"))
     return obj("Town", children=[
-        obj("Keep", (0, 0, 75), layer="Buildings", components=[box((28, 12, 18), (0, 6, 0), obstacle=True)]),
+        obj("Keep", (0, 0, 75), layer="Buildings", components=[box((2 * KEEP_HALF_X, 12, 18), (0, 6, 0), obstacle=True)]),
         obj("Well", (0, 0, 46), layer="Buildings", components=[box((2, 1, 2), (0, 0.5, 0), obstacle=True)]),
         obj("Houses", children=houses),
         obj("Trees", children=trees),
@@ -675,6 +675,38 @@ def mode_objects():
     ])
 
 
+# --- Parts of the town that open at a hero level ---------------------------
+# The yard behind the keep, between it and the back wall, is closed at both
+# ends until the hero's level opens it. Each barrier is a solid box the hero
+# cannot pass (it is not a nav obstacle: enemies never go there, and the nav
+# mesh stays as it was), a wider trigger that shows its label to him as he
+# comes near, and the label with the level it needs.
+KEEP_YARD_LEVEL = 5
+KEEP_HALF_X = 14.0
+KEEP_YARD_Z = (84.0 + BACK_Z - WALL_THICK / 2) / 2   # between the keep's back and the back wall's inner face
+KEEP_YARD_DEPTH = BACK_Z - WALL_THICK / 2 - 84.0
+
+
+def level_barrier(name, pos, level):
+    label_anim = {"type": "Animator", "controller": {
+        "clips": clips(("Closed", 0.3, False, None), ("Open", 0.3, False, None), ("Close", 0.3, False, None)),
+        "entry": "Closed",
+        "triggers": [{"trigger": "OpenTrigger", "clip": "Open"}, {"trigger": "CloseTrigger", "clip": "Close"}]}}
+    return obj(name, pos, layer="Buildings", components=[
+        box((0.6, 3, KEEP_YARD_DEPTH + 0.4), (0, 1.5, 0)),   # into the keep and the wall: no gap at either end
+        box((3.0, 3, KEEP_YARD_DEPTH), (0, 1.5, 0), trigger=True),
+        label_anim,
+        {"type": "LockedByLevelPlace", "_levelNeeded": level, "_lockText": f"LevelBarriers/{name}/Label"}],
+        children=[obj("Label", (0, 2.5, 0), components=[{"type": "Text3D"}])])
+
+
+def level_barriers():
+    return obj("LevelBarriers", children=[
+        level_barrier("KeepYardWest", (-KEEP_HALF_X - 0.2, 0, KEEP_YARD_Z), KEEP_YARD_LEVEL),
+        level_barrier("KeepYardEast", (KEEP_HALF_X + 0.2, 0, KEEP_YARD_Z), KEEP_YARD_LEVEL),
+    ])
+
+
 def world_flow():
     return obj("WorldFlow", components=[
         {"type": "ModeChanger", "_modeTextUI": "WorldFlow/ModeLabel", "_shopsWithRespawnItems": "ModeObjects/Market/Stalls",
@@ -850,7 +882,7 @@ def game_scene():
         formation(), posts(), barracks(), wall_spots(),
         marker("GateApproach", (0, 0, UNDER_WALL_Z)),
         inside_castle(), cameras(), shrines(),
-        mode_objects(), world_flow(),
+        mode_objects(), world_flow(), level_barriers(),
         wave_spawner(), before_wall_zone(), hero(), ladders(),
         ballistas(),
         hero_shrines(),
