@@ -347,7 +347,7 @@ TEST_F(HeroCombat, AttackingInTheAirOrOnALadderDoesNothing) {
 
 // His target scan runs from the switch to war, and the preparation that
 // follows stops it.
-TEST_F(HeroCombat, TheModeSwitchStartsTheHerosScanInWarAndThePreparationStopsIt) {
+TEST_F(HeroCombat, TheModeSwitchStartsTheHerosScanInWarAndPreparationOrPeaceStopsIt) {
   auto* scan = hero->gameObject().GetComponent<defence::CharAttackController>();
   ASSERT_NE(scan, nullptr);
   auto* switcher = core::ModeChanger::I(world);
@@ -359,6 +359,9 @@ TEST_F(HeroCombat, TheModeSwitchStartsTheHerosScanInWarAndThePreparationStopsIt)
   switcher->SetMode(int(Modes::WAR));
   world.Step();
   EXPECT_TRUE(scan->IsLooking()) << "at war again";
+  switcher->SetMode(int(Modes::PIECE));
+  world.Step();
+  EXPECT_FALSE(scan->IsLooking()) << "in peace";
 }
 
 // A blow cut short: dying, sitting down or mounting in the middle of it,
