@@ -12,6 +12,7 @@
 #include "defence/soldier/soldier_base.h"
 #include "engine/binding/registry.h"
 #include "hero/character_controller.h"
+#include "hero/level_manager.h"
 #include "screens/window_context.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/new_wave_spawner.h"
@@ -95,6 +96,10 @@ std::vector<engine::Subscription> DayCycle::Listen() {
         [this](defence::SoldierBase& unit, core::UnitType type, core::UnitLocation asked) {
           unitTrained.Invoke(Trained{unit, type, asked, Played()});
         }));
+  if (auto* levels = hero::LevelManager::I(world_))
+    out.push_back(levels->LevelRaised.Subscribe([this](int level) {
+      heroLevelled.Invoke(LevelReached{level, hero::LevelManager::TitleTerm(level), Played()});
+    }));
   if (!spawner_) return out;
   out.push_back(spawner_->waveCalled.Subscribe([this](const war::Wave& w) {
     run_.atWall = 0;
@@ -138,6 +143,7 @@ void DayCycle::BeginWar() {
   Tally& t = run_.tally;
   t.day = world_.Prefs().GetInt("CurrentDay", 1);
   t.archerKillsAtStart = defence::ArcherKills::Of(world_).count;
+  t.heroKillsAtStart = world_.Prefs().GetInt(hero::kEnemiesKilledByYouKey);
   t.wave = spawner_ ? spawner_->GetWaveNumber() : 0;
   t.defenders.clear();
   for (auto* d : world_.FindObjectsOfType<battle::Defender>())
@@ -153,6 +159,7 @@ WarEnd DayCycle::EndOfWar(bool victory) const {
                 t.wave,
                 spawner_ ? spawner_->EnemiesKilled() : 0,
                 defence::ArcherKills::Of(world_).count - t.archerKillsAtStart,
+                world_.Prefs().GetInt(hero::kEnemiesKilledByYouKey) - t.heroKillsAtStart,
                 lost,
                 Played()};
 }

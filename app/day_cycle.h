@@ -100,7 +100,14 @@ struct WindowChange {
 struct WarEnd {
   bool victory;
   int day, wave;
-  int killed, archerKills, defendersLost;
+  int killed, archerKills, heroKills, defendersLost;
+  double at;
+};
+
+/// The hero reached a level, with its rank's title (untranslated).
+struct LevelReached {
+  int level;
+  std::string title;
   double at;
 };
 
@@ -121,6 +128,7 @@ class DayCycle {
   engine::Event<const WarEnd&> warEnded;
   /// What the hero does, once he has kept at it for a second (his death at once).
   engine::Event<const HeroChange&> heroChanged;
+  engine::Event<const LevelReached&> heroLevelled;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
@@ -133,7 +141,7 @@ class DayCycle {
   };
   /// One war from its start: who fell on either side.
   struct Tally {
-    int day = 1, wave = 0, archerKillsAtStart = 0;
+    int day = 1, wave = 0, archerKillsAtStart = 0, heroKillsAtStart = 0;
     std::vector<engine::Handle<battle::Defender>> defenders;  ///< Alive when the war began.
   };
   /// The window of a class followed now, and whether it was last told shown.

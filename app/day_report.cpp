@@ -41,8 +41,10 @@ std::string WaveLine(const WaveCalled& w) {
 
 std::string WarEndLine(const WarEnd& e) {
   char text[200];
-  std::snprintf(text, sizeof text, "day %d  %s wave %d: %s, %d enemies killed (%d by archers), %d defenders lost", e.day,
-                Clock(e.at).c_str(), e.wave, e.victory ? "victory" : "defeat", e.killed, e.archerKills, e.defendersLost);
+  std::snprintf(text, sizeof text,
+                "day %d  %s wave %d: %s, %d enemies killed (%d by archers, %d by the hero), %d defenders lost", e.day,
+                Clock(e.at).c_str(), e.wave, e.victory ? "victory" : "defeat", e.killed, e.archerKills, e.heroKills,
+                e.defendersLost);
   return text;
 }
 
@@ -107,6 +109,9 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.warEnded.Subscribe([](const WarEnd& e) { PrintLine(WarEndLine(e)); }));
   subscriptions_.push_back(
       days.heroChanged.Subscribe([](const HeroChange& c) { PrintLine("       " + Clock(c.at) + " hero " + c.doing); }));
+  subscriptions_.push_back(days.heroLevelled.Subscribe([](const LevelReached& l) {
+    PrintLine("       " + Clock(l.at) + " hero reaches level " + std::to_string(l.level) + " (" + l.title + ")");
+  }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

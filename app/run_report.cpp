@@ -16,6 +16,7 @@
 #include "core/health/player_health_controller.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/snapshot/state_hash.h"
+#include "hero/level_manager.h"
 
 namespace app {
 namespace {
@@ -106,6 +107,10 @@ std::string EndStateHash(engine::World& world) {
   };
   auto hero = [&world](engine::StateHasher& h) {
     if (auto* p = world.FindSystem<core::PlayerHealthController>()) h.F32(p->Health().Get());
+    if (auto* levels = hero::LevelManager::I(world)) {
+      h.I64(levels->CurrentLevel());
+      h.F32(levels->CurrentXP());
+    }
   };
   return engine::HashWorldState(world, health, hero);
 }

@@ -252,6 +252,8 @@ void CharacterController::SetAnimState(int state) {
 void CharacterController::SetState(ActionState s) {
   if (s == _currentState) return;
   const ActionState from = _currentState;
+  // Death, a seat or a horse ends a blow: it neither lands nor stands him back on guard.
+  if (from == ActionState::ATTACK) EndSwing();
   _currentState = s;
   ActionStateChanged.Invoke(from, s);
 }
@@ -306,8 +308,6 @@ void CharacterController::SetDeathState() {
 void CharacterController::SetBackWalkingSpeedAfterHorse() {
   _currentSpeed = _isSpeeding ? _originalSpeed * _charRunCoef : _originalSpeed;
 }
-
-void CharacterController::Attack() {}
 
 void CharacterController::StartLookingForEnemies() {
   if (auto* c = _charAttackController.Get()) c->StartLookingForEnemies();

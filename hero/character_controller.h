@@ -45,7 +45,14 @@ namespace defence {
 class CharAttackController;
 }
 
+namespace battle {
+class EnemyUnit;
+}
+
 namespace hero {
+
+/// The preference that counts the enemies the hero's own blows killed.
+inline constexpr const char* kEnemiesKilledByYouKey = "EnemiesKilledByYouNum";
 
 class CharacterController : public engine::CharacterMover,
                             public core::IHeroController,
@@ -157,7 +164,13 @@ class CharacterController : public engine::CharacterMover,
   void SetExtremeHorseMode(bool value) { _extremeHorseMode = value; }
 
   // --- Combat ---
+  /// The next blow of the five-step combo at his scanner's target (refused while
+  /// attacking, dead, falling or on a ladder).
   void Attack();
+  /// The combo step the next accepted press plays (0..4).
+  int AttackIndex() const { return _attackIndex; }
+  /// Reach of a blow and of its hit sound, hero to target. Metres, strict.
+  static constexpr float kHitReach = 0.8f;
 
   // --- Climbing (core::IHeroController) ---
   bool IsClimbing() const override { return climbing_.IsClimbing(); }
@@ -196,6 +209,13 @@ class CharacterController : public engine::CharacterMover,
   engine::Routine OpenDefeatUI();
   engine::Routine FadeToRespawn();
   engine::Routine EnteredDoorPause();
+  engine::Routine PlayAttackSound();
+  engine::Routine EndAttack();
+  void RotateTowardsEnemy();
+  battle::EnemyUnit* Target() const;
+  bool InReach(const battle::EnemyUnit* target) const;
+  /// Stops a blow under way (its sound and its hit): he left the attack some other way.
+  void EndSwing();
 
   std::optional<InputService> input_;
   LadderClimbing climbing_;
@@ -218,6 +238,8 @@ class CharacterController : public engine::CharacterMover,
   float speedMultiplier_ = -1;  // last "speed_multiplier" written; set only on change
   engine::RoutineHandle doorPause_;
   engine::RoutineHandle fade_;
+  engine::RoutineHandle attackSound_;
+  engine::RoutineHandle attackEnd_;
 };
 
 }  // namespace hero

@@ -124,11 +124,11 @@ def templates():
     t["TownHouse"] = obj(
         "House", layer="Buildings",
         components=[box((8, 6, 7), (0, 3, 0), obstacle=True)])
+    # The trunk and the crown are two colliders of one object: a tree costs one.
     t["TownTree"] = obj(
         "Tree", layer="SmallDetails",
-        components=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4.5, "center": v(0, 2.25, 0), "navObstacle": True}],
-        children=[obj("Crown", layer="SmallDetails", components=[
-            {"type": "SphereCollider", "radius": 2.2, "center": v(0, 5.2, 0)}])])
+        components=[{"type": "CapsuleCollider", "radius": 0.35, "height": 4.5, "center": v(0, 2.25, 0), "navObstacle": True},
+                    {"type": "SphereCollider", "radius": 2.2, "center": v(0, 5.2, 0)}])
     # A campfire's children in the order the rest post reads them: the fire,
     # five seats, the hero's own seat, the glow.
     seats = []
@@ -255,7 +255,7 @@ def town():
     for k, (x, z) in enumerate([(-27, 35), (-46, 10), (-46, 22), (44, 20), (46, 8), (28, 50), (-40, 84), (40, 84)]):
         trees.append(obj(f"Tree{k + 1:02d}", (x, 0, z), template="TownTree"))
     return obj("Town", children=[
-        obj("Keep", (0, 0, 75), layer="Buildings", components=[box((28, 12, 18), (0, 6, 0), obstacle=True)]),
+        obj("Keep", (0, 0, 75), layer="Buildings", components=[box((2 * KEEP_HALF_X, 12, 18), (0, 6, 0), obstacle=True)]),
         obj("Well", (0, 0, 46), layer="Buildings", components=[box((2, 1, 2), (0, 0.5, 0), obstacle=True)]),
         obj("Houses", children=houses),
         obj("Trees", children=trees),
@@ -389,8 +389,10 @@ def hero():
         "integers": [{"parameter": "anim_state", "value": k, "clip": n} for k, n, _, _ in HERO_CLIPS],
         "triggers": [{"trigger": "IdleTrigger", "clip": "Idle"}, {"trigger": "JumpOnHorseTrigger", "clip": "Jump_On_Horse"}]}}
     model = obj("Model", components=[animator])
+    # The level-up effect is the level manager's, not the controller's: it stays out of HERO_EFFECTS.
     effects = obj("Effects", (0, 1, 0), children=[dict(obj("EnergyRestore"), active=False)] + [
-        obj(n, components=[{"type": "ParticleSystem", "duration": 1.0, "playOnEnable": False}]) for n in HERO_EFFECTS])
+        obj(n, components=[{"type": "ParticleSystem", "duration": 1.0, "playOnEnable": False}]) for n in HERO_EFFECTS] + [
+        dict(obj("LevelUp", components=[{"type": "ParticleSystem", "duration": 2.0, "playOnEnable": True}]), active=False)])
     on_stick = dict(obj("HotDogOnStick", (0.3, 1.2, 0.3)), active=False)
     in_hand = dict(obj("HotDogInHand", (0.3, 1.1, 0.2), children=[obj("Whole"), obj("Bitten")]), active=False)
     controller = {
@@ -404,7 +406,8 @@ def hero():
     return obj("Hero", (6, 0, 38), rot=(0, 180, 0), layer="Hero", components=[
         {"type": "Defender", "_type": 0, "_kind": 4, "_maxHP": 100, "_minDamage": 10, "_maxDamage": 16},
         {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER},
-        controller, hero_capsule(), {"type": "PlayerMarker"}],
+        controller, hero_capsule(), {"type": "PlayerMarker"},
+        {"type": "LevelManager", "_levelUpParticle": "Hero/Effects/LevelUp"}],
         children=[body, interact, model, effects, on_stick, in_hand])
 
 
@@ -672,6 +675,38 @@ def mode_objects():
     ])
 
 
+# --- Parts of the town that open at a hero level ---------------------------
+# The yard behind the keep, between it and the back wall, is closed at both
+# ends until the hero's level opens it. Each barrier is a solid box the hero
+# cannot pass (it is not a nav obstacle: enemies never go there, and the nav
+# mesh stays as it was), a wider trigger that shows its label to him as he
+# comes near, and the label with the level it needs.
+KEEP_YARD_LEVEL = 5
+KEEP_HALF_X = 14.0
+KEEP_YARD_Z = (84.0 + BACK_Z - WALL_THICK / 2) / 2   # between the keep's back and the back wall's inner face
+KEEP_YARD_DEPTH = BACK_Z - WALL_THICK / 2 - 84.0
+
+
+def level_barrier(name, pos, level):
+    label_anim = {"type": "Animator", "controller": {
+        "clips": clips(("Closed", 0.3, False, None), ("Open", 0.3, False, None), ("Close", 0.3, False, None)),
+        "entry": "Closed",
+        "triggers": [{"trigger": "OpenTrigger", "clip": "Open"}, {"trigger": "CloseTrigger", "clip": "Close"}]}}
+    return obj(name, pos, layer="Buildings", components=[
+        box((0.6, 3, KEEP_YARD_DEPTH + 0.4), (0, 1.5, 0)),   # into the keep and the wall: no gap at either end
+        box((3.0, 3, KEEP_YARD_DEPTH), (0, 1.5, 0), trigger=True),
+        label_anim,
+        {"type": "LockedByLevelPlace", "_levelNeeded": level, "_lockText": f"LevelBarriers/{name}/Label"}],
+        children=[obj("Label", (0, 2.5, 0), components=[{"type": "Text3D"}])])
+
+
+def level_barriers():
+    return obj("LevelBarriers", children=[
+        level_barrier("KeepYardWest", (-KEEP_HALF_X - 0.2, 0, KEEP_YARD_Z), KEEP_YARD_LEVEL),
+        level_barrier("KeepYardEast", (KEEP_HALF_X + 0.2, 0, KEEP_YARD_Z), KEEP_YARD_LEVEL),
+    ])
+
+
 def world_flow():
     return obj("WorldFlow", components=[
         {"type": "ModeChanger", "_modeTextUI": "WorldFlow/ModeLabel", "_shopsWithRespawnItems": "ModeObjects/Market/Stalls",
@@ -847,7 +882,7 @@ def game_scene():
         formation(), posts(), barracks(), wall_spots(),
         marker("GateApproach", (0, 0, UNDER_WALL_Z)),
         inside_castle(), cameras(), shrines(),
-        mode_objects(), world_flow(),
+        mode_objects(), world_flow(), level_barriers(),
         wave_spawner(), before_wall_zone(), hero(), ladders(),
         ballistas(),
         hero_shrines(),

@@ -100,7 +100,7 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
   // with its line; the next day begins in peace.
   std::smatch end;
   ASSERT_TRUE(std::regex_search(afterWar, end,
-                                std::regex(R"(\nday 1  \d\d:\d\d wave 1: victory, 6 enemies killed \(\d+ by archers\), \d+ defenders lost\n)")))
+                                std::regex(R"(\nday 1  \d\d:\d\d wave 1: victory, 6 enemies killed \(\d+ by archers, \d+ by the hero\), \d+ defenders lost\n)")))
       << r.out;
   EXPECT_LT(afterWar.find(" at the wall: "), std::size_t(end.position(0))) << "the wall is reached before the end";
   EXPECT_TRUE(std::regex_search(end.suffix().str(), std::regex(R"(^day 2  \d\d:\d\d peace\n)"))) << r.out;
@@ -120,7 +120,7 @@ TEST(CastleGame, DaysArePlayedWholeEachWithItsLineAndTheNextRunGoesOnFromThem) {
 #else
   (void)took;
 #endif
-  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed \((\d+) by archers\), (\d+) defenders lost\n)");
+  const std::regex dayLine(R"(day (\d+)  \d\d:\d\d wave (\d+): (victory|defeat), (\d+) enemies killed \((\d+) by archers, (\d+) by the hero\), (\d+) defenders lost\n)");
   struct Day {
     int day, wave;
     bool won;

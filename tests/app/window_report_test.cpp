@@ -125,9 +125,10 @@ TEST(ScreensDump, ADayEndsWithTheHudShowingTheGamesValues) {
   const auto run = testing_support::RunCastle("--days 1 --seed 1 --dump-screens " + file + " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_TRUE(run.Has("peace\nplayed ")) << "the day ended in the next peace\n" << run.out;
-  std::ifstream in(file), save(dir / "data/State.json");
+  std::ifstream in(file), save(dir / "data/State.json"), prefsFile(dir / "data/prefs.json");
   const engine::Json dump = engine::Json::parse(in);
   const engine::Json state = engine::Json::parse(save);
+  const engine::Json prefs = engine::Json::parse(prefsFile);
   ASSERT_TRUE(dump.contains("MainUIContext")) << dump.dump(1);
   const engine::Json& hud = dump["MainUIContext"];
   EXPECT_EQ(hud["IsEnabled"], true);
@@ -138,6 +139,11 @@ TEST(ScreensDump, ADayEndsWithTheHudShowingTheGamesValues) {
   EXPECT_EQ(hud["ModeName"], "Peace");
   EXPECT_EQ(hud["IsModeProgress"], true);
   EXPECT_LT(hud["ModeProgress"].get<float>(), 0.05f) << "the new peace has just begun";
+  EXPECT_EQ(hud["CurLevelNum"], prefs["int"]["CurrentRank"]);
+  EXPECT_GE(hud["CurLevelNum"].get<int>(), 1);
+  // The wave's deaths and the victory earn experience; the bar shows it.
+  EXPECT_GT(hud["CurLevelProgressNum"].get<float>(), 0.0f);
+  EXPECT_LE(hud["CurLevelProgressNum"].get<float>(), 1.0f);
 }
 
 /// Something to do once play has gone on this long.

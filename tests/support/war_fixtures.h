@@ -14,6 +14,7 @@
 #include "battle/enemy_unit.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
+#include "hero/level_manager.h"
 #include "temp_dir.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/partners.h"
@@ -28,9 +29,15 @@ inline std::vector<war::NewOrcAI*> Living(const std::vector<engine::Handle<war::
   return out;
 }
 
+/// Records every grant; in the town it then hands each on to the hero's
+/// level, which it stands in front of.
 struct ExperienceRecorder : core::IExperienceReceiver {
   std::vector<float> grants;
-  void AddXP(float xp) override { grants.push_back(xp); }
+  std::function<void(float)> forward;
+  void AddXP(float xp) override {
+    grants.push_back(xp);
+    if (forward) forward(xp);
+  }
   float Total() const {
     float t = 0;
     for (float g : grants) t += g;
@@ -95,7 +102,14 @@ class WarWorld : public ::testing::Test {
   /// The default town as the game loads it (its game and logic scenes), settled;
   /// beforeFirstFrame runs once the scenes are made.
   void LoadTown(const std::function<void(engine::World&)>& beforeFirstFrame = {}) {
-    app::LoadTown(world, beforeFirstFrame);
+    app::LoadTown(world, [&](engine::World& w) {
+      // The town's level manager took the experience over as it was made.
+      w.SetInstance<core::IExperienceReceiver>(&xp);
+      xp.forward = [&w](float gain) {
+        if (auto* level = hero::LevelManager::I(w)) level->AddXP(gain);
+      };
+      if (beforeFirstFrame) beforeFirstFrame(w);
+    });
   }
   int LogCount(const std::string& line) {
     int n = 0;
