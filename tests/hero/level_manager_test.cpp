@@ -313,6 +313,32 @@ TEST_F(KeepYard, ItOpensWhenTheHeroReachesLevelFive) {
   for (auto* b : Barriers()) EXPECT_FALSE(b->ActiveSelf());
 }
 
+TEST_F(KeepYard, TheHeroCannotWalkIntoTheYardUntilItOpens) {
+  Play(0);
+  auto* hero = herotest::Hero::Ref(world);
+  ASSERT_NE(hero, nullptr);
+  auto& input = world.System<engine::Input>();
+  const engine::GameObject* view = world.Find("Cameras/Main/View");
+  ASSERT_NE(view, nullptr);
+  // West of the yard's west end, walking east into it along the keep's back.
+  auto walkEast = [&](double seconds) {
+    hero->transform().SetPosition({-17.5f, 0, 86});
+    world.RunFrames(3);
+    for (double t = 0; t < seconds; t += 1.0 / 60) {
+      engine::Vec3 f = view->transform.Forward(), r = view->transform.Right();
+      f.y = r.y = 0;
+      input.SetJoystick({glm::dot(glm::normalize(r), engine::Vec3(1, 0, 0)),
+                         glm::dot(glm::normalize(f), engine::Vec3(1, 0, 0))});
+      world.Step();
+    }
+    input.SetJoystick({0, 0});
+    return hero->transform().Position().x;
+  };
+  EXPECT_LT(walkEast(2.5), -14.5f) << "the barrier stops him";
+  for (int l = 2; l <= 5; ++l) LevelManager::I(world)->LevelUp(0);
+  EXPECT_GT(walkEast(2.5), -12.0f) << "open at level five";
+}
+
 TEST_F(KeepYard, ARestartAtLevelFiveFindsItOpen) {
   Play(5);
   ASSERT_EQ(Barriers().size(), 2u);
