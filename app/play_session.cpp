@@ -161,6 +161,9 @@ bool PlaySession::PressPlay(std::string& error) {
 }
 
 void LoadTown(engine::World& world, const std::function<void(engine::World&)>& beforeFirstFrame) {
+  // The bus's frame budget is measured on this stopwatch: on the game clock
+  // a busy machine cannot push a message to a later frame.
+  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
   world.LoadScene(core::LoadingContext::kGameScene);
   world.LoadSceneAdditive(core::LogicSceneLoader::kScene);
   if (beforeFirstFrame) beforeFirstFrame(world);

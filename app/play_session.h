@@ -91,7 +91,8 @@ class PlaySession {
 
 /// The town's game and logic scenes loaded straight into a world, without
 /// the loading screen's seconds, and settled one frame; beforeFirstFrame runs
-/// once they are made. What the tests of the real town start from.
+/// once they are made. What the tests of the real town start from; the
+/// world's stopwatch follows its game clock from then on.
 void LoadTown(engine::World& world, const std::function<void(engine::World&)>& beforeFirstFrame = {});
 
 /// Waits until the message log's worker has written every logged message.

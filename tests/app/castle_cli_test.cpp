@@ -159,10 +159,12 @@ TEST(CastleScript, LinesDueWhileTheTownLoadsWaitForPlayInsteadOfBeingLost) {
   EXPECT_EQ(trained("bought"), trained("plain") + 1);
 }
 
-TEST(CastleScript, HundredsOfLinesAtOneMomentAreAllDeliveredWithOneLineOfTheFullMessageLog) {
+TEST(CastleScript, ThousandsOfLinesAtOneMomentAreAllDeliveredWithOneLineOfTheFullMessageLog) {
   TempDir dir;
   std::string lines;
-  for (int i = 0; i < 400; ++i) lines += "{\"t\": 10, \"coins\": 1}\n";
+  // Far more than the log's worker can take in one of its cycles, however
+  // slow the machine makes the burst.
+  for (int i = 0; i < 4000; ++i) lines += "{\"t\": 10, \"coins\": 1}\n";
   const std::string script = dir.Write("coins.jsonl", lines);
   const auto coins = [&](const std::string& data) {
     const auto state = nlohmann::json::parse(dir.Read(data + "/State.json"), nullptr, false);
@@ -172,7 +174,7 @@ TEST(CastleScript, HundredsOfLinesAtOneMomentAreAllDeliveredWithOneLineOfTheFull
   ASSERT_EQ(without.exitCode, 0) << without.out;
   const auto with = RunCastle("--seconds 20 --hash --data-dir " + dir / "scripted --input " + script, dir.Path());
   ASSERT_EQ(with.exitCode, 0) << with.out;
-  EXPECT_EQ(coins("scripted"), coins("plain") + 400);
+  EXPECT_EQ(coins("scripted"), coins("plain") + 4000);
   EXPECT_TRUE(with.Has(" 1 error lines")) << with.out;
   EXPECT_TRUE(with.Has("Message log: can't add message, buffer is full")) << with.out;
   EXPECT_TRUE(with.Has("messages were left out of")) << with.out;
