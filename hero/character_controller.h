@@ -156,7 +156,12 @@ class CharacterController : public engine::CharacterMover,
   void SetHorseRideSlowAnimation() { SetActionState(8); }
   void SetHorseRideFastAnimation() { SetActionState(9); }
   void SetJumpOnHorseAnimation() { SetActionState(10); }
+  /// Sitting with food: the stick with the hot dog over the fire.
   void SetPrepareFoodAnim();
+  /// The whole hot dog in his hand, eaten; it shows bitten 3.5 s later.
+  void SetEatAnim();
+  /// Both hot dogs put away; he stands idle again unless on horseback.
+  void StopEatingHotDog();
   void SetIdleState();
   void SetDeathState();
   void SetHorseRunSpeed(float speed) { _horseRunSpeed = speed; }
@@ -189,6 +194,9 @@ class CharacterController : public engine::CharacterMover,
   void Respawn();
   void SetFullHp();
   void Handle(const core::PlayerDiedEvent& e) override;
+
+  // --- Door flag ---
+  /// He just came out of a door: for 1 s doors keep their opening sounds quiet.
   void JustEnteredDoor();
   bool IsJustEnteredDoor() const { return _justEnteredDoor; }
 
@@ -209,6 +217,7 @@ class CharacterController : public engine::CharacterMover,
   engine::Routine OpenDefeatUI();
   engine::Routine FadeToRespawn();
   engine::Routine EnteredDoorPause();
+  engine::Routine SetBittenHotdog();
   engine::Routine PlayAttackSound();
   engine::Routine EndAttack();
   void RotateTowardsEnemy();
@@ -237,6 +246,7 @@ class CharacterController : public engine::CharacterMover,
   int _currentAttackIndex = 0;
   float speedMultiplier_ = -1;  // last "speed_multiplier" written; set only on change
   engine::RoutineHandle doorPause_;
+  engine::RoutineHandle bite_;
   engine::RoutineHandle fade_;
   engine::RoutineHandle attackSound_;
   engine::RoutineHandle attackEnd_;

@@ -1,4 +1,4 @@
-// The hero's death, respawn and the door flag.
+// The hero's death and respawn.
 
 #include "battle/partners.h"
 #include "core/bus/message_bus.h"
@@ -18,7 +18,6 @@ namespace hero {
 namespace {
 constexpr double kDefeatDelay = 2;  // seconds from the fall to the defeat window
 constexpr double kFadeDelay = 2;    // seconds from a death by the vitals to the fade
-constexpr double kDoorPause = 1;    // seconds the door flag holds
 constexpr int kHeroFellDefeat = 1;  // the defeat window's case
 }  // namespace
 
@@ -96,16 +95,6 @@ engine::Routine CharacterController::FadeToRespawn() {
   core::MessageBus::Of(world()).DispatchCommand(core::StartFadeOutCommand([self] {
     if (auto* hero = self.Get()) hero->Respawn();
   }));
-}
-
-void CharacterController::JustEnteredDoor() {
-  _justEnteredDoor = true;
-  doorPause_ = StartRoutine(EnteredDoorPause(), "EnteredDoorPause");
-}
-
-engine::Routine CharacterController::EnteredDoorPause() {
-  co_await engine::Wait(kDoorPause);
-  _justEnteredDoor = false;
 }
 
 }  // namespace hero

@@ -9,6 +9,7 @@
 #include "core/bus/handler.h"
 #include "core/bus/message_bus.h"
 #include "core/flow/mode_changer.h"
+#include "core/flow/universal_methods.h"
 #include "core/markers/scene_markers.h"
 #include "engine/physics/collider.h"
 #include "hero_town.h"
@@ -133,6 +134,47 @@ TEST_F(HeroDeath, FallingInWarLosesTheBattleAndTheReplayStandsHimUp) {
   EXPECT_LT(engine::FlatDistance(Position(), core::PlayerSpawnPoint::I(world)->T().Position()), 0.01f);
   Joystick({0, 1});
   EXPECT_GT(FlatTravel(1), 3.0f) << "and he walks again";
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+// Killed where the ray down finds no ground, he lies where he fell; the
+// world's origin is no place to put him. The replay stands him up at the
+// spawn point as after any other fall.
+TEST_F(HeroDeath, KilledWhereNoGroundIsBelowHeKeepsHisPlace) {
+  auto* switcher = core::ModeChanger::I(world);
+  auto* ground = core::UniversalMethods::I(world);
+  auto* spawner = world.Instance<war::NewWaveSpawner>();
+  ASSERT_NE(switcher, nullptr);
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(spawner, nullptr);
+  switcher->SetMode(int(core::ModeChanger::Modes::WAR));
+  Joystick({1, 1});
+  world.RunSeconds(1.5);
+  Joystick({0, 0});
+  world.RunSeconds(0.5);
+  const Vec3 spawn = core::PlayerSpawnPoint::I(world)->T().Position();
+  const Vec3 there = Position();
+  ASSERT_GT(engine::FlatDistance(there, spawn), 3.0f) << "he walked away from the spawn point";
+  ASSERT_GT(glm::length(there), 3.0f) << "and is not at the origin";
+
+  const engine::LayerMask groundLayer = ground->_groundLayer;
+  ground->_groundLayer = 0;  // nothing below him counts as ground
+  Record()->GetDamage(100000);
+  ground->_groundLayer = groundLayer;
+  ASSERT_EQ(hero->CurrentState(), State::DEATH);
+  EXPECT_LT(glm::length(Position() - there), 1e-4f) << "where he fell, not at (0, 0, 0)";
+  world.RunSeconds(2.1);
+  ASSERT_EQ(defeat.opened.size(), 1u);
+  EXPECT_EQ(defeat.opened[0].second, 1) << "the hero fell";
+  EXPECT_LT(glm::length(Position() - there), 1e-4f) << "he lies there until the replay";
+
+  spawner->RestartFromPrepareMode();
+  EXPECT_LT(engine::FlatDistance(Position(), spawn), 0.01f) << "the replay stands him up at the spawn point";
+  EXPECT_EQ(hero->CurrentState(), State::IDLE);
+  EXPECT_TRUE(hero->Enabled());
+  ASSERT_TRUE(RunUntil([&] { return !spawner->Replaying(); }, 5));
+  EXPECT_EQ(core::ModeChanger::CurrentMode(world), core::ModeChanger::Modes::PREPARE);
+  EXPECT_LT(engine::FlatDistance(Position(), spawn), 0.05f) << "and stays there behind the loading overlay";
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 

@@ -143,7 +143,8 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   /// The reward when the boss is home: experience and a second cheer.
   void SecondVictoryCelebrating();
   /// The defeat window's replay: the same wave again from preparation, behind
-  /// a loading overlay that clears the field, the army and the posts.
+  /// a loading overlay that clears the field, the army and the posts. Ignored
+  /// while a replay is under way: one replay, however often it is pressed.
   void RestartFromPrepareMode();
   void ChangeModeToPrepare();
   /// Removes the boss, the wave and its engines at once.

@@ -175,6 +175,12 @@ void NewWaveSpawner::StopCastleCatapults() {
 
 void NewWaveSpawner::RestartFromPrepareMode() {
   auto& w = world();
+  // A second press (the same frame, or behind the overlay) would start the
+  // loading over and clear the field again: the replay under way stands.
+  if (Replaying()) {
+    w.GetLog().Info("wave " + std::to_string(_waveNumber) + " is already being replayed");
+    return;
+  }
   // Nothing of the lost wave may act any more: its spawning, its attack, a clean-up.
   StopWaveSpawning();
   StopRoutine(attack_);
