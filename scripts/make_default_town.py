@@ -908,7 +908,7 @@ def confirm_and_cut_scene_windows():
         {"type": "AnimationBinding", "value": "CutSceneContext.ShowCutscene", "mode": "OpenClose",
          "onFinished": "CutSceneContext.OnCutSceneAnimOver"}])
     holders = [{"type": "ContextHolder", "contextClass": c}
-               for c in ("AreYouSureUIContext", "CutSceneContext")]
+               for c in ("AreYouSureUIContext", "ModesInfoUIContext", "CutSceneContext")]
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 

@@ -1,7 +1,7 @@
 #pragma once
-// The default town with its confirmation window, a recording seller standing
-// in for the hero's equipment, and the day cycle started from the saved game
-// on request.
+// The default town with its confirmation window and mode info, a recording
+// seller standing in for the hero's equipment, and the day cycle started
+// from the saved game on request.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 #include "screens/hud/main_ui_context.h"
 #include "screens/partners.h"
 #include "screens/windows/are_you_sure_ui_context.h"
+#include "screens/windows/modes_info_ui_context.h"
 #include "town_army_fixture.h"
 
 namespace confirmtest {
 
 using screens::AreYouSureUIContext;
+using screens::ModesInfoUIContext;
 
 constexpr const char* kQuestion = "Are you sure you want to sell this item for";
 
@@ -35,8 +37,10 @@ class Confirmation : public armytest::TownArmy {
  protected:
   void SetUp() override {
     confirm = AreYouSureUIContext::I(W());
+    info = ModesInfoUIContext::I(W());
     hud = screens::MainUIContext::I(W());
     ASSERT_NE(confirm, nullptr) << "the town holds the confirmation window";
+    ASSERT_NE(info, nullptr) << "the town holds the mode info";
     ASSERT_NE(hud, nullptr);
     seller = W().CreateObject("Seller")->AddComponent<RecSeller>();
   }
@@ -62,6 +66,7 @@ class Confirmation : public armytest::TownArmy {
   }
 
   AreYouSureUIContext* confirm = nullptr;
+  ModesInfoUIContext* info = nullptr;
   screens::MainUIContext* hud = nullptr;
   RecSeller* seller = nullptr;
 };
