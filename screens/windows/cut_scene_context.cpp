@@ -26,6 +26,8 @@ float CutSceneContext::FadeSeconds() const {
 
 void CutSceneContext::Open(CutSceneDto dto) {
   StopSteps();
+  // The scene taken over still gets its way out (its camera back), once.
+  if (showRan_) RunHide();
   const bool alreadyOpen = IsOpened && opened_;
   current_ = std::move(dto);
   showRan_ = hideRan_ = durationOver_ = closing_ = false;

@@ -72,7 +72,7 @@ struct CutSceneCase {
 };
 void PrintTo(const CutSceneCase& c, std::ostream* os) { *os << c.name; }
 
-class CutSceneCases : public ::testing::TestWithParam<CutSceneCase> {
+class CutSceneWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     assets.Write("scenes/CutScene.json", kScene);
@@ -91,6 +91,8 @@ class CutSceneCases : public ::testing::TestWithParam<CutSceneCase> {
   SceneJournal journal;
   double t0 = 0;
 };
+
+class CutSceneCases : public CutSceneWorld, public ::testing::WithParamInterface<CutSceneCase> {};
 
 const std::vector<std::string> kWhole = {"show", "dialogue", "dialogue gone", "hide", "closed"};
 
@@ -141,6 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
         CutSceneCase{"TheViewReportsBothBlackMoments", 4.5f, -1, {0.2, 4.95}, kWhole},
         CutSceneCase{"TheViewReportsTheWayInTwice", 4.5f, -1, {0.2, 0.3}, kWhole}),
     [](const ::testing::TestParamInfo<CutSceneCase>& info) { return std::string(info.param.name); });
+
+// A second scene while the first fades back: the first still switches back
+// (its hide action, at once), the second runs whole.
+TEST_F(CutSceneWorld, ASceneTakenOverStillRunsItsWayOutOnce) {
+  SceneJournal second;
+  second.Follow(*world, *scene);
+  t0 = world->Clock().time;
+  scene->Open(journal.Dto(0.1f, false));
+  RunTo(0.6);
+  ASSERT_STREQ(scene->StateName(), "closing");
+  ASSERT_EQ(journal.hides, 0);
+  scene->Open(second.Dto(4.5f, false));
+  EXPECT_EQ(journal.hides, 1) << "the first scene's way out";
+  RunTo(8);
+  EXPECT_EQ(journal.shows, 1);
+  EXPECT_EQ(journal.hides, 1);
+  EXPECT_EQ(second.shows, 1);
+  EXPECT_EQ(second.hides, 1);
+  EXPECT_STREQ(scene->StateName(), "closed");
+}
 
 // --- In the town, with its own clips ---
 
