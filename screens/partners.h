@@ -133,4 +133,18 @@ class ICardPreview {
   ~ICardPreview() = default;
 };
 
+/// The hero's equipment as the confirmation window sells from it: the item
+/// or horse in reach goes once the player said yes.
+class IConfirmSeller {
+ public:
+  virtual void SellInteractedHorse() = 0;
+  /// The item of that type in reach leaves the arsenal.
+  virtual void RemoveCurrentItemFromArsenal(int type) = 0;
+  virtual bool ItemsInReach() const = 0;
+  virtual bool HorsesInReach() const = 0;
+
+ protected:
+  ~IConfirmSeller() = default;
+};
+
 }  // namespace screens

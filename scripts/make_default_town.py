@@ -895,6 +895,23 @@ def game_scene():
     return scene
 
 
+def confirm_and_cut_scene_windows():
+    # The confirmation, the mode info and the quest cut scene; the cut scene's
+    # two clips (the fade lends its length to the scene's black moments).
+    fade = obj("CutSceneFadeView", components=[
+        {"type": "ViewAnimation", "duration": 0.5},
+        {"type": "AnimationBinding", "value": "CutSceneContext.IsOpened", "mode": "OpenClose",
+         "onFinished": "CutSceneContext.OpenAnimOver"},
+        {"type": "AnimationSource", "value": "CutSceneContext.FadeAnim"}])
+    dialog = obj("CutSceneDialogView", components=[
+        {"type": "ViewAnimation", "duration": 0.3},
+        {"type": "AnimationBinding", "value": "CutSceneContext.ShowCutscene", "mode": "OpenClose",
+         "onFinished": "CutSceneContext.OnCutSceneAnimOver"}])
+    holders = [{"type": "ContextHolder", "contextClass": c}
+               for c in ("AreYouSureUIContext", "ModesInfoUIContext", "CutSceneContext")]
+    return [obj("Windows", components=holders, children=[fade, dialog])]
+
+
 def logic_scene():
     flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
     audio = obj("Audio", template="SoundHub")
@@ -908,6 +925,7 @@ def logic_scene():
     screens = obj("Screens", components=[{"type": "ContextHolder", "contextClass": "MainUIContext"}])
     scene = {"objects": [flow, screens, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
+    scene["objects"] += confirm_and_cut_scene_windows()
     army_tally(scene)
     return scene
 
