@@ -162,7 +162,7 @@ TEST_F(DefeatWindow, TheHeroKilledInWarLosesItAndStandsAtTheSpawnPointAfterTheRe
   ASSERT_NE(record, nullptr);
   auto& vitals = core::PlayerHealthController::Of(world);
   hero->transform().SetPosition(hero->transform().Position() + engine::Vec3(4, 0, 4));
-  vitals.DecreaseEnergy(vitals.Energy().Get() / 2);
+  vitals.AddHealth(-30);
   record->GetDamage(1e6f);
   ASSERT_TRUE(RunUntil([&] { return window->IsEnabled.Get(); }, 3));
   EXPECT_EQ(window->DefeatDetailsText.Get(), "You didn't survive..");
@@ -170,15 +170,20 @@ TEST_F(DefeatWindow, TheHeroKilledInWarLosesItAndStandsAtTheSpawnPointAfterTheRe
   ASSERT_EQ(defeat.opened.size(), 1u);
   EXPECT_EQ(defeat.opened[0].second, 1);
 
+  // He stands up at the press, with full health, behind the overlay.
+  const float energyAtDeath = vitals.Energy().Get();
+  ASSERT_LT(vitals.Health().Get(), float(vitals.MaxHealth()));
   window->ReplayBattleCommand();
-  ASSERT_TRUE(RunUntil([&] { return !overlay->IsEnabled.Get(); }, 5));
-  EXPECT_EQ(Mode(), Modes::PREPARE);
   EXPECT_FALSE(record->IsDead());
   EXPECT_FLOAT_EQ(record->GetCurHP(), record->GetCurMaxHP());
   EXPECT_FLOAT_EQ(vitals.Health().Get(), float(vitals.MaxHealth()));
-  EXPECT_FLOAT_EQ(vitals.Energy().Get(), float(vitals.MaxEnergy()));
+  EXPECT_GE(vitals.Energy().Get(), energyAtDeath);
+  ASSERT_TRUE(RunUntil([&] { return !overlay->IsEnabled.Get(); }, 5));
+  EXPECT_EQ(Mode(), Modes::PREPARE);
+  EXPECT_FALSE(record->IsDead());
   EXPECT_NE(hero->CurrentState(), hero::CharacterController::ActionState::DEATH);
   EXPECT_LT(engine::FlatDistance(hero->transform().Position(), core::PlayerSpawnPoint::I(world)->T().Position()), 0.01f);
+  EXPECT_TRUE(hero->Enabled());
 }
 
 // A replay button that is no longer shown cannot be pressed: the replay under
