@@ -20,14 +20,13 @@ namespace {
 
 using testing_support::TempDir;
 
-/// The folder of the stored run whose start garrison loses its wave.
-std::string LostWaveData() { return std::string(CASTLE_TEST_ASSETS) + "/../regression/lost_wave_and_replay/data"; }
-
-/// A fresh data folder that starts at the lost wave.
-std::string LostWaveFolder(const TempDir& dir) {
+/// A fresh data folder that starts as a stored run does: "lost_wave_and_replay"
+/// (wave 18, the princess falls) or "siege_wave" (wave 14, the hero falls).
+std::string LostWaveFolder(const TempDir& dir, const std::string& run = "lost_wave_and_replay") {
   const std::string data = dir / "data";
   std::filesystem::create_directories(data);
-  std::filesystem::copy(LostWaveData(), data, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(CASTLE_TEST_ASSETS) + "/../regression/" + run + "/data", data,
+                        std::filesystem::copy_options::recursive);
   return data;
 }
 
@@ -115,6 +114,16 @@ TEST(CastleDefeat, ALostWarOpensTheDefeatWindowAndCastlePressesItsReplay) {
   const auto after = run.out.substr(run.out.find("window SimpleLoadingUIContext closed"));
   EXPECT_NE(after.find(" preparation\n"), std::string::npos) << "the wave is replayed from its preparation\n" << run.out;
   EXPECT_TRUE(run.Has(" 0 error lines")) << run.out;
+}
+
+TEST(CastleDefeat, AWarLostByTheHerosFallIsToldSoAtTheReplay) {
+  TempDir dir;
+  const std::string data = LostWaveFolder(dir, "siege_wave");
+  const auto run = testing_support::RunCastle("--seed 5 --seconds 400 --data-dir " + data);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(run.Has(" hero dies\n")) << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(       \d\d:\d\d defeat \(the hero fell\): replay\n)"))) << run.out;
+  EXPECT_FALSE(run.Has("the princess fell")) << run.out;
 }
 
 TEST(CastleDefeat, ARunEndingAtItsDefeatShowsTheWindowAndPressesNothing) {
