@@ -13,6 +13,7 @@
 #include "engine/binding/registry.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
+#include "screens/flow/defeat_ui_context.h"
 #include "screens/window_context.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/new_wave_spawner.h"
@@ -55,9 +56,6 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   // Days also stop once they have had twice their share of time.
   run_.cap = double(limits.days) * 2 * (dayLength + limits.warLimit) + 60;
   run_.day = world_.Prefs().GetInt("CurrentDay", 1);
-  defeat_ = DefeatSeen{};
-  const bool ownDefeat = !world_.Instance<battle::IDefeatScreen>();
-  if (ownDefeat) world_.SetInstance<battle::IDefeatScreen>(&defeat_);
   spawner_ = world_.FindObjectOfType<war::NewWaveSpawner>();
   const auto listening = Listen();
   const auto windowsAdded = WatchWindows();
@@ -85,7 +83,6 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   }
   run_.result.playSeconds = Played();
   windows_.clear();
-  if (ownDefeat) world_.ClearInstance<battle::IDefeatScreen>(&defeat_);
   return run_.result;
 }
 
@@ -166,20 +163,19 @@ WarEnd DayCycle::EndOfWar(bool victory) const {
 
 void DayCycle::Replay() {
   const auto& limits = run_.limits;
-  if (defeat_.reason != 0) {
+  if (run_.defeatShown) {
+    run_.defeatShown = false;
     warEnded.Invoke(EndOfWar(false));
-    defeat_.reason = 0;
     ++run_.daysDone;
-    // The defeat window's replay, a second after it opened, unless the run ends here.
+    // The replay, a second after the window opened, unless the run ends here.
     if (run_.daysDone < limits.days || limits.seconds > 0 || limits.frames > 0) run_.replayAt = world_.Clock().time + 1;
   }
   if (run_.replayAt < 0 || world_.Clock().time < run_.replayAt) return;
   run_.replayAt = -1;
-  auto& registry = world_.System<engine::BindingRegistry>();
-  if (auto* window = registry.Find("DefeatUIContext"); window && window->HasCommand("ReplayBattleCommand"))
-    window->Invoke("ReplayBattleCommand");
-  else if (spawner_)
-    spawner_->RestartFromPrepareMode();
+  auto* window = screens::DefeatUIContext::I(world_);
+  if (!window || !window->IsEnabled) return;
+  replayPressed.Invoke(DefeatReplay{window->CaseNum(), Played()});
+  window->ReplayBattleCommand();
 }
 
 void DayCycle::WatchHero() {
@@ -231,6 +227,8 @@ void DayCycle::TellWindow(const std::string& window, bool shown) {
   if (watch.shown == shown) return;
   watch.shown = shown;
   windowChanged.Invoke(WindowChange{window, shown, Played()});
+  // The lost war is told as its window shows.
+  if (shown && window == screens::DefeatUIContext::kClassName) run_.defeatShown = true;
 }
 
 bool DayCycle::LimitReached() {

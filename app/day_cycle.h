@@ -97,6 +97,12 @@ struct WindowChange {
   double at;
 };
 
+/// The defeat window's replay pressed, with the case its line shows.
+struct DefeatReplay {
+  int caseNum;  ///< 1 the hero fell, 2 the princess fell.
+  double at;
+};
+
 struct WarEnd {
   bool victory;
   int day, wave;
@@ -126,6 +132,8 @@ class DayCycle {
   engine::Event<const std::string&, double> siegeNews;  ///< Ladders, rams and siege towers: what each did.
   engine::Event<const Trained&> unitTrained;
   engine::Event<const WarEnd&> warEnded;
+  /// The defeat window's replay, pressed a second after the window opened (told before the press acts).
+  engine::Event<const DefeatReplay&> replayPressed;
   /// What the hero does, once he has kept at it for a second (his death at once).
   engine::Event<const HeroChange&> heroChanged;
   engine::Event<const LevelReached&> heroLevelled;
@@ -134,11 +142,6 @@ class DayCycle {
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
 
  private:
-  /// Until the defeat window exists: it records the defeat for the replay.
-  struct DefeatSeen final : battle::IDefeatScreen {
-    int reason = 0;  ///< 0 none yet; 1 the hero fell, 2 the princess fell.
-    void OpenDefeat(int r) override { reason = r; }
-  };
   /// One war from its start: who fell on either side.
   struct Tally {
     int day = 1, wave = 0, archerKillsAtStart = 0, heroKillsAtStart = 0;
@@ -162,6 +165,7 @@ class DayCycle {
     std::uint64_t startFrame = 0;
     int day = 1, daysDone = 0, atWall = 0, waveSize = 0;
     bool victory = false, first = true;
+    bool defeatShown = false;  ///< The defeat window came into view and is not yet told.
     core::WorldModes last = core::WorldModes::NONE;
     std::optional<WaveCalled> waveToTell;
     Tally tally;
@@ -175,7 +179,7 @@ class DayCycle {
   bool OnModeChange(core::WorldModes mode);
   void BeginWar();
   WarEnd EndOfWar(bool victory) const;
-  /// A defeat told, and the replay a second later.
+  /// A defeat told as its window opens, and the window's replay pressed a second later.
   void Replay();
   bool LimitReached();
   /// Tells what the hero does once it has lasted; short flaps (a step, a stop) are not told.
@@ -190,7 +194,6 @@ class DayCycle {
 
   engine::World& world_;
   war::NewWaveSpawner* spawner_ = nullptr;
-  DefeatSeen defeat_;
   State run_;
   std::map<std::string, WindowWatch> windows_;  ///< By class name, during a run.
 };

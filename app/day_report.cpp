@@ -107,6 +107,9 @@ DayReport::DayReport(DayCycle& days) {
       days.siegeNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
   subscriptions_.push_back(days.unitTrained.Subscribe([](const Trained& t) { PrintLine(TrainedLine(t)); }));
   subscriptions_.push_back(days.warEnded.Subscribe([](const WarEnd& e) { PrintLine(WarEndLine(e)); }));
+  subscriptions_.push_back(days.replayPressed.Subscribe([](const DefeatReplay& r) {
+    PrintLine("       " + Clock(r.at) + " defeat (" + (r.caseNum == 2 ? "the princess fell" : "the hero fell") + "): replay");
+  }));
   subscriptions_.push_back(
       days.heroChanged.Subscribe([](const HeroChange& c) { PrintLine("       " + Clock(c.at) + " hero " + c.doing); }));
   subscriptions_.push_back(days.heroLevelled.Subscribe([](const LevelReached& l) {

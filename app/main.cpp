@@ -216,7 +216,9 @@ int PlayGame(const CastleOptions& o) {
   std::string error;
   if (!run.session.LoadAsAPlayer(error)) return Fail(error);
   app::PrintPlayFrom(run.world);
-  if (!run.session.PressPlay(error)) return Fail(error);
+  std::vector<std::string> pressed;
+  if (!run.session.PressPlay(error, &pressed)) return Fail(error);
+  for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
 
   app::DayCycle days(run.world);
   app::DayReport report(days);

@@ -16,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
 #include "engine/storage.h"
+#include "screens/flow/start_ui_context.h"
 
 namespace app {
 namespace {
@@ -144,19 +145,20 @@ bool PlaySession::LoadAsAPlayer(std::string& error) {
   return !stopped();
 }
 
-bool PlaySession::PressPlay(std::string& error) {
-  auto& registry = world_->System<engine::BindingRegistry>();
-  if (auto* start = registry.Find("StartUIContext"); start && start->HasCommand("PlayCommand")) {
-    start->Invoke("PlayCommand");
-    return true;
-  }
-  // Until the start screen exists, its play button's one call.
-  auto* saves = core::SavesManager::I(*world_);
-  if (!saves) {
-    error = "the game scene has no SavesManager to start play";
+bool PlaySession::PressPlay(std::string& error, std::vector<std::string>* pressed) {
+  auto* start = screens::StartUIContext::I(*world_);
+  if (!start) {
+    error = "the game scene has no start screen";
     return false;
   }
-  saves->LoadGame(0);
+  // Until a language has been confirmed once, the start screen opens on its
+  // language tab: the player keeps the language shown and confirms it.
+  if (start->IsLanguagesTabActive) {
+    if (pressed) pressed->push_back("language " + world_->System<engine::Localisation>().CurrentLanguage());
+    start->SelectButtonCommand();
+  }
+  if (pressed) pressed->push_back("play");
+  start->PlayCommand();
   return true;
 }
 

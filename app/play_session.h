@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bus/message_bus.h"
 #include "engine/world.h"
@@ -68,8 +69,10 @@ class PlaySession {
   /// the reason. Throws engine::LoadError first when a file the game cannot
   /// start without (its configuration, the default language) is missing or broken.
   bool LoadAsAPlayer(std::string& error);
-  /// The start screen's play command; false with the reason.
-  bool PressPlay(std::string& error);
+  /// The start screen's presses that start play: its language confirmed when
+  /// its language tab is up, then play. Each press is added to pressed
+  /// ("language English", "play"); false with the reason.
+  bool PressPlay(std::string& error, std::vector<std::string>* pressed = nullptr);
   /// Both, as a player starts the game.
   bool Start(std::string& error) { return LoadAsAPlayer(error) && PressPlay(error); }
 

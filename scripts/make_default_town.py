@@ -912,6 +912,13 @@ def confirm_and_cut_scene_windows():
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 
+def flow_screens_a1a():
+    """The start screen, the replay's loading overlay and the defeat window:
+    immediate windows, so their holders need no clip and share one object."""
+    return [obj("FlowScreens", components=[{"type": "ContextHolder", "contextClass": c}
+                                           for c in ("StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext")])]
+
+
 def logic_scene():
     flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
     audio = obj("Audio", template="SoundHub")
@@ -923,7 +930,7 @@ def logic_scene():
     # The screens' context holders; the HUD reads the developer flag as it is
     # made, so they come after the game flow.
     screens = obj("Screens", components=[{"type": "ContextHolder", "contextClass": "MainUIContext"}])
-    scene = {"objects": [flow, screens, army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
+    scene = {"objects": [flow, screens] + flow_screens_a1a() + [army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()
     army_tally(scene)

@@ -1,7 +1,7 @@
 // What castle tells of the windows: the screens' dump says which are open,
 // and the day's lines tell each window opened or closed, following the
-// newest window of a class as the views do. The town holds no window yet,
-// so test windows are put into it here.
+// newest window of a class as the views do. Test windows are put into the
+// town here, so that the lines follow what the tests do to them.
 
 #include <gtest/gtest.h>
 
@@ -113,8 +113,14 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   text << in.rdbuf();
   const engine::Json dump = engine::Json::parse(text.str());
   ASSERT_TRUE(dump.contains("Windows")) << text.str();
-  EXPECT_EQ(dump["Windows"], engine::Json::object()) << "the town holds no window yet";
-  EXPECT_EQ(run.out.find(" window "), std::string::npos) << run.out;
+  // A second into peace: the start screen closed as play began, no defeat, no replay.
+  const engine::Json& windows = dump["Windows"];
+  for (const char* window : {"StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext"}) {
+    ASSERT_TRUE(windows.contains(window)) << window << "\n" << text.str();
+    EXPECT_EQ(windows[window], "hidden") << window;
+  }
+  EXPECT_FALSE(windows.contains("MainUIContext")) << "the HUD is no window";
+  EXPECT_EQ(run.out.find(" window "), std::string::npos) << "none of them opened or closed during play\n" << run.out;
 }
 
 // A whole day played by castle ends with the HUD shown and holding the

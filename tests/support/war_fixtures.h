@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/world.h"
 #include "hero/level_manager.h"
+#include "screens/flow/defeat_ui_context.h"
 #include "temp_dir.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/partners.h"
@@ -45,10 +46,16 @@ struct ExperienceRecorder : core::IExperienceReceiver {
   }
 };
 
+/// Records every defeat; in the town it then hands each on to the town's
+/// defeat window, which it stands in front of.
 struct DefeatRecorder : battle::IDefeatScreen {
   std::vector<std::pair<double, int>> opened;  ///< Game time, case.
   engine::World* world = nullptr;
-  void OpenDefeat(int reason) override { opened.emplace_back(world->Clock().time, reason); }
+  std::function<void(int)> forward;
+  void OpenDefeat(int reason) override {
+    opened.emplace_back(world->Clock().time, reason);
+    if (forward) forward(reason);
+  }
 };
 
 struct HealthRecorder : battle::IHeroHealthView {
@@ -107,6 +114,11 @@ class WarWorld : public ::testing::Test {
       w.SetInstance<core::IExperienceReceiver>(&xp);
       xp.forward = [&w](float gain) {
         if (auto* level = hero::LevelManager::I(w)) level->AddXP(gain);
+      };
+      // So did the town's defeat window with the defeats.
+      w.SetInstance<battle::IDefeatScreen>(&defeat);
+      defeat.forward = [&w](int reason) {
+        if (auto* window = screens::DefeatUIContext::I(w)) window->OpenDefeat(reason);
       };
       if (beforeFirstFrame) beforeFirstFrame(w);
     });
