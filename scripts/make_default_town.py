@@ -907,7 +907,8 @@ def window_view(name, context, duration, holder=True):
 
 def flow_screens_a1b():
     # The screen fade, the mode banner and the preparation intro's overlay.
-    return [window_view("FadeView", "FadeOutContext", 0.5)]
+    return [window_view("FadeView", "FadeOutContext", 0.5), window_view("ModeBannerView", "ModeChangeContext", 0.35),
+            obj("IntroOverlay", components=[{"type": "ContextHolder", "contextClass": "SimpleCutSceneContext"}])]
 
 
 def logic_scene():
