@@ -113,8 +113,13 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   text << in.rdbuf();
   const engine::Json dump = engine::Json::parse(text.str());
   ASSERT_TRUE(dump.contains("Windows")) << text.str();
-  EXPECT_EQ(dump["Windows"], engine::Json::object()) << "the town holds no window yet";
-  EXPECT_EQ(run.out.find(" window "), std::string::npos) << run.out;
+  // A second into play: the peace banner has just begun to open; the fade and
+  // the intro's overlay wait for the preparation.
+  const engine::Json& windows = dump["Windows"];
+  EXPECT_EQ(windows.value("FadeOutContext", ""), "closed") << text.str();
+  EXPECT_EQ(windows.value("ModeChangeContext", ""), "opening") << text.str();
+  EXPECT_EQ(windows.value("SimpleCutSceneContext", ""), "hidden") << text.str();
+  EXPECT_TRUE(run.Has("       00:01 window ModeChangeContext opened\n")) << run.out;
 }
 
 // A whole day played by castle ends with the HUD shown and holding the
@@ -204,7 +209,19 @@ TEST(WindowLines, EachWindowOpenedOrClosedIsOneLineOfTheDay) {
     printed = ::testing::internal::GetCapturedStdout();
   }
 
-  EXPECT_NE(printed.find("       00:01 window ReportedWindowContext closed\n"
+  // Only this test's windows: the town's own (the mode banner) have their lines too.
+  std::string ours;
+  {
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("window ReportedWindowContext") != std::string::npos ||
+          line.find("window ShownOnlyContext") != std::string::npos)
+        ours += line + "\n";
+  }
+  std::erase_if(told, [](const app::WindowChange& c) {
+    return c.window != "ReportedWindowContext" && c.window != "ShownOnlyContext";
+  });
+  EXPECT_NE(ours.find("       00:01 window ReportedWindowContext closed\n"
                          "       00:03 window ReportedWindowContext opened\n"
                          "       00:04 window ReportedWindowContext closed\n"
                          "       00:06 window ReportedWindowContext opened\n"
