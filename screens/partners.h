@@ -34,6 +34,16 @@ class PartnerHandle {
   engine::Handle<engine::Component> handle_;
 };
 
+/// Screens and labels that fill themselves once as play starts (the barracks
+/// and army windows, by class name; the buildings' level labels and the
+/// newspaper, scene components found by type). The mode banner starts them;
+/// one that does not exist is skipped.
+class IInitValues {
+ public:
+  virtual ~IInitValues() = default;
+  virtual void InitValues() = 0;
+};
+
 /// The hero controller: whether his run toggle is on.
 class IHudHero {
  public:

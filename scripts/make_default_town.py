@@ -919,6 +919,22 @@ def flow_screens_a1a():
                                            for c in ("StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext")])]
 
 
+def window_view(name, context, duration, holder=True):
+    # An animated window's clip: it plays on the window's IsOpened and tells
+    # the window at each end; the window's holder may share the object.
+    components = [{"type": "ContextHolder", "contextClass": context}] if holder else []
+    components += [{"type": "ViewAnimation", "duration": duration},
+                   {"type": "AnimationBinding", "value": f"{context}.IsOpened", "mode": "OpenClose",
+                    "onFinished": f"{context}.OpenAnimOver"}]
+    return obj(name, components=components)
+
+
+def flow_screens_a1b():
+    # The screen fade, the mode banner and the preparation intro's overlay.
+    return [window_view("FadeView", "FadeOutContext", 0.5), window_view("ModeBannerView", "ModeChangeContext", 0.35),
+            obj("IntroOverlay", components=[{"type": "ContextHolder", "contextClass": "SimpleCutSceneContext"}])]
+
+
 def logic_scene():
     flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
     audio = obj("Audio", template="SoundHub")
@@ -930,6 +946,7 @@ def logic_scene():
     # The screens' context holders; the HUD reads the developer flag as it is
     # made, so they come after the game flow.
     screens = obj("Screens", components=[{"type": "ContextHolder", "contextClass": "MainUIContext"}])
+    screens.setdefault("children", []).extend(flow_screens_a1b())
     scene = {"objects": [flow, screens] + flow_screens_a1a() + [army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()

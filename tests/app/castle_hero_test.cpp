@@ -24,6 +24,16 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+/// The output without the windows' opened and closed lines, which fall
+/// between the hero's lines whenever a window comes or goes.
+std::string WithoutWindowLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out, line;
+  while (std::getline(in, line))
+    if (line.find(" window ") == std::string::npos) out += line + "\n";
+  return out;
+}
+
 TEST(CastleHero, AScriptedWalkAndRunPrintTheHerosDoingsAndDrawHisWay) {
   TempDir dir;
   const std::string script = dir / "walk.jsonl";
@@ -41,8 +51,11 @@ TEST(CastleHero, AScriptedWalkAndRunPrintTheHerosDoingsAndDrawHisWay) {
   ASSERT_EQ(run.exitCode, 0) << run.out;
   // The script's times count from the program's start, the lines' from the
   // start of play a little over a second later.
-  EXPECT_TRUE(run.Has("       00:00 hero walks\n       00:03 hero stands\n       00:06 hero runs\n"
-                      "       00:08 hero stands\n")) << run.out;
+  const std::string told = WithoutWindowLines(run.out);
+  EXPECT_NE(told.find("       00:00 hero walks\n       00:03 hero stands\n       00:06 hero runs\n"
+                      "       00:08 hero stands\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(Count(run.out, " hero "), 4) << "the short stop and the first stand are not told\n" << run.out;
   ASSERT_TRUE(std::filesystem::exists(picture)) << run.out;
   EXPECT_GT(std::filesystem::file_size(picture), 1000u);
@@ -72,7 +85,9 @@ TEST(CastleHero, AScriptedClimbTakesTheHeroUpALadderOntoTheWallWalk) {
   const auto run = testing_support::RunCastle("--seconds 15 --input " + script + " --snapshot " + picture +
                                               " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_TRUE(run.Has("       00:00 hero runs\n       00:08 hero climbs\n       00:11 hero stands\n")) << run.out;
+  EXPECT_NE(WithoutWindowLines(run.out).find("       00:00 hero runs\n       00:08 hero climbs\n       00:11 hero stands\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(Count(run.out, " hero "), 3) << run.out;
   ASSERT_TRUE(std::filesystem::exists(picture)) << run.out;
   EXPECT_GT(std::filesystem::file_size(picture), 1000u);
@@ -89,7 +104,7 @@ TEST(CastleHero, TheTestKeyLPrintsEachLevelTheHeroReaches) {
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const std::regex levels(R"(\n       \d\d:\d\d hero reaches level 2 \(New Captain\)\n)"
                           R"(       \d\d:\d\d hero reaches level 3 \(New Captain\)\n)");
-  EXPECT_TRUE(std::regex_search(run.out, levels)) << run.out;
+  EXPECT_TRUE(std::regex_search(WithoutWindowLines(run.out), levels)) << run.out;
   EXPECT_EQ(Count(run.out, " hero "), 2) << run.out;
 }
 

@@ -113,14 +113,21 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   text << in.rdbuf();
   const engine::Json dump = engine::Json::parse(text.str());
   ASSERT_TRUE(dump.contains("Windows")) << text.str();
-  // A second into peace: the start screen closed as play began, no defeat, no replay.
+  // A second into peace: the start screen closed as play began, no defeat,
+  // no replay; the peace banner has just begun to open; the fade and the
+  // intro's overlay wait for the preparation; nothing opens the confirmation,
+  // the mode info or the quest cut scene.
   const engine::Json& windows = dump["Windows"];
-  for (const char* window : {"StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext"}) {
+  for (const char* window : {"StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext", "SimpleCutSceneContext",
+                             "AreYouSureUIContext", "ModesInfoUIContext"}) {
     ASSERT_TRUE(windows.contains(window)) << window << "\n" << text.str();
     EXPECT_EQ(windows[window], "hidden") << window;
   }
+  EXPECT_EQ(windows.value("FadeOutContext", ""), "closed") << text.str();
+  EXPECT_EQ(windows.value("CutSceneContext", ""), "closed") << text.str();
+  EXPECT_EQ(windows.value("ModeChangeContext", ""), "opening") << text.str();
   EXPECT_FALSE(windows.contains("MainUIContext")) << "the HUD is no window";
-  EXPECT_EQ(run.out.find(" window "), std::string::npos) << "none of them opened or closed during play\n" << run.out;
+  EXPECT_TRUE(run.Has("       00:01 window ModeChangeContext opened\n")) << run.out;
 }
 
 // A whole day played by castle ends with the HUD shown and holding the
@@ -210,7 +217,19 @@ TEST(WindowLines, EachWindowOpenedOrClosedIsOneLineOfTheDay) {
     printed = ::testing::internal::GetCapturedStdout();
   }
 
-  EXPECT_NE(printed.find("       00:01 window ReportedWindowContext closed\n"
+  // Only this test's windows: the town's own (the mode banner) have their lines too.
+  std::string ours;
+  {
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("window ReportedWindowContext") != std::string::npos ||
+          line.find("window ShownOnlyContext") != std::string::npos)
+        ours += line + "\n";
+  }
+  std::erase_if(told, [](const app::WindowChange& c) {
+    return c.window != "ReportedWindowContext" && c.window != "ShownOnlyContext";
+  });
+  EXPECT_NE(ours.find("       00:01 window ReportedWindowContext closed\n"
                          "       00:03 window ReportedWindowContext opened\n"
                          "       00:04 window ReportedWindowContext closed\n"
                          "       00:06 window ReportedWindowContext opened\n"

@@ -12,7 +12,9 @@
 #include "core/flow/universal_methods.h"
 #include "core/markers/scene_markers.h"
 #include "engine/physics/collider.h"
+#include "engine/binding/registry.h"
 #include "hero_town.h"
+#include "screens/window_context.h"
 #include "war/waves/new_wave_spawner.h"
 
 namespace {
@@ -22,14 +24,11 @@ using herotest::Anim;
 using herotest::State;
 using Action = hero::InputService::Action;
 
-/// The fade screen's part: it runs the action at once, as if the screen were dark.
+/// When the fade was asked for; the town's own fade screen runs the action.
 struct Fade : core::Handles<core::StartFadeOutCommand> {
   std::vector<double> times;
   engine::World* world = nullptr;
-  void Handle(const core::StartFadeOutCommand& c) override {
-    times.push_back(world->Clock().time);
-    if (c.OnFadedOut) c.OnFadedOut();
-  }
+  void Handle(const core::StartFadeOutCommand&) override { times.push_back(world->Clock().time); }
 };
 
 class HeroDeath : public herotest::HeroTown {
@@ -81,6 +80,14 @@ TEST_F(HeroDeath, OutOfHealthHeIsFadedBackToTheSpawnPointWithFullHealthAndEnergy
   ASSERT_TRUE(died);
   ASSERT_TRUE(RunUntil([&] { return !fade.times.empty(); }, 3));
   EXPECT_NEAR(fade.times[0] - *died, 2, 0.05);
+  // Stood up while the screen is black: the darkening clip, then a moment.
+  const auto* screen = dynamic_cast<const screens::BaseWindowContext*>(
+      world.System<engine::BindingRegistry>().Find("FadeOutContext"));
+  ASSERT_NE(screen, nullptr);
+  const auto stood = TimeWhen([&] { return hero->CurrentState() != State::DEATH; }, 2);
+  ASSERT_TRUE(stood);
+  EXPECT_NEAR(*stood - fade.times[0], 0.6, 0.05);
+  EXPECT_STREQ(screen->StateName(), "closing") << "stood up in the frame the screen began to fade back";
   world.RunFrames(2);
   EXPECT_LT(engine::FlatDistance(Position(), core::PlayerSpawnPoint::I(world)->T().Position()), 0.01f);
   EXPECT_FLOAT_EQ(Vitals().Health().Get(), float(Vitals().MaxHealth()));

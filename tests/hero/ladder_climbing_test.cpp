@@ -322,13 +322,6 @@ TEST_F(LadderPlay, ALadderThatGoesAwayWhileHeClimbsDropsHim) {
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 
-/// The fade screen's part: it runs the action at once.
-struct Fade : core::Handles<core::StartFadeOutCommand> {
-  void Handle(const core::StartFadeOutCommand& c) override {
-    if (c.OnFadedOut) c.OnFadedOut();
-  }
-};
-
 // Killed in battle on the ladder he lies at its foot; the replay stands him
 // at the spawn point, not back on the ladder.
 TEST_F(LadderPlay, FallingInBattleOnTheLadderHeLiesBelowAndIsStoodUpAtTheSpawnPoint) {
@@ -355,8 +348,6 @@ TEST_F(LadderPlay, FallingInBattleOnTheLadderHeLiesBelowAndIsStoodUpAtTheSpawnPo
 // Out of health on the ladder he climbs no further, and the fade brings him
 // to the spawn point off the ladder.
 TEST_F(LadderPlay, OutOfHealthOnTheLadderHeClimbsNoFurtherAndIsFadedOffIt) {
-  Fade fade;
-  core::MessageBus::Of(world).RegisterHandler(fade);
   GrabAtTheFoot();
   ClimbUpFor(0.2);
   Joystick({0, 1});
@@ -373,7 +364,6 @@ TEST_F(LadderPlay, OutOfHealthOnTheLadderHeClimbsNoFurtherAndIsFadedOffIt) {
   EXPECT_FALSE(hero->IsClimbing());
   EXPECT_EQ(hero->Mode(), engine::MoverMode::Walking);
   EXPECT_EQ(hero->CurrentState(), State::IDLE);
-  core::MessageBus::Of(world).UnregisterHandler(fade);
 }
 
 }  // namespace
