@@ -27,6 +27,7 @@ void UnregisterPollable(World& world, Pollable* p) {
 World::World(WorldOptions options)
     : options_(std::move(options)),
       random_(options_.seed),
+      cosmeticRandom_(options_.seed ^ 0x9e3779b97f4a7c15ull),
       assets_(options_.assetsDir.empty() ? AssetStore::DefaultRoot() : options_.assetsDir) {
   if (options_.captureLog) {
     log_.SetCapture(true);

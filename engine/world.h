@@ -182,6 +182,10 @@ class World {
   // --- Services ---
   Log& GetLog() { return log_; }
   Random& Rng() { return random_; }
+  /// Draws that only change what the player is told (which tip shows), from
+  /// a stream of their own off the same seed: showing them or not never
+  /// changes what happens in play.
+  Random& CosmeticRng() { return cosmeticRandom_; }
   WallClock& Wall() { return wall_; }
   Stopwatch& Watch() { return stopwatch_; }
   FileStore& Files() { return *files_; }
@@ -255,6 +259,7 @@ class World {
   SimClock clock_;
   PlayingClock playing_{clock_};  // messages made on this thread take their Tick from it
   Random random_;
+  Random cosmeticRandom_;
   WallClock wall_;
   Stopwatch stopwatch_;
   AssetStore assets_;

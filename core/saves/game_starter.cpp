@@ -107,7 +107,7 @@ void GameStarter::ShowTipAtPeaceMode() { StartRoutine(TipNotice(), "TipNotice");
 
 engine::Routine GameStarter::TipNotice() {
   co_await engine::Wait(kNoticeDelay);
-  const int n = world().Rng().Range(1, kTipCount + 1);
+  const int n = world().CosmeticRng().Range(1, kTipCount + 1);
   ShowNotice(world(), "Tip", "Tip" + std::to_string(n));
 }
 

@@ -153,7 +153,8 @@ TEST_F(StartTest, ANewIntroStopsTheOldOne) {
   EXPECT_TRUE(screens.hud->B("IsEnabled"));
 }
 
-TEST_F(StartTest, TipsAreTipOneToFour) {
+TEST_F(StartTest, TipsAreTipOneToFourAndNeverMoveThePlaysRandomDraws) {
+  engine::Random untouched = world.Rng();
   for (int i = 0; i < 80; ++i) Starter().ShowTipAtPeaceMode();
   world.RunSeconds(9.9);
   EXPECT_TRUE(screens.hud->notices.empty());
@@ -165,6 +166,7 @@ TEST_F(StartTest, TipsAreTipOneToFour) {
     texts.insert(n.text);
   }
   EXPECT_EQ(texts, (std::set<std::string>{Translate("Tip1"), Translate("Tip2"), Translate("Tip3"), Translate("Tip4")}));
+  EXPECT_EQ(world.Rng().NextU64(), untouched.NextU64()) << "a tip shown or not, play draws the same";
 }
 
 // --- Level barriers ---
