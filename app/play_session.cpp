@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -167,7 +168,11 @@ void LoadTown(engine::World& world, const std::function<void(engine::World&)>& b
   // a busy machine cannot push a message to a later frame.
   world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
   world.LoadScene(core::LoadingContext::kGameScene);
-  world.LoadSceneAdditive(core::LogicSceneLoader::kScene);
+  // The game scene's loaders add the logic scenes as it is made; a second
+  // copy would double every manager and window.
+  const auto loaded = world.LoadedScenes();
+  if (std::find(loaded.begin(), loaded.end(), core::LogicSceneLoader::kScene) == loaded.end())
+    world.LoadSceneAdditive(core::LogicSceneLoader::kScene);
   if (beforeFirstFrame) beforeFirstFrame(world);
   world.Step();
 }

@@ -14,6 +14,7 @@
 #include "app/day_cycle.h"
 #include "app/play_session.h"
 #include "core/flow/mode_changer.h"
+#include "core/saves/saves_manager.h"
 #include "short_day_assets.h"
 #include "temp_dir.h"
 
@@ -213,5 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"seconds", {.seconds = 2.5}, app::Stop::Done, 2.5, 1e-6},
                       StopCase{"warLimit", {.days = 1, .warLimit = 1}, app::Stop::WarTooLong, 1, 1.0 / 60 + 1e-6}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The tests of the real town start from LoadTown: the town must be the one
+// the game plays, each of its scenes once.
+TEST(LoadTown, LoadsEachSceneOfTheTownOnce) {
+  TempDir dir;
+  engine::World world(testing_support::TestOptions(dir, true));
+  app::LoadTown(world);
+  const auto scenes = world.LoadedScenes();
+  for (const char* scene : {"GameScene1", "LogicScene", "LogicScene_BeanStock"})
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), scene), 1) << scene;
+  EXPECT_EQ(world.FindObjectsOfType<core::SavesManager>(true).size(), 1u);
+}
 
 }  // namespace
