@@ -40,13 +40,19 @@ class ReproducibleRun final : public engine::WorldSystem {
   engine::World& world_;
 };
 
+/// The stopwatch reads the game clock: frame budgets measured on it cannot
+/// depend on how busy the machine is.
+void StopwatchOnGameClock(engine::World& world) {
+  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
+}
+
 /// The device clock and the stopwatch follow the game clock, so real time
 /// cannot change what happens.
 void MakeReproducible(engine::World& world) {
   world.Wall().Inject([&world] {
     return kReproducibleStart + static_cast<engine::WallTicks>(world.Clock().unscaledTime * engine::kTicksPerSecond);
   });
-  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
+  StopwatchOnGameClock(world);
   world.System<ReproducibleRun>();
 }
 
@@ -164,9 +170,9 @@ bool PlaySession::PressPlay(std::string& error, std::vector<std::string>* presse
 }
 
 void LoadTown(engine::World& world, const std::function<void(engine::World&)>& beforeFirstFrame) {
-  // The bus's frame budget is measured on this stopwatch: on the game clock
-  // a busy machine cannot push a message to a later frame.
-  world.Watch().Inject([&world] { return static_cast<std::int64_t>(world.Clock().unscaledTime * 1e9); });
+  // The bus's frame budget is measured on the stopwatch: a busy machine
+  // must not push a message of a test to a later frame.
+  StopwatchOnGameClock(world);
   world.LoadScene(core::LoadingContext::kGameScene);
   // The game scene's loaders add the logic scenes as it is made; a second
   // copy would double every manager and window.
