@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -113,6 +114,33 @@ TEST(CastleDefeat, ALostWarOpensTheDefeatWindowAndCastlePressesItsReplay) {
   EXPECT_TRUE(run.Has("window SimpleLoadingUIContext closed\n")) << run.out;
   const auto after = run.out.substr(run.out.find("window SimpleLoadingUIContext closed"));
   EXPECT_NE(after.find(" preparation\n"), std::string::npos) << "the wave is replayed from its preparation\n" << run.out;
+  EXPECT_TRUE(run.Has(" 0 error lines")) << run.out;
+}
+
+// Three days as a player meets them from a game that has not confirmed its
+// language: the start screen, a banner for every mode, and every lost wave's
+// defeat and replay; the replay counts as a day played, and the run ends at
+// the third defeat with its window open.
+TEST(CastleDefeat, ThreeDaysWithALostWaveTellTheStartScreenTheBannersTheDefeatAndTheReplay) {
+  TempDir dir;
+  const std::string data = LostWaveFolder(dir);
+  const auto run = testing_support::RunCastle("--seed 5 --days 3 --data-dir " + data);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(run.Has("start screen: language English\nstart screen: play\nday 1  00:00 peace\n")) << run.out;
+  const auto count = [&](const std::string& pattern) {
+    const std::regex re(pattern);
+    return int(std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), re), std::sregex_iterator()));
+  };
+  EXPECT_EQ(count(R"(\d\d:\d\d peace\n)"), 1) << run.out;
+  EXPECT_EQ(count(R"(\d\d:\d\d preparation\n)"), 3) << run.out;
+  EXPECT_EQ(count(R"(\d\d:\d\d war\n)"), 3) << run.out;
+  EXPECT_EQ(count("window ModeChangeContext opened\n"), 7) << "a banner for every mode\n" << run.out;
+  EXPECT_EQ(count("window ModeChangeContext closed\n"), 7) << run.out;
+  EXPECT_EQ(count(R"(day 1  \d\d:\d\d wave 18: defeat, )"), 3) << run.out;
+  EXPECT_EQ(count("window DefeatUIContext opened\n"), 3) << run.out;
+  EXPECT_EQ(count(R"(\d\d:\d\d defeat \(the princess fell\): replay\n)"), 2) << run.out;
+  EXPECT_EQ(count("window SimpleLoadingUIContext closed\n"), 2) << run.out;
+  EXPECT_EQ(count("window DefeatUIContext closed\n"), 2) << "the last defeat's window stays open\n" << run.out;
   EXPECT_TRUE(run.Has(" 0 error lines")) << run.out;
 }
 

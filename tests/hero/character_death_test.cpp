@@ -8,9 +8,11 @@
 
 #include "core/bus/handler.h"
 #include "core/bus/message_bus.h"
+#include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
 #include "core/flow/universal_methods.h"
 #include "core/markers/scene_markers.h"
+#include "core/saves/saves_manager.h"
 #include "engine/physics/collider.h"
 #include "engine/binding/registry.h"
 #include "hero_town.h"
@@ -96,6 +98,41 @@ TEST_F(HeroDeath, OutOfHealthHeIsFadedBackToTheSpawnPointWithFullHealthAndEnergy
   EXPECT_EQ(AnimState(), int(Anim::Idle));
   EXPECT_EQ(defeat.opened.size(), 0u) << "this death does not lose the battle";
   core::MessageBus::Of(world).UnregisterHandler(fade);
+}
+
+// His health running out in war is not his record's fall: he is faded back
+// to the spawn point as in peace, and the war goes on with its can-win flag.
+TEST_F(HeroDeath, OutOfHealthInWarHeIsFadedBackAndTheWarGoesOn) {
+  auto& day = core::MainGameController::Of(world);
+  core::SavesManager::I(world)->LoadGame(0);
+  world.RunSeconds(0.5);
+  day.NextMode();
+  ASSERT_TRUE(RunUntil([&] { return day.TimePassed() > core::MainGameController::kMinPrepareBeforeSkip; }, 25));
+  day.NextMode();
+  ASSERT_TRUE(RunUntil([&] { return day.GameMode.Get() == core::GameMode::War; }, 1));
+  world.RunSeconds(1.5);  // the war's own fade brings him to the spawn point first
+  Joystick({0, 1});
+  world.RunSeconds(1.5);
+  Joystick({0, 0});
+  const Vec3 spawn = core::PlayerSpawnPoint::I(world)->T().Position();
+  ASSERT_GT(engine::FlatDistance(Position(), spawn), 1.0f) << "he walked away";
+  ASSERT_TRUE(CanWinFlag());
+
+  Vitals().DecreaseHealth(float(Vitals().MaxHealth()));
+  ASSERT_TRUE(RunUntil([&] { return hero->CurrentState() == State::DEATH; }, 1));
+  EXPECT_TRUE(CanWinFlag()) << "the battle is not lost by this death";
+  EXPECT_FALSE(Record()->IsDead()) << "his combat record stands";
+  ASSERT_TRUE(RunUntil([&] { return hero->CurrentState() != State::DEATH; }, 4)) << "stood up after the fade";
+  world.RunFrames(2);
+  EXPECT_LT(engine::FlatDistance(Position(), spawn), 0.01f);
+  EXPECT_FLOAT_EQ(Vitals().Health().Get(), float(Vitals().MaxHealth()));
+  EXPECT_EQ(hero->CurrentState(), State::IDLE);
+
+  world.RunSeconds(3);
+  EXPECT_EQ(day.GameMode.Get(), core::GameMode::War) << "the war goes on";
+  EXPECT_TRUE(CanWinFlag());
+  EXPECT_TRUE(defeat.opened.empty());
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 
 // In war his record's fall is the hero's Die: the battle can no longer be won

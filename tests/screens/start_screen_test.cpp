@@ -10,6 +10,7 @@
 
 #include "core/flow/mode_changer.h"
 #include "engine/localisation/localisation.h"
+#include "screens/flow/mode_change_context.h"
 #include "screens/flow/start_ui_context.h"
 #include "screens/hud/main_ui_context.h"
 #include "town_army_fixture.h"
@@ -115,6 +116,31 @@ TEST_F(StartScreen, PlayStartsTheGameClosesTheScreenAndShowsTheHud) {
   Start().PlayCommand();
   EXPECT_EQ(Warnings(), std::vector<std::string>{"LoadGame: the game is already loaded"});
   EXPECT_FALSE(Start().IsEnabled.Get());
+}
+
+// A new game as a player meets it: the language tab, a language chosen and
+// confirmed, play, and a second later the peace banner in that language.
+TEST_F(StartScreen, ANewGameGoesFromTheLanguageTabThroughPlayToThePeaceBanner) {
+  ASSERT_TRUE(Start().IsLanguagesTabActive.Get());
+  Start().SwitchToRussianCommand();
+  Start().SelectButtonCommand();
+  ASSERT_TRUE(Start().IsMainTabActive.Get());
+  auto* banner = screens::ModeChangeContext::I(W());
+  ASSERT_NE(banner, nullptr);
+  Run(2);
+  EXPECT_FALSE(banner->IsEnabled.Get()) << "no banner before play";
+
+  Start().PlayCommand();
+  EXPECT_FALSE(Start().IsEnabled.Get());
+  Run(0.9);
+  EXPECT_FALSE(banner->IsEnabled.Get()) << "the banner waits a second";
+  Run(0.3);
+  EXPECT_TRUE(banner->IsEnabled.Get());
+  EXPECT_TRUE(banner->IsPeace.Get());
+  EXPECT_EQ(banner->ModeText.Get(), Words().Translate("Peace"));
+  EXPECT_NE(banner->ModeText.Get(), "Peace") << "in the chosen language";
+  EXPECT_EQ(core::ModeChanger::CurrentMode(W()), core::WorldModes::PIECE);
+  EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(StartScreen, TheSweepOfAllWindowsHidesIt) {
