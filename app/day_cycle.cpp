@@ -13,6 +13,7 @@
 #include "engine/binding/registry.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
+#include "progression/tutorial/tutorial_controller.h"
 #include "screens/flow/defeat_ui_context.h"
 #include "screens/window_context.h"
 #include "war/foot_soldiers/new_orc_ai.h"
@@ -69,6 +70,9 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
       waveCalled.Invoke(*run_.waveToTell);
       run_.waveToTell.reset();
     }
+    // Told after the change of mode that started them.
+    for (const auto& change : run_.tutorialToTell) tutorialChanged.Invoke(change);
+    run_.tutorialToTell.clear();
     Replay();
     WatchHero();
     FollowNewerWindows();
@@ -96,6 +100,11 @@ std::vector<engine::Subscription> DayCycle::Listen() {
   if (auto* levels = hero::LevelManager::I(world_))
     out.push_back(levels->LevelRaised.Subscribe([this](int level) {
       heroLevelled.Invoke(LevelReached{level, hero::LevelManager::TitleTerm(level), Played()});
+    }));
+  if (auto* tutorial = progression::TutorialController::I(world_))
+    out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
+      run_.tutorialToTell.push_back(
+          TutorialChange{n.step, static_cast<TutorialChange::What>(n.what), n.text, Played()});
     }));
   if (!spawner_) return out;
   out.push_back(spawner_->waveCalled.Subscribe([this](const war::Wave& w) {

@@ -117,6 +117,14 @@ struct LevelReached {
   double at;
 };
 
+/// A tutorial step started, ended or was cut short by the next; or a text it showed.
+struct TutorialChange {
+  int step;
+  enum class What { Started, Done, CutShort, Text } what;
+  std::string text;  ///< With Text: what the player reads.
+  double at;
+};
+
 class DayCycle {
  public:
   explicit DayCycle(engine::World& world) : world_(world) {}
@@ -137,6 +145,7 @@ class DayCycle {
   /// What the hero does, once he has kept at it for a second (his death at once).
   engine::Event<const HeroChange&> heroChanged;
   engine::Event<const LevelReached&> heroLevelled;
+  engine::Event<const TutorialChange&> tutorialChanged;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
@@ -168,6 +177,7 @@ class DayCycle {
     bool defeatShown = false;  ///< The defeat window came into view and is not yet told.
     core::WorldModes last = core::WorldModes::NONE;
     std::optional<WaveCalled> waveToTell;
+    std::vector<TutorialChange> tutorialToTell;
     Tally tally;
     HeroWatch hero;
     PlayResult result;

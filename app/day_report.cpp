@@ -54,6 +54,21 @@ std::string TrainedLine(const Trained& t) {
          ", posted to the " + defence::PostName(held);
 }
 
+std::string TutorialLine(const TutorialChange& c) {
+  std::string line = "       " + Clock(c.at) + " tutorial step " + std::to_string(c.step);
+  switch (c.what) {
+    case TutorialChange::What::Started: return line + " started";
+    case TutorialChange::What::Done: return line + " done";
+    case TutorialChange::What::CutShort: return line + " cut short";
+    case TutorialChange::What::Text: break;
+  }
+  std::string text = c.text;
+  for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, " / ");
+  // The texts keep the trailing blanks they are written with; a line does not.
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return "       " + Clock(c.at) + " tutorial: \"" + text + "\"";
+}
+
 std::string SavedStart(engine::World& world) {
   auto* saves = core::SavesManager::I(world);
   if (!saves) return "no saves";
@@ -115,6 +130,7 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.heroLevelled.Subscribe([](const LevelReached& l) {
     PrintLine("       " + Clock(l.at) + " hero reaches level " + std::to_string(l.level) + " (" + l.title + ")");
   }));
+  subscriptions_.push_back(days.tutorialChanged.Subscribe([](const TutorialChange& c) { PrintLine(TutorialLine(c)); }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

@@ -29,6 +29,7 @@
 #include "app/run_report.h"
 #include "app/screens_report.h"
 #include "app/stop_signals.h"
+#include "core/saves/saves_manager.h"
 #include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
 
@@ -41,7 +42,7 @@ struct CastleOptions {
   double seconds = 0, warLimit = 900, snapshotAt = -1;
   std::uint64_t frames = 0, seed = 1;
   int days = 1;
-  bool verbose = false, hash = false, reportSaves = false, reportMemory = false;
+  bool verbose = false, hash = false, reportSaves = false, reportMemory = false, skipTutorial = false;
 };
 
 /// Bounds of the numeric options: far past any run, short of every overflow.
@@ -110,6 +111,8 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
   app.add_option("--input", o.inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", o.dumpScreens,
                  "Write every screen context's values and which windows are open as JSON to this file at the end");
+  app.add_flag("--skip-tutorial", o.skipTutorial,
+               "Store the tutorial as completed before play, as a returning player's data folder has it");
   app.add_flag("--report-memory", o.reportMemory, "Print the resident memory as every day's preparation begins (replays too)");
   app.add_flag("--report-saves", o.reportSaves,
                "Print a line with each data file's content fingerprint at the start, and at every save");
@@ -147,6 +150,12 @@ app::SessionOptions SessionFor(const CastleOptions& o) {
   if (o.reportSaves) {
     s.beforeWorld = app::ReportFilesAtStart;
     s.onWorld = app::ReportSaves;
+  }
+  if (o.skipTutorial) {
+    s.onWorld = [report = s.onWorld](engine::World& world) {
+      if (report) report(world);
+      core::SavesManager::StoreTutorialCompleted(world.Prefs());
+    };
   }
   return s;
 }

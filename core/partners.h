@@ -399,19 +399,31 @@ class ILevelManager {
 
 // --- Tutorial ---
 
-/// TutorialController; single instance.
+/// TutorialController; single instance. Each caller decides whether its
+/// step may start; the controller only runs the steps.
 class ITutorialController {
  public:
   virtual ~ITutorialController() = default;
   /// The tutorial is switched on (set on the scene object).
   virtual bool TutorialActive() const = 0;
+  /// False only between the barracks step and the wall step: the barracks
+  /// window then runs its own tutorial arrows, and its close starts step 7.
+  virtual bool BarrackTutorialCompleted() const { return true; }
   virtual void CaptainFromTutorToRegularAI() = 0;
   virtual void TutorialStep2() = 0;
+  /// A weapon was equipped.
+  virtual void TutorialStep3() {}
+  /// The barracks window closed during the barracks step.
+  virtual void TutorialStep7() {}
   virtual void TutorialStep11() = 0;
-  virtual void TutorialStep13() = 0;
-  virtual void TutorialStep14() = 0;
   /// The first victory's step.
   virtual void TutorialStep12() {}
+  virtual void TutorialStep13() = 0;
+  virtual void TutorialStep14() = 0;
+  /// The mode information window closed while marked for the tutorial.
+  virtual void TutorialStep15() {}
+  /// The progress window closed.
+  virtual void TutorialStep16() {}
 };
 
 // --- Screens: operations that are not bound values or commands ---

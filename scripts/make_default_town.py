@@ -844,8 +844,10 @@ def hero_shrines():
             obj("InfoTrigger", (0, 0, -3), components=[box((3, 2, 1.5), (0, 1, 0), trigger=True),
                                                       {"type": "HeroesInfoInteract", "_heroNum": k}]),
         ]))
-    points = [marker(f"Point{k + 1}", p) for k, p in enumerate(
-        [(6, 0, 34), (0, 0, 20), (24, 0, 12), (0, 0, 6), (-12, WALL_HEIGHT, 0), (-24, 0, 20), (-9, 0, 56)])]
+    # The captain's tutorial walk: beside the hero's start, then a step off
+    # each highlighted place of the tutorial after the sword.
+    walk = [(6, 0, 34)] + [(x + 1.5, y, z + 1.5) for x, y, z in TUTORIAL_PLACES[1:]]
+    points = [marker(f"Point{k + 1}", p) for k, p in enumerate(walk)]
     controller = {"type": "HeroesController",
                   "_heroesTemplates": [template_if_there("Captain")],
                   "_heroesResurestPositions": [f"Shrines/Shrine{k}/SpawnPoint" for k in range(4)],
@@ -863,6 +865,29 @@ def hero_shrines():
                   "_captainTutorialPoints": [f"{base}/TutorialPoints/Point{k + 1}" for k in range(7)]}
     return obj(base, components=[controller], children=shrines + [
         marker("PrincessSpawn", (-3, 0, 40), yaw=180), obj("TutorialPoints", children=points)])
+
+
+# --- The tutorial: its highlighted places, their zones, the barracks plus --
+# The sword, the three gold places, the barracks, the wall, the blue restore
+# areas, in the order of the tutorial's texts.
+TUTORIAL_PLACES = [(3, 0, 34), (-6, 0, 26), (16, 0, 24), (-10, 0, 12), (28, 0, 16), (6, 0, 7), (-26, 0, 20)]
+# The zone on a place, by the place's index; each is live only while its place
+# shows. The sword's zone stands for equipping it until items can be picked up.
+TUTORIAL_ZONES = {0: 3, 1: 4, 2: 5, 3: 6, 5: 8, 6: 10}
+
+
+def tutorial():
+    names = ["Sword", "Gold1", "Gold2", "Gold3", "Barracks", "Wall", "RestoreAreas"]
+    points = []
+    for k, (name, at) in enumerate(zip(names, TUTORIAL_PLACES)):
+        components = []
+        if k in TUTORIAL_ZONES:
+            components = [box((3, 2, 3), (0, 1, 0), trigger=True), {"type": "TutorialHelper", "number": TUTORIAL_ZONES[k]}]
+        points.append(dict(obj(name, at, layer="Ignore Raycast", components=components), active=False))
+    plus = obj("BarracksPlus", (30, 6, 23))
+    controller = {"type": "TutorialController", "TutorialActive": True,
+                  "HighlightedPoints": [f"Tutorial/{n}" for n in names], "_barracksPlus": "Tutorial/BarracksPlus"}
+    return obj("Tutorial", components=[controller], children=points + [plus])
 
 
 def heroes_rest():
@@ -886,6 +911,7 @@ def game_scene():
         wave_spawner(), before_wall_zone(), hero(), ladders(),
         ballistas(),
         hero_shrines(),
+        tutorial(),
         heroes_rest(),
         castle_catapults(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
@@ -948,7 +974,7 @@ def logic_scene():
     screens = obj("Screens", components=[{"type": "ContextHolder", "contextClass": "MainUIContext"}])
     screens.setdefault("children", []).extend(flow_screens_a1b())
     scene = {"objects": [flow, screens] + flow_screens_a1a() + [army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
-             [obj(n) for n in ("TownLife", "Tutorial", "Quests")]}
+             [obj(n) for n in ("TownLife", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()
     army_tally(scene)
     return scene

@@ -19,6 +19,9 @@ CASTLE_COMPONENT(SavesManager);
 
 namespace {
 
+/// The tutorial's three parts, each stored with the slot appended.
+constexpr const char* kTutorialPartWords[] = {"TutorialPart1Complete", "TutorialPart2Complete", "TutorialPart3Complete"};
+
 constexpr const char* kArmyWords[SavesManager::kPosts][SavesManager::kUnitTypes] = {
     {"WallSoldiers", "WallArchers", "WallKnights"},
     {"CastleSoldiers", "CastleArchers", "CastleKnights"},
@@ -55,9 +58,9 @@ void SavesManager::SetValues(int gameNum) {
   timeKey_ = KeyOf("SavedGameTime");
   waveKey_ = KeyOf("CurrentWaveNumber");
   upgradesKey_ = KeyOf("UpgradesCompletedQuantity");
-  part1Key_ = KeyOf("TutorialPart1Complete");
-  part2Key_ = KeyOf("TutorialPart2Complete");
-  part3Key_ = KeyOf("TutorialPart3Complete");
+  part1Key_ = KeyOf(kTutorialPartWords[0]);
+  part2Key_ = KeyOf(kTutorialPartWords[1]);
+  part3Key_ = KeyOf(kTutorialPartWords[2]);
   for (int p = 0; p < kPosts; ++p)
     for (int t = 0; t < kUnitTypes; ++t) armyKeys_[p][t] = KeyOf(kArmyWords[p][t]);
 }
@@ -119,6 +122,11 @@ bool SavesManager::TutorialSwitchedOn() const {
 
 bool SavesManager::PartDone(const std::string& key) const {
   return world().Prefs().GetInt(key, 0) != 0 || !TutorialSwitchedOn();
+}
+
+void SavesManager::StoreTutorialCompleted(engine::Preferences& prefs, int slot) {
+  for (const char* part : kTutorialPartWords)
+    prefs.SetInt(part + std::to_string(slot), 1);
 }
 
 bool SavesManager::IsTutorialCompleted() const { return PartDone(part1Key_); }

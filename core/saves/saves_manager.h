@@ -50,6 +50,8 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   int GameSavingNumber() const { return slot_; }
   /// The stored key of a word: the word and the slot number.
   std::string KeyOf(const std::string& word) const { return word + std::to_string(slot_); }
+  /// The three tutorial parts stored as done in a slot, as a returning player has them.
+  static void StoreTutorialCompleted(engine::Preferences& prefs, int slot = 0);
 
   /// The start of play; gameNum has no effect. During the tutorial's first
   /// part the player's purse starts again from the game data's. Runs once: a

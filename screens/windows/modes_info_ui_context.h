@@ -28,6 +28,8 @@ class ModesInfoUIContext final : public BaseWindowContext {
   engine::Bound<bool> IsSkipButton{*this, "IsSkipButton"};
   engine::Bound<std::string> ModeDescriptionText{*this, "ModeDescriptionText"};
   engine::Bound<float> ScrollbarValue{*this, "ScrollbarValue"};
+  /// Set by the tutorial's mode step: closing the window goes on with the tutorial.
+  bool IsTutorialStep = false;
 
   void OpenWindowCommand();
   void CloseWindowCommand();

@@ -51,6 +51,8 @@ class TownArmy : public ::testing::Test {
     options.clock = app::DeviceClock::Own;
     options.beforeWorld = [](const std::string& dataDir) { statetest::StartWithEmptyPurse(dataDir); };
     options.onWorld = [this](engine::World& w) {
+      // A returning player's folder unless the test plays a new game's tutorial.
+      if (!newGame) core::SavesManager::StoreTutorialCompleted(w.Prefs());
       w.Wall().Inject([this, &w] {
         return kMorning + skipped + static_cast<engine::WallTicks>(w.Clock().time * engine::kTicksPerSecond);
       });
@@ -69,6 +71,7 @@ class TownArmy : public ::testing::Test {
     ASSERT_NE(saves, nullptr);
   }
 
+  bool newGame = false;  ///< The next StartGame plays a new game's tutorial.
   engine::World& W() { return *world; }
   core::MessageBus& Bus() { return core::MessageBus::Of(*world); }
   core::PlayerStateController& Player() { return core::PlayerStateController::I(*world); }

@@ -12,6 +12,7 @@
 #include "app/play_session.h"
 #include "battle/defender.h"
 #include "battle/enemy_unit.h"
+#include "core/saves/saves_manager.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
 #include "hero/level_manager.h"
@@ -108,7 +109,11 @@ class WarWorld : public ::testing::Test {
   void Settle() { world.Step(); }
   /// The default town as the game loads it (its game and logic scenes), settled;
   /// beforeFirstFrame runs once the scenes are made.
+  /// Unless newGame is set first, the data folder is a returning player's,
+  /// who has done the tutorial: the tests of the town play the days, and the
+  /// tutorial's own tests start a new game.
   void LoadTown(const std::function<void(engine::World&)>& beforeFirstFrame = {}) {
+    if (!newGame) core::SavesManager::StoreTutorialCompleted(world.Prefs());
     app::LoadTown(world, [&](engine::World& w) {
       // The town's level manager took the experience over as it was made.
       w.SetInstance<core::IExperienceReceiver>(&xp);
@@ -130,6 +135,7 @@ class WarWorld : public ::testing::Test {
     return n;
   }
 
+  bool newGame = false;
   testing_support::TempDir dir;
   engine::World world;
   ExperienceRecorder xp;
