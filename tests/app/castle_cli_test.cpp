@@ -149,9 +149,9 @@ TEST(CastleScript, LinesDueWhileTheTownLoadsWaitForPlayInsteadOfBeingLost) {
   };
   const std::string grant = dir.Write("grant.jsonl", "{\"t\": 0, \"coins\": 300}\n");
   const std::string buy = dir.Write("buy.jsonl", "{\"t\": 0, \"coins\": 300}\n{\"t\": 0.5, \"buy\": \"swordsman\", \"post\": \"rest\"}\n");
-  const auto plain = RunCastle("--seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
-  const auto granted = RunCastle("--seconds 20 --hash --data-dir " + dir / "granted --input " + grant, dir.Path());
-  const auto bought = RunCastle("--seconds 20 --hash --data-dir " + dir / "bought --input " + buy, dir.Path());
+  const auto plain = RunCastle("--skip-tutorial --seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
+  const auto granted = RunCastle("--skip-tutorial --seconds 20 --hash --data-dir " + dir / "granted --input " + grant, dir.Path());
+  const auto bought = RunCastle("--skip-tutorial --seconds 20 --hash --data-dir " + dir / "bought --input " + buy, dir.Path());
   ASSERT_EQ(plain.exitCode, 0) << plain.out;
   ASSERT_EQ(granted.exitCode, 0) << granted.out;
   ASSERT_EQ(bought.exitCode, 0) << bought.out;
@@ -170,9 +170,9 @@ TEST(CastleScript, ThousandsOfLinesAtOneMomentAreAllDeliveredWithOneLineOfTheFul
     const auto state = nlohmann::json::parse(dir.Read(data + "/State.json"), nullptr, false);
     return state.is_object() ? state["Bank"].value("Coins", -1) : -1;
   };
-  const auto without = RunCastle("--seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
+  const auto without = RunCastle("--skip-tutorial --seconds 20 --hash --data-dir " + dir / "plain", dir.Path());
   ASSERT_EQ(without.exitCode, 0) << without.out;
-  const auto with = RunCastle("--seconds 20 --hash --data-dir " + dir / "scripted --input " + script, dir.Path());
+  const auto with = RunCastle("--skip-tutorial --seconds 20 --hash --data-dir " + dir / "scripted --input " + script, dir.Path());
   ASSERT_EQ(with.exitCode, 0) << with.out;
   EXPECT_EQ(coins("scripted"), coins("plain") + 4000);
   EXPECT_TRUE(with.Has(" 1 error lines")) << with.out;

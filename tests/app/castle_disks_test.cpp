@@ -131,7 +131,7 @@ TEST(CastleSignals, TermIntAndHupFinishTheFrameSaveAndEndByTheSignal) {
     SCOPED_TRACE(name);
     TempDir dir;
     const std::string data = dir / "data";
-    Castle run({"--days", "3", "--data-dir", data}, dir.Path());
+    Castle run({"--days", "3", "--skip-tutorial", "--data-dir", data}, dir.Path());
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.ReadUntil("day 1  00:00 peace", Clock::now() + std::chrono::seconds(60))) << run.Out();
     // Into play, where the game time is saved every second.

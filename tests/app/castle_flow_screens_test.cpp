@@ -45,14 +45,14 @@ TEST(CastleStartScreen, ANewGameStartsOnTheStartScreenAndCastleSaysItPressedPlay
   EXPECT_TRUE(first.Has("play from a new game (data folder " + dir / "data" + ")\n"
                         "start screen: language English\n"
                         "start screen: play\n"
-                        "day 1  00:00 peace\n"))
+                        "day 1  00:00 preparation\n"))
       << first.out;
   EXPECT_FALSE(first.Has("window StartUIContext")) << "the screen was closed as play began\n" << first.out;
 
   // The language was confirmed once: the next start opens on the main tab.
   const auto second = testing_support::RunCastle("--seconds 2 --data-dir " + dir / "data");
   ASSERT_EQ(second.exitCode, 0) << second.out;
-  EXPECT_TRUE(second.Has(")\nstart screen: play\nday 1  00:00 peace (from ")) << second.out;
+  EXPECT_TRUE(second.Has(")\nstart screen: play\nday 1  00:00 preparation\n")) << "the tutorial again\n" << second.out;
   EXPECT_FALSE(second.Has("start screen: language")) << second.out;
   EXPECT_FALSE(second.Has("warning")) << second.out;
 }

@@ -22,7 +22,8 @@ using testing_support::TempDir;
 namespace {
 
 using Run = testing_support::CastleResult;
-Run Castle(const std::string& args) { return testing_support::RunCastle(args); }
+// The days of a returning player: the tutorial has its own tests.
+Run Castle(const std::string& args) { return testing_support::RunCastle("--skip-tutorial " + args); }
 
 /// Processor seconds used by the finished runs so far.
 double ChildSeconds() {
@@ -103,7 +104,9 @@ TEST(CastleGame, ADayCallsItsWaveAndTheWarSendsItToTheWall) {
                                 std::regex(R"(\nday 1  \d\d:\d\d wave 1: victory, 6 enemies killed \(\d+ by archers, \d+ by the hero\), \d+ defenders lost\n)")))
       << r.out;
   EXPECT_LT(afterWar.find(" at the wall: "), std::size_t(end.position(0))) << "the wall is reached before the end";
-  EXPECT_TRUE(std::regex_search(end.suffix().str(), std::regex(R"(^day 2  \d\d:\d\d peace\n)"))) << r.out;
+  // Only the victory's tutorial text (every new day has it) comes between.
+  EXPECT_TRUE(std::regex_search(end.suffix().str(), std::regex(R"(^(       \d\d:\d\d tutorial.*\n)*day 2  \d\d:\d\d peace\n)")))
+      << r.out;
   EXPECT_FALSE(r.Has("stopped:")) << r.out;
   EXPECT_TRUE(r.Has(" 0 error lines")) << r.out;
 }

@@ -46,7 +46,7 @@ TEST(CastleHero, AScriptedWalkAndRunPrintTheHerosDoingsAndDrawHisWay) {
                            "{\"t\": 7.5, \"joystick\": [0, -1]}\n"
                            "{\"t\": 9.5, \"joystick\": [0, 0]}\n";
   const std::string picture = dir / "hero.png";
-  const auto run = testing_support::RunCastle("--seconds 12 --input " + script + " --snapshot " + picture +
+  const auto run = testing_support::RunCastle("--skip-tutorial --seconds 12 --input " + script + " --snapshot " + picture +
                                               " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   // The script's times count from the program's start, the lines' from the
@@ -82,7 +82,7 @@ TEST(CastleHero, AScriptedClimbTakesTheHeroUpALadderOntoTheWallWalk) {
                            "{\"t\": 10, \"joystick\": [0, 0.5]}\n"
                            "{\"t\": 12.2, \"joystick\": [0, 0]}\n";
   const std::string picture = dir / "climb.png";
-  const auto run = testing_support::RunCastle("--seconds 15 --input " + script + " --snapshot " + picture +
+  const auto run = testing_support::RunCastle("--skip-tutorial --seconds 15 --input " + script + " --snapshot " + picture +
                                               " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(WithoutWindowLines(run.out).find("       00:00 hero runs\n       00:08 hero climbs\n       00:11 hero stands\n"),
@@ -100,7 +100,7 @@ TEST(CastleHero, TheTestKeyLPrintsEachLevelTheHeroReaches) {
   const std::string script = dir / "levels.jsonl";
   std::ofstream(script) << "{\"t\": 2, \"key\": \"L\"}\n"
                            "{\"t\": 3, \"key\": \"L\"}\n";
-  const auto run = testing_support::RunCastle("--seconds 5 --input " + script + " --data-dir " + dir / "data");
+  const auto run = testing_support::RunCastle("--skip-tutorial --seconds 5 --input " + script + " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const std::regex levels(R"(\n       \d\d:\d\d hero reaches level 2 \(New Captain\)\n)"
                           R"(       \d\d:\d\d hero reaches level 3 \(New Captain\)\n)");
@@ -111,7 +111,7 @@ TEST(CastleHero, TheTestKeyLPrintsEachLevelTheHeroReaches) {
 // An idle hero kills nobody: the war's line counts his kills beside the archers'.
 TEST(CastleHero, ADayPrintsTheHerosKillsBesideTheArchers) {
   TempDir dir;
-  const auto run = testing_support::RunCastle("--days 1 --seed 1 --data-dir " + dir / "data");
+  const auto run = testing_support::RunCastle("--skip-tutorial --days 1 --seed 1 --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const std::regex line(R"(\nday 1  \d\d:\d\d wave 1: victory, \d+ enemies killed )"
                         R"(\(\d+ by archers, 0 by the hero\), \d+ defenders lost\n)");
@@ -134,7 +134,7 @@ TEST(CastleHero, AHeroSwingingAtTheFootOfTheWallKillsGoblinsComingOverIt) {
   for (int tenths = 3500; tenths < 4600; tenths += 12)
     script << "{\"t\": " << tenths / 10 << "." << tenths % 10 << ", \"button\": \"Attack\"}\n";
   const std::string input = dir.Write("fight.jsonl", script.str());
-  const auto run = testing_support::RunCastle("--seed 5 --days 1 --input " + input + " --data-dir " + dir / "data");
+  const auto run = testing_support::RunCastle("--skip-tutorial --seed 5 --days 1 --input " + input + " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_TRUE(run.Has(" wave 14: 14 goblins, 1 orcs, 1 ladders, ")) << run.out;
   EXPECT_TRUE(run.Has(" hero attacks\n")) << run.out;
@@ -149,7 +149,7 @@ TEST(CastleHero, AHeroSwingingAtTheFootOfTheWallKillsGoblinsComingOverIt) {
 
 TEST(CastleHero, WithoutAScriptTheHeroStandsAndIsNotTold) {
   TempDir dir;
-  const auto run = testing_support::RunCastle("--seconds 20 --data-dir " + dir / "data");
+  const auto run = testing_support::RunCastle("--skip-tutorial --seconds 20 --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(Count(run.out, " hero "), 0) << run.out;
 }

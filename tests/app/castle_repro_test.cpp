@@ -34,7 +34,7 @@ struct CastleRun {
 /// Runs castle in a folder of its own (the message log goes to the working folder).
 CastleRun Castle(const std::string& folder, const std::string& args) {
   std::filesystem::create_directories(folder);
-  const auto run = testing_support::RunCastle(args + " --data-dir data", folder);
+  const auto run = testing_support::RunCastle(args + " --skip-tutorial --data-dir data", folder);
   CastleRun r;
   r.exitCode = run.exitCode;
   r.out = run.out;

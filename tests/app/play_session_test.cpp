@@ -15,6 +15,7 @@
 #include "app/play_session.h"
 #include "core/flow/mode_changer.h"
 #include "core/saves/saves_manager.h"
+#include "progression/tutorial/tutorial_controller.h"
 #include "short_day_assets.h"
 #include "temp_dir.h"
 
@@ -24,9 +25,11 @@ using app::DataFolder;
 using core::WorldModes;
 using testing_support::TempDir;
 
-/// Quiet options: the log captured and the message log kept in the test's folder.
-app::SessionOptions Options(const TempDir& dir, const std::string& assets = "") {
+/// Quiet options: the log captured and the message log kept in the test's folder;
+/// a returning player's data folder (the tutorial done) unless newGame.
+app::SessionOptions Options(const TempDir& dir, const std::string& assets = "", bool newGame = false) {
   app::SessionOptions o;
+  if (!newGame) o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
   o.world = testing_support::TestOptions(dir, assets.empty());
   if (!assets.empty()) o.world.assetsDir = assets;
   o.clock = app::DeviceClock::Reproducible;
@@ -70,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P(PlaySession, FreshFolders,
                                            FolderCase{DataFolder::FreshMemory,
                                                       std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : TempFolder()}));
 
-TEST(PlaySession, StartsAsAPlayerIntoPeaceOfANewGameInTheWholeTown) {
+TEST(PlaySession, StartsAsAPlayerIntoTheTutorialOfANewGameInTheWholeTown) {
   TempDir dir;
-  app::PlaySession session(Options(dir));
+  app::PlaySession session(Options(dir, "", true));
   std::string error;
   ASSERT_TRUE(session.Start(error)) << error;
   engine::World& world = session.World();
@@ -80,7 +83,10 @@ TEST(PlaySession, StartsAsAPlayerIntoPeaceOfANewGameInTheWholeTown) {
   std::sort(scenes.begin(), scenes.end());
   EXPECT_EQ(scenes, (std::vector<std::string>{"GameScene1", "LogicScene", "LogicScene_BeanStock"}));
   EXPECT_EQ(world.Find("LoadingScreen"), nullptr);
-  EXPECT_EQ(core::ModeChanger::CurrentMode(world), WorldModes::PIECE);
+  EXPECT_EQ(core::ModeChanger::CurrentMode(world), WorldModes::PREPARE) << "the tutorial skips the first peace";
+  const auto* tutorial = progression::TutorialController::I(world);
+  ASSERT_NE(tutorial, nullptr);
+  EXPECT_TRUE(tutorial->TutorialActive());
   EXPECT_TRUE(world.GetLog().LinesAt(engine::LogLevel::Error).empty());
 }
 

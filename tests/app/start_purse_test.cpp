@@ -11,7 +11,7 @@
 
 #include "app/play_session.h"
 #include "core/config/game_data.h"
-#include "core/partners.h"
+#include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
 #include "temp_dir.h"
 
@@ -19,18 +19,9 @@ namespace {
 
 using testing_support::TempDir;
 
-/// The tutorial switched on, its steps doing nothing.
-struct RunningTutorial final : core::ITutorialController {
-  bool TutorialActive() const override { return true; }
-  void CaptainFromTutorToRegularAI() override {}
-  void TutorialStep2() override {}
-  void TutorialStep11() override {}
-  void TutorialStep13() override {}
-  void TutorialStep14() override {}
-};
-
 enum class Saved { None, Game, GameWithTutorialPart1Done };
-enum class Tutorial { Off, Running };
+/// The town's tutorial: done long ago (a returning player's parts stored), or still to run.
+enum class Tutorial { Done, Running };
 /// When the player state is first asked for: before the town loads, or when the game first asks.
 enum class Made { BeforeTheTown, WhenTheGameAsks };
 
@@ -51,7 +42,6 @@ TEST_P(StartPurse, IsTheGameDatasForANewGameOrDuringTheTutorialElseTheSavedOne) 
   for (Made made : {Made::BeforeTheTown, Made::WhenTheGameAsks}) {
     SCOPED_TRACE(made == Made::BeforeTheTown ? "player state made before the town" : "player state made when the game asks");
     TempDir dir;
-    RunningTutorial tutorial;
     app::SessionOptions o;
     o.world = testing_support::TestOptions(dir, true);
     o.clock = app::DeviceClock::Reproducible;
@@ -66,7 +56,7 @@ TEST_P(StartPurse, IsTheGameDatasForANewGameOrDuringTheTutorialElseTheSavedOne) 
         std::ofstream(dataDir + "/prefs.json") << R"({"int":{"TutorialPart1Complete0":1},"float":{},"string":{}})";
     };
     o.onWorld = [&](engine::World& w) {
-      if (c.tutorial == Tutorial::Running) w.SetInstance<core::ITutorialController>(&tutorial);
+      if (c.tutorial == Tutorial::Done) core::SavesManager::StoreTutorialCompleted(w.Prefs());
       if (made == Made::BeforeTheTown) core::PlayerStateController::I(w);
     };
     app::PlaySession session(o);
@@ -90,15 +80,14 @@ TEST_P(StartPurse, IsTheGameDatasForANewGameOrDuringTheTutorialElseTheSavedOne) 
     }
     world.RunSeconds(1);
     EXPECT_EQ(bank.Coins(), c.initialPurse ? defaults.InitialCoins : kSavedCoins) << "and keeps it once play runs";
-    world.ClearInstance<core::ITutorialController>(&tutorial);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlaySession, StartPurse,
-    ::testing::Values(PurseCase{"NewGame", Saved::None, Tutorial::Off, true},
+    ::testing::Values(PurseCase{"NewGame", Saved::None, Tutorial::Done, true},
                       PurseCase{"NewGameInTheTutorial", Saved::None, Tutorial::Running, true},
-                      PurseCase{"SavedGame", Saved::Game, Tutorial::Off, false},
+                      PurseCase{"SavedGame", Saved::Game, Tutorial::Done, false},
                       PurseCase{"SavedGameBeforeTheTutorialsFirstPartIsDone", Saved::Game, Tutorial::Running, true},
                       PurseCase{"SavedGameAfterTheTutorialsFirstPart", Saved::GameWithTutorialPart1Done, Tutorial::Running,
                                 false}),

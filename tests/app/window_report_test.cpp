@@ -106,7 +106,7 @@ TEST(ScreensDump, SaysWhichWindowsAreOpenBesideEveryScreensValues) {
 TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   TempDir dir;
   const std::string file = dir / "screens.json";
-  const auto run = testing_support::RunCastle("--seconds 1 --dump-screens " + file + " --data-dir " + dir / "data");
+  const auto run = testing_support::RunCastle("--skip-tutorial --seconds 1 --dump-screens " + file + " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   std::ifstream in(file);
   std::stringstream text;
@@ -135,7 +135,7 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
 TEST(ScreensDump, ADayEndsWithTheHudShowingTheGamesValues) {
   TempDir dir;
   const std::string file = dir / "screens.json";
-  const auto run = testing_support::RunCastle("--days 1 --seed 1 --dump-screens " + file + " --data-dir " + dir / "data");
+  const auto run = testing_support::RunCastle("--skip-tutorial --days 1 --seed 1 --dump-screens " + file + " --data-dir " + dir / "data");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_TRUE(run.Has("peace\nplayed ")) << "the day ended in the next peace\n" << run.out;
   std::ifstream in(file), save(dir / "data/State.json"), prefsFile(dir / "data/prefs.json");
