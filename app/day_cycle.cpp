@@ -58,6 +58,9 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   run_.cap = double(limits.days) * 2 * (dayLength + limits.warLimit) + 60;
   run_.day = world_.Prefs().GetInt("CurrentDay", 1);
   spawner_ = world_.FindObjectOfType<war::NewWaveSpawner>();
+  // A start into preparation (the tutorial's, a saved one) called its wave before the run listened.
+  if (spawner_ && spawner_->LastCalled() && core::ModeChanger::CurrentMode(world_) == core::WorldModes::PREPARE)
+    run_.waveToTell = WaveCalled{*spawner_->LastCalled(), 0};
   const auto listening = Listen();
   const auto windowsAdded = WatchWindows();
   // What the hero does as the run begins is not news.

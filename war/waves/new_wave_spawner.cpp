@@ -111,6 +111,7 @@ void NewWaveSpawner::MainCallWave() {
   std::snprintf(line, sizeof line, "wave %d: %d goblins, %d orcs, %d ladders, %d catapults, %d rams, %d siege towers, %d ballistas",
                 wave.number, c.goblins, c.orcs, c.ladders, c.catapults, c.rams, c.siegeTowers, c.ballistas);
   w.GetLog().Info(line);
+  lastCalled_ = wave;
   waveCalled.Invoke(wave);
   SpawnOrcsWave(c.goblins, c.orcs, c.ladders, c.catapults, c.rams, c.siegeTowers, c.ballistas);
 }

@@ -7,6 +7,7 @@
 // or in through the broken gate. It keeps the living foot units; when the
 // last one falls the wave ends.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,8 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   // --- Readers ---
   const WaveFormation& Formation() const { return formation_; }
   const WaveCounts& Counts() const { return counts_; }
+  /// The wave called last, if any (a start into preparation calls it before a reporter listens).
+  const std::optional<Wave>& LastCalled() const { return lastCalled_; }
   const WaveTemplates& Templates() const { return types_; }
   const UnitList& AllEnemiesAlive() const { return allEnemiesAlive; }
   const std::vector<UnitList>& FirstBlock() const { return enemiesArmyFirstBlock; }
@@ -228,6 +231,7 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   int _waveNumber = 0;
   WaveTemplates types_;
   WaveCounts counts_;
+  std::optional<Wave> lastCalled_;
   WaveFormation formation_;
   int _WaveLaddersNum = 0, _WaveCatapultsNum = 0, _WaveGateRamsNum = 0, _WaveSiegeTowersNum = 0, _WaveBallistasNum = 0;
   int _WaveFirstBlockNum = 0, _WaveSecondBlockNum = 0, _goblinsNumInWave = 0, _orcsNumInWave = 0;
