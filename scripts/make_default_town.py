@@ -870,7 +870,7 @@ def hero_shrines():
 # --- The tutorial: its highlighted places, their zones, the barracks plus --
 # The sword, the three gold places, the barracks, the wall, the blue restore
 # areas, in the order of the tutorial's texts.
-TUTORIAL_PLACES = [(3, 0, 34), (-6, 0, 26), (16, 0, 24), (-10, 0, 12), (28, 0, 16), (6, 0, 7), (-26, 0, 20)]
+TUTORIAL_PLACES = [(2, 0, 33), (-5, 0, 24), (5, 0, 18), (-4, 0, 11), (22, 0, 13), (4, 0, 6), (-18, 0, 18)]
 # The zone on a place, by the place's index; each is live only while its place
 # shows. The sword's zone stands for equipping it until items can be picked up.
 TUTORIAL_ZONES = {0: 3, 1: 4, 2: 5, 3: 6, 5: 8, 6: 10}
@@ -882,7 +882,7 @@ def tutorial():
     for k, (name, at) in enumerate(zip(names, TUTORIAL_PLACES)):
         components = []
         if k in TUTORIAL_ZONES:
-            components = [box((3, 2, 3), (0, 1, 0), trigger=True), {"type": "TutorialHelper", "number": TUTORIAL_ZONES[k]}]
+            components = [box((4, 2, 4), (0, 1, 0), trigger=True), {"type": "TutorialHelper", "number": TUTORIAL_ZONES[k]}]
         points.append(dict(obj(name, at, layer="Ignore Raycast", components=components), active=False))
     plus = obj("BarracksPlus", (30, 6, 23))
     controller = {"type": "TutorialController", "TutorialActive": True,

@@ -72,7 +72,9 @@ void TutorialController::Enter(int step) {
 }
 
 void TutorialController::Start(int step) {
-  if (StepRunning()) {
+  // A routine that hands on to the next step at its end is not stopped from
+  // within itself: it simply ends after the call.
+  if (StepRunning() && !handingOn_) {
     StopRoutine(routine_);
     news.Invoke(TutorialNews{step_, TutorialNews::What::CutShort, {}});
   }
@@ -243,7 +245,9 @@ engine::Routine TutorialController::Step8() {
   co_await engine::Wait(2);
   Hud("IsTutorialArrowMode", false);
   Done(8);
+  handingOn_ = true;
   TutorialStep9();
+  handingOn_ = false;
 }
 
 engine::Routine TutorialController::Step9() {

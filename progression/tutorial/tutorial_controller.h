@@ -122,6 +122,7 @@ class TutorialController final : public engine::Component,
 
   bool _barrackTutorialCompleted = true;
   int step_ = 0;
+  bool handingOn_ = false;  ///< Step 8's routine starts step 9 as its last action.
   engine::RoutineHandle routine_;
 };
 
