@@ -1,0 +1,73 @@
+#pragma once
+// A view file: what a front end draws for one screen context, as data
+// (assets/views/<ContextClass>.json). Each widget binds by name to a value,
+// a list or a command of the context; the headless build loads the same
+// files, and ViewProblems tells every name that its context lacks.
+//
+//   {"context": "MainUIContext",
+//    "window": {"open": "IsOpened", "over": "OpenAnimOver", "seconds": 0.3},
+//    "widgets": [
+//      {"kind": "number", "value": "Coins", "label": "Coins", "x": 0.02, "y": 0.02, "w": 0.12, "h": 0.05},
+//      {"kind": "button", "command": "OpenModesInfoCommand", "label": "Mode", "visible": "IsModeProgress", ...},
+//      {"kind": "list", "list": "Tips", "item": [{"kind": "text", "value": "Text", ...}], ...}]}
+//
+// Kinds: "text" (a string value, or the label alone), "number" (an int or
+// float value), "bar" (a float value 0..1), "button" (a command), "toggle"
+// (a bool value; with a command, the command is called on a click),
+// "list" (a list, its "item" widgets bound to each item's context, laid out
+// in the item's own box stacked downward), "picture" (a placeholder box
+// showing its string value, the picture's name). Layout is in fractions of
+// the screen (x, y from the top left; w, h), or of the list item's box.
+// "visible" names a bool value that shows the widget only while true.
+// "label" is shown as it stands; "labelTerm" is a localisation term.
+// The optional "window" block names the bool that opens and closes the
+// window, the command called when its open or close animation ends, and the
+// animation's length.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/reflect.h"
+
+namespace engine {
+
+class BindingContext;
+
+struct ViewWidget {
+  std::string kind;
+  std::string value;    ///< A bound value's name ("text", "number", "bar", "toggle", "picture").
+  std::string list;     ///< A bound list's name ("list").
+  std::string command;  ///< A command's name ("button", "toggle").
+  std::string visible;  ///< A bool value's name; empty: always shown.
+  std::string label, labelTerm;
+  float x = 0, y = 0, w = 0.1f, h = 0.05f;
+  std::vector<ViewWidget> item;  ///< "list": the widgets of one item.
+};
+
+struct ViewWindow {
+  std::string open;  ///< The bool that opens (true) and closes (false) it.
+  std::string over;  ///< The command called at the end of each animation.
+  float seconds = 0.3f;
+};
+
+struct ViewFile {
+  std::string context;  ///< The context's class name.
+  std::optional<ViewWindow> window;
+  std::vector<ViewWidget> widgets;
+  std::string path;  ///< Where it was read from.
+};
+
+/// Reads one view file; throws engine::LoadError (file, JSON pointer, reason)
+/// on a malformed one: an unknown kind, a widget without its binding, a
+/// layout outside 0..1.
+ViewFile LoadViewFile(const std::string& path);
+/// Every view file of a folder (assets/views), sorted by name.
+std::vector<ViewFile> LoadViewFolder(const std::string& folder);
+/// The names of the view that the context lacks, or that have the wrong
+/// type ("Coins: no value of MainUIContext", "IsOpened: a bool is needed,
+/// it is int"); list items are checked against the list's first item, or
+/// not at all when the list is empty. Empty when every binding resolves.
+std::vector<std::string> ViewProblems(const ViewFile& view, const BindingContext& context);
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Draws the world in 3D with OpenGL 3.3 core, from the engine's state: every
+// collider and render object as a lit primitive in the colour of its
+// material or kind, units with a team colour and a health bar, through the
+// scene's rendering main camera, with the scene's fog. Needs a current GL
+// context; holds its GPU objects until destroyed.
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace window {
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /// Clears and draws the world into the current framebuffer of that size.
+  void Draw(engine::World& world, int width, int height);
+
+ private:
+  struct Gpu;
+  std::unique_ptr<Gpu> gpu_;
+};
+
+/// The current framebuffer as a PNG (rows flipped to top first); false with the reason.
+bool SaveFramebufferPng(engine::World& world, int width, int height, const std::string& path, std::string& error);
+
+}  // namespace window
