@@ -49,6 +49,7 @@ const char* HeroDoing(engine::World& world) {
 
 PlayResult DayCycle::Run(const PlayLimits& limits) {
   run_ = State{};
+  stopAsked_ = false;
   run_.limits = limits;
   run_.start = world_.Clock().time;
   run_.startFrame = world_.Clock().frame;
@@ -86,6 +87,10 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
     }
     if (LimitReached()) break;
     beforeStep.Invoke();
+    if (stopAsked_) {
+      run_.result.stop = Stop::Asked;
+      break;
+    }
     world_.Step();
   }
   run_.result.playSeconds = Played();

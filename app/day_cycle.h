@@ -46,6 +46,7 @@ enum class Stop {
   WarTooLong,   ///< A war went on past the war limit.
   DaysTooLong,  ///< The days had twice their share of time and had not ended.
   Signal,       ///< A stop signal came (stop_signals.h); the frame under way was finished.
+  Asked,        ///< RequestStop (the player closed the window); the frame under way was finished.
 };
 
 struct PlayResult {
@@ -149,6 +150,8 @@ class DayCycle {
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
+  /// Ends the run before its next frame (a listener of beforeStep may ask).
+  void RequestStop() { stopAsked_ = true; }
 
  private:
   /// One war from its start: who fell on either side.
@@ -203,6 +206,7 @@ class DayCycle {
   void TellWindow(const std::string& window, bool shown);
 
   engine::World& world_;
+  bool stopAsked_ = false;
   war::NewWaveSpawner* spawner_ = nullptr;
   State run_;
   std::map<std::string, WindowWatch> windows_;  ///< By class name, during a run.

@@ -87,6 +87,7 @@ std::string StopReason(const PlayResult& play) {
     case Stop::WarTooLong: return "the war went on for more than " + Clock(play.limit);
     case Stop::DaysTooLong: return "the days did not end within " + Clock(play.limit);
     case Stop::Signal: return SignalName(play.signal) + ", once the frame was done";
+    case Stop::Asked: return "the window was closed";
   }
   return "";
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -29,6 +30,9 @@
 #include "app/run_report.h"
 #include "app/screens_report.h"
 #include "app/stop_signals.h"
+#if CASTLE_HAS_WINDOW
+#include "window/game_window.h"
+#endif
 #include "core/saves/saves_manager.h"
 #include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
@@ -38,11 +42,12 @@ namespace {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 struct CastleOptions {
-  std::string scene, dataDir, assetsDir, inputScript, dumpScreens, snapshotPath;
+  std::string scene, dataDir, assetsDir, inputScript, dumpScreens, snapshotPath, screenshotPath;
   double seconds = 0, warLimit = 900, snapshotAt = -1;
   std::uint64_t frames = 0, seed = 1;
   int days = 1;
   bool verbose = false, hash = false, reportSaves = false, reportMemory = false, skipTutorial = false;
+  bool headless = false, lengthGiven = false;
 };
 
 /// Bounds of the numeric options: far past any run, short of every overflow.
@@ -111,6 +116,10 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
   app.add_option("--input", o.inputScript, "JSON-lines file of timed inputs to play");
   app.add_option("--dump-screens", o.dumpScreens,
                  "Write every screen context's values and which windows are open as JSON to this file at the end");
+  app.add_flag("--headless", o.headless, "Play without a window even where a display is available");
+  app.add_option("--screenshot", o.screenshotPath,
+                 "Play the given length in a window that is not shown, then write a PNG of it to this file")
+      ->excludes("--headless");
   app.add_flag("--skip-tutorial", o.skipTutorial,
                "Store the tutorial as completed before play, as a returning player's data folder has it");
   app.add_flag("--report-memory", o.reportMemory, "Print the resident memory as every day's preparation begins (replays too)");
@@ -219,6 +228,44 @@ app::PlayLimits LimitsFor(const CastleOptions& o) {
   return app::PlayLimits{.days = o.days, .seconds = o.seconds, .frames = o.frames, .warLimit = o.warLimit};
 }
 
+#if CASTLE_HAS_WINDOW
+/// The window a game is played in: real time, a frame drawn for each one
+/// played. For a screenshot the window is not shown, the game plays as fast
+/// as headless and only the last frame is drawn.
+struct Shown {
+  Shown(engine::World& world, const CastleOptions& o)
+      : win(world, OptionsFor(o)), paced(o.screenshotPath.empty()) {}
+  static window::WindowOptions OptionsFor(const CastleOptions& o) {
+    window::WindowOptions w;
+    w.hidden = !o.screenshotPath.empty();
+    return w;
+  }
+  /// Before each frame of play: the player's input, the last frame drawn, the
+  /// pace of the clock on the wall; false once the window was closed.
+  bool Frame() {
+    if (!win.PollEvents()) return false;
+    if (!paced) return true;
+    win.Draw();
+    const auto due = start + std::chrono::microseconds(frames++ * 1'000'000 / 60);
+    const auto now = std::chrono::steady_clock::now();
+    if (due > now) std::this_thread::sleep_for(due - now);
+    else if (now - due > std::chrono::milliseconds(250)) start = now - std::chrono::microseconds(frames * 1'000'000 / 60);
+    return true;
+  }
+  bool Screenshot(const std::string& path, std::string& error) {
+    win.PollEvents();
+    win.Draw();
+    if (!win.Screenshot(path, error)) return false;
+    std::printf("screenshot %dx%d: %s\n", win.Width(), win.Height(), path.c_str());
+    return true;
+  }
+  window::GameWindow win;
+  bool paced;
+  std::int64_t frames = 0;
+  SteadyTime start = std::chrono::steady_clock::now();
+};
+#endif
+
 /// The game as a player starts it, then the day cycle with its lines.
 int PlayGame(const CastleOptions& o) {
   CastleRun run(o);
@@ -236,7 +283,27 @@ int PlayGame(const CastleOptions& o) {
     run.snapshot.Due();
     if (o.reportMemory) memory.Frame(run.world);
   });
-  const app::PlayResult play = days.Run(LimitsFor(o));
+  app::PlayLimits limits = LimitsFor(o);
+#if CASTLE_HAS_WINDOW
+  std::unique_ptr<Shown> shown;
+  if (!o.headless && (!o.screenshotPath.empty() || window::DisplayAvailable())) {
+    shown = std::make_unique<Shown>(run.world, o);
+    if (!shown->win.Open(error)) {
+      if (!o.screenshotPath.empty()) return Fail("no window for the screenshot: " + error);
+      std::fprintf(stderr, "castle: no window (%s); playing headless\n", error.c_str());
+      shown.reset();
+    }
+  }
+  // A window is played until it is closed, unless a length was given.
+  if (shown && o.screenshotPath.empty() && !o.lengthGiven) limits.days = kMaxDays;
+  auto drawn = days.beforeStep.Subscribe([&] {
+    if (shown && !shown->Frame()) days.RequestStop();
+  });
+#endif
+  const app::PlayResult play = days.Run(limits);
+#if CASTLE_HAS_WINDOW
+  if (shown && !o.screenshotPath.empty() && !shown->Screenshot(o.screenshotPath, error)) return Fail(error);
+#endif
   const auto wall = EndRun(run, o);
   if (!wall) return kDumpFailed;
   app::PrintPlayed(run.world, play);
@@ -287,10 +354,11 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"castle: a castle-defence and town-life game, run headless"};
+  CLI::App app{"castle: a castle-defence and town-life game, in a window where a display is available, else headless"};
   CastleOptions options;
   AddOptions(app, options);
   if (const auto code = Parse(app, argc, argv)) return *code;
+  options.lengthGiven = app.count("--days") + app.count("--seconds") + app.count("--frames") > 0;
   if (const auto problem = DataDirProblem(app, options.dataDir)) return Fail(*problem);
   app::CatchStopSignals();
   int code = 0;

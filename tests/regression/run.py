@@ -39,7 +39,9 @@ def play(castle, run_folder):
     with tempfile.TemporaryDirectory(prefix="castle-run-", dir=shm) as folder:
         shutil.copytree(run_folder, folder, dirs_exist_ok=True,
                         ignore=shutil.ignore_patterns("expected.txt"))
-        done = subprocess.run([str(castle), *args, "--data-dir", "data"], cwd=folder,
+        # Headless whatever display the tests run beside.
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        done = subprocess.run([str(castle), *args, "--data-dir", "data"], cwd=folder, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     text = WALL_FIGURES.sub("", done.stdout)
     for pattern in lines_of(run_folder / "mask"):

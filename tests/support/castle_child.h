@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class CastleChild {
       std::vector<char*> argv;
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
+      // Headless whatever display the tests run beside.
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
       execv(argv[0], argv.data());
       _exit(127);
     }

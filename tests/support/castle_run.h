@@ -19,7 +19,9 @@ struct CastleResult {
 /// `castle <args>`; `folder`, when given, is the working folder (where the message log goes).
 inline CastleResult RunCastle(const std::string& args, const std::string& folder = "") {
   const std::string cmd =
-      (folder.empty() ? "" : "cd '" + folder + "' && ") + std::string(CASTLE_BINARY) + " " + args + " 2>&1";
+      // Headless whatever display the tests run beside.
+      (folder.empty() ? "" : "cd '" + folder + "' && ") + "env -u DISPLAY -u WAYLAND_DISPLAY " +
+      std::string(CASTLE_BINARY) + " " + args + " 2>&1";
   CastleResult r;
   FILE* p = popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;
