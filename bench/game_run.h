@@ -56,15 +56,17 @@ inline double StatusMiB(const char* key) {
 }
 
 /// Play started on a fresh data folder (in memory or on disk) that holds a
-/// saved game at this wave, in peace, and one frame played; nothing, with
-/// the reason, when the game did not start.
+/// returning player's saved game at this wave (the tutorial done), in peace,
+/// and one frame played; nothing, with the reason, when the game did not start.
 inline std::unique_ptr<app::PlaySession> StartAtWave(int wave, bool inMemory, std::uint64_t seed, std::string& error) {
   app::SessionOptions options;
   options.world.seed = seed;
   options.data = inMemory ? app::DataFolder::FreshMemory : app::DataFolder::FreshDisk;
   options.warningsOnly = true;
   options.beforeWorld = [wave](const std::string& dataDir) {
-    std::ofstream(dataDir + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave << "},\"float\":{},\"string\":{}}";
+    std::ofstream(dataDir + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave
+                                           << ",\"TutorialPart1Complete0\":1,\"TutorialPart2Complete0\":1,"
+                                              "\"TutorialPart3Complete0\":1},\"float\":{},\"string\":{}}";
   };
   auto session = std::make_unique<app::PlaySession>(options);
   if (!session->Start(error)) return nullptr;
