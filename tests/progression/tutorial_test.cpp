@@ -29,6 +29,7 @@
 #include "hero/character_controller.h"
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/hud/main_ui_context.h"
+#include "screens/windows/modes_info_ui_context.h"
 #include "temp_dir.h"
 #include "war/waves/new_wave_spawner.h"
 
@@ -288,6 +289,8 @@ TEST_F(TutorialTown, TheHeroWalkedThroughThePlacesMeetsEveryStepInOrder) {
   auto* regular = captain->GetComponent<defence::NewCaptainAI>();
   ASSERT_NE(regular, nullptr);
   EXPECT_FALSE(regular->Enabled());
+  auto* modesInfo = screens::ModesInfoUIContext::I(*world);
+  ASSERT_NE(modesInfo, nullptr);
 
   struct Case {
     int step;
@@ -324,6 +327,12 @@ TEST_F(TutorialTown, TheHeroWalkedThroughThePlacesMeetsEveryStepInOrder) {
     if (c.start) c.start();
     ASSERT_EQ(tutorial->CurrentStep(), c.step);
     if (c.start) HeroAway();
+    if (c.step == 8) {
+      // The player follows the arrow and opens the mode information.
+      modesInfo->OpenWindowCommand();
+      Step();
+      ASSERT_TRUE(modesInfo->IsEnabled.Get());
+    }
     Run(c.dwell);
     ASSERT_EQ(core::MainGameController::Of(*world).GameMode.Get(), core::GameMode::Preparation) << "still preparing";
     const StepTrace& t = trace[c.step];
@@ -343,6 +352,10 @@ TEST_F(TutorialTown, TheHeroWalkedThroughThePlacesMeetsEveryStepInOrder) {
     }
     if (c.step == 7) {
       EXPECT_TRUE(tutorial->BarrackTutorialCompleted());
+    }
+    if (c.step == 9) {
+      EXPECT_FALSE(modesInfo->IsEnabled.Get()) << "the mode information closed for the restore areas";
+      EXPECT_TRUE(hud->IsEnabled.Get());
     }
   }
   EXPECT_EQ(Count(8, What::Done), 1) << "step 8 ran to its end and led into step 9";
@@ -441,6 +454,23 @@ TEST_F(TutorialTown, AUnitBoughtInTheBarracksStepLeadsToTheWallAndOnlyThen) {
   Run(4);
   EXPECT_EQ(Count(7, What::Started), 1) << "a second unit does not start the wall step again";
   EXPECT_EQ(Count(7, What::Done), 1);
+}
+
+TEST_F(TutorialTown, TheWallReachedBeforeTheBarracksStepEndsCutsItBeforeTheCaptainLeaves) {
+  StartGame();
+  NewGameAtTheSword();
+  AdvanceTo(6);
+  Run(1.2);
+  BuyArcher();
+  ASSERT_EQ(tutorial->CurrentStep(), 7);
+  Run(1.5);  // its text shows; the captain goes at 3 s
+  HeroTo(5);
+  HeroAway();
+  EXPECT_EQ(tutorial->CurrentStep(), 8);
+  EXPECT_EQ(Count(7, What::CutShort), 1);
+  Run(3);
+  EXPECT_EQ(CaptainTarget(), "Point5") << "the captain stays at the barracks";
+  EXPECT_TRUE(trace[7].captain.empty());
 }
 
 // --- The step routine ---
@@ -583,6 +613,34 @@ TEST_F(TutorialTown, AZoneGoesSilentOnceItsPartIsSavedOrTheTutorialIsSwitchedOff
     EXPECT_EQ(tutorial->CurrentStep(), 3);
     EXPECT_EQ(Count(4, What::Started), 0);
   }
+}
+
+TEST_F(TutorialTown, AReplayOfTheLostFirstWarPlaysTheIntroAndTheSwordStepAgain) {
+  StartGame();
+  NewGameAtTheSword();
+  AdvanceTo(4);
+  auto& cycle = core::MainGameController::Of(*world);
+  cycle.SetWar();
+  ASSERT_TRUE(RunUntil([&] { return tutorial->CurrentStep() == 11; }, 2));
+  Run(5);
+  spawner->RestartFromPrepareMode();  // the defeat window's replay
+  ASSERT_TRUE(RunUntil([&] { return cycle.GameMode.Get() == core::GameMode::Preparation; }, 30));
+  EXPECT_FALSE(core::SavesManager::I(*world)->IsTutorialCompleted());
+  ASSERT_TRUE(RunUntil([&] { return Count(2, What::Started) == 2; }, 30)) << "the intro again, then the sword step";
+  Run(1.1);
+  EXPECT_TRUE(Place(0)->ActiveSelf());
+  EXPECT_EQ(hud->TutorialNotificationText.Get(), "Quick, grab a sword!");
+  ASSERT_EQ(waves.size(), 2u);
+  EXPECT_EQ(waves[1].number, 0) << "the tutorial's wave again";
+  // The walk begins again from the sword.
+  HeroTo(0);
+  EXPECT_EQ(tutorial->CurrentStep(), 3);
+  auto* captain = defence::CaptainTutorialAI::I(*world);
+  ASSERT_NE(captain, nullptr);
+  EXPECT_TRUE(captain->Enabled()) << "the captain brought back walks the tutorial again";
+  EXPECT_FALSE(captain->GetComponent<defence::NewCaptainAI>()->Enabled());
+  Run(3.5);
+  EXPECT_EQ(CaptainTarget(), "Point2");
 }
 
 // --- A finished or switched-off tutorial ---
