@@ -509,7 +509,7 @@ TEST_F(TutorialTown, OneStepRoutineRunsAndANewStepCutsTheOldOne) {
   EXPECT_TRUE(Place(1)->ActiveSelf() == false && Place(2)->ActiveSelf());
 }
 
-// --- Part 1 done, and a later start ---
+// --- The tutorial's first part done, and a later start ---
 
 TEST_F(TutorialTown, AfterTheFirstWarARestartResumesAtTheArmyStepByTheSavedMode) {
   struct Case {
