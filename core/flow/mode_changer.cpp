@@ -233,7 +233,10 @@ void ModeChanger::SwitchToPeace() {
     screens::SetBool(w, kHud, "IsQuestsButton", true);
     screens::SetBool(w, kHud, "IsArmyManagmentButton", true);
   }
-  if (part1) {
+  // A start into preparation or war passes through peace first (SkipPeaceMode
+  // marks it): that is no first peace, and its tutorial step would run on
+  // into the preparation, showing the army button there.
+  if (part1 && !SkipPeaceMode) {
     auto* tutorial = w.Instance<ITutorialController>();
     if (!part2) {
       if (tutorial) tutorial->TutorialStep13();

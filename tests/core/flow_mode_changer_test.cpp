@@ -262,6 +262,29 @@ TEST_F(ModeSwitchTest, SkipPeaceModeLeavesTheTownsfolkAlone) {
   EXPECT_FALSE(Changer().SkipPeaceMode) << "preparation clears it";
 }
 
+TEST_F(ModeSwitchTest, ThePeaceThatAStartIntoPreparationPassesThroughStartsNoTutorialStep) {
+  tutorial->active = true;
+  struct Case {
+    int p2;
+    const char* step;
+  } cases[] = {{0, "Tutorial.TutorialStep13"}, {1, "Tutorial.TutorialStep14"}};
+  for (const auto& c : cases) {
+    world.Prefs().SetInt("TutorialPart1Complete0", 1);
+    world.Prefs().SetInt("TutorialPart2Complete0", c.p2);
+    world.Prefs().SetInt("TutorialPart3Complete0", 0);
+    Changer().SkipPeaceMode = true;  // as the start of play sets it before a start in preparation
+    Changer().SetMode(0);
+    Changer().SetMode(1);
+    auto calls = Take();
+    EXPECT_THAT(calls, testing::Not(testing::Contains(c.step))) << c.p2;
+    Changer().SetMode(2);
+    Changer().SetMode(0);
+    calls = Take();
+    EXPECT_THAT(calls, testing::Contains(c.step)) << c.p2 << ": the peace after the war is the real one";
+    Changer().SetMode(1);
+  }
+}
+
 TEST_F(ModeSwitchTest, ObjectListsFollowTheMode) {
   struct Expect {
     int mode;
