@@ -22,7 +22,11 @@
 // "label" is shown as it stands; "labelTerm" is a localisation term.
 // The optional "window" block names the bool that opens and closes the
 // window, the command called when its open or close animation ends, and the
-// animation's length.
+// animation's length. "over" is left out where the scene already ends the
+// animation (an AnimationBinding on the same bool calls the command, and a
+// second call would end the next animation early); a screen shown at once
+// names "IsEnabled" with "seconds": 0. Unknown keys are errors, so that a
+// misspelt one cannot drop a binding unnoticed.
 
 #include <optional>
 #include <string>
@@ -59,8 +63,8 @@ struct ViewFile {
 };
 
 /// Reads one view file; throws engine::LoadError (file, JSON pointer, reason)
-/// on a malformed one: an unknown kind, a widget without its binding, a
-/// layout outside 0..1.
+/// on a malformed one: an unknown kind or key, a widget without its binding
+/// or with one its kind does not take, a layout outside 0..1 or past an edge.
 ViewFile LoadViewFile(const std::string& path);
 /// Every view file of a folder (assets/views), sorted by name.
 std::vector<ViewFile> LoadViewFolder(const std::string& folder);
