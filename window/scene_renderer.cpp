@@ -449,6 +449,9 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   const auto* settings = world.FindSystem<engine::RenderSettings>();
   const Colour sky = settings && settings->fog ? settings->fogColour : kSky;
   glClearColor(sky.r, sky.g, sky.b, 1);
+  // An overlay drawn over the last frame may have left clipping or masks on; the clear must reach everything.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!g.Init()) return;
@@ -645,7 +648,6 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 
