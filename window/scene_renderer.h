@@ -24,9 +24,15 @@ class SceneRenderer {
   /// Clears and draws the world into the current framebuffer of that size.
   void Draw(engine::World& world, int width, int height);
 
+  /// Triggers (zones, sensing volumes) drawn faint over the scene; off by default.
+  /// Flying shots and pickups show either way.
+  void SetShowTriggers(bool on) { showTriggers_ = on; }
+  bool ShowTriggers() const { return showTriggers_; }
+
  private:
   struct Gpu;
   std::unique_ptr<Gpu> gpu_;
+  bool showTriggers_ = false;
 };
 
 /// The current framebuffer as a PNG (rows flipped to top first); false with the reason.

@@ -1,0 +1,226 @@
+// The scene renderer draws small worlds into a hidden window's GL context;
+// the pictures are read back through the saved PNG. Skipped where no display
+// can be opened (run under xvfb-run to see them).
+#include "window/scene_renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/presentation/camera.h"
+#include "war_fixtures.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+/// One hidden window and GL 3.3 core context for the whole suite.
+struct GlContext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::string problem;
+
+  GlContext() {
+    const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+      problem = "no display";
+      return;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      problem = SDL_GetError();
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow("scene test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window) context = SDL_GL_CreateContext(window);
+    if (!context) problem = SDL_GetError();
+  }
+  ~GlContext() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+GlContext& Gl() {
+  static GlContext gl;
+  return gl;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+class SceneRendererTest : public wartest::WarWorld {
+ protected:
+  void SetUp() override {
+    if (!Gl().context) GTEST_SKIP() << "no GL context: " << Gl().problem;
+    renderer = std::make_unique<window::SceneRenderer>();
+  }
+  void TearDown() override { renderer.reset(); }
+
+  engine::GameObject* Box(const std::string& name, const std::string& layer, engine::Vec3 at, engine::Vec3 size,
+                          bool trigger = false) {
+    engine::GameObject* o = world.CreateObject(name);
+    o->SetLayer(world.LayerByName(layer));
+    o->transform.SetPosition(at);
+    auto* c = o->AddComponent<engine::BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+    return o;
+  }
+  engine::Camera* CameraAt(const std::string& name, engine::Vec3 at, engine::Vec3 lookAt) {
+    engine::GameObject* o = world.CreateObject(name);
+    o->transform.SetPosition(at);
+    o->transform.LookAt(lookAt);
+    return o->AddComponent<engine::Camera>();
+  }
+  /// A lawn from the camera's feet to the horizon, and the screen's camera looking along +z.
+  void Lawn() {
+    Box("Lawn", "Ground", {0, -0.5f, 40}, {200, 1, 200});
+    CameraAt("Eye", {0, 2, -10}, {0, 1, 0});
+  }
+
+  /// Draws and reads the picture back from its PNG, rows top first.
+  std::vector<unsigned char> Picture() {
+    renderer->Draw(world, kW, kH);
+    const std::string path = dir / ("frame" + std::to_string(++shots) + ".png");
+    std::string error;
+    EXPECT_TRUE(window::SaveFramebufferPng(world, kW, kH, path, error)) << error;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> rgb;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+      ADD_FAILURE() << "unreadable " << path;
+      return rgb;
+    }
+    EXPECT_EQ(int(image.width), kW);
+    EXPECT_EQ(int(image.height), kH);
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    return rgb;
+  }
+  static Rgb At(const std::vector<unsigned char>& p, int x, int y) {
+    const auto* q = &p[(std::size_t(y) * kW + std::size_t(x)) * 3];
+    return {q[0], q[1], q[2]};
+  }
+  static bool Grass(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }
+  static bool Sky(Rgb c) { return c.b > c.r + 30 && c.b > c.g; }
+  static bool Reddish(Rgb c) { return c.r > c.g + 40 && c.r > c.b + 40; }
+  static int Count(const std::vector<unsigned char>& p, int x0, int x1, bool (*test)(Rgb)) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = x0; x < x1; ++x) n += test(At(p, x, y));
+    return n;
+  }
+
+  std::unique_ptr<window::SceneRenderer> renderer;
+  int shots = 0;
+};
+
+TEST_F(SceneRendererTest, SeesThroughTheScreenCameraUprightAndUnmirrored) {
+  Lawn();
+  // A house ahead and to the right (+x); what the camera sees must show it on the right.
+  Box("House", "Buildings", {4, 1.5f, 5}, {3, 3, 3});
+  // Cameras that are not the screen's look at the sky: a preview one and a disabled one, both drawn later.
+  engine::Camera* preview = CameraAt("Preview", {0, 2, -10}, {0, 50, -9});
+  preview->targetPicture = "Portrait";
+  engine::Camera* off = CameraAt("Off", {0, 2, -10}, {0, 50, -9});
+  off->SetEnabled(false);
+  engine::Camera* inactive = CameraAt("Inactive", {0, 2, -10}, {0, 50, -9});
+  inactive->gameObject().SetActive(false);
+  preview->depth = off->depth = inactive->depth = 5;
+  const auto p = Picture();
+  EXPECT_TRUE(Sky(At(p, 5, 2)));
+  EXPECT_TRUE(Grass(At(p, 5, kH - 3)));
+  EXPECT_GT(Count(p, kW / 2, kW, Reddish), 500);
+  EXPECT_EQ(Count(p, 0, kW / 2, Reddish), 0);
+}
+
+TEST_F(SceneRendererTest, TheHighestScreenCameraWins) {
+  Lawn();
+  CameraAt("Up", {0, 2, -10}, {0, 50, -9})->depth = 3;
+  const auto p = Picture();
+  EXPECT_TRUE(Sky(At(p, kW / 2, kH - 3)));
+}
+
+TEST_F(SceneRendererTest, WithoutACameraTheTownIsSeenFromAbove) {
+  Box("Lawn", "Ground", {0, -0.5f, 40}, {200, 1, 200});
+  const auto p = Picture();
+  EXPECT_TRUE(Grass(At(p, kW / 2, kH / 2)));
+}
+
+TEST_F(SceneRendererTest, TriggersShowOnlyWhenAskedButShotsAlways) {
+  Lawn();
+  // A zone filling the view's middle, on the ground.
+  Box("Zone", "Default", {-2, 1, 0}, {2, 2, 2}, true);
+  auto before = Picture();
+  const Rgb middle = At(before, kW / 2 - 35, kH / 2 + 10);
+  EXPECT_TRUE(Grass(middle));
+  renderer->SetShowTriggers(true);
+  auto shown = Picture();
+  const Rgb faint = At(shown, kW / 2 - 35, kH / 2 + 10);
+  EXPECT_GT(faint.r + faint.g + faint.b, middle.r + middle.g + middle.b + 15) << "a faint zone lightens the grass";
+  renderer->SetShowTriggers(false);
+
+  // A flying shot is a trigger with a body: it shows without the switch.
+  engine::GameObject* shot = Box("Shot", "Default", {2, 1, 0}, {2, 2, 2}, true);
+  shot->AddComponent<engine::RigidBody>()->useGravity = false;
+  const auto p = Picture();
+  EXPECT_TRUE(Grass(At(p, kW / 2 - 35, kH / 2 + 10))) << "the zone is hidden again";
+  const Rgb c = At(p, kW / 2 + 35, kH / 2 + 10);
+  EXPECT_TRUE(c.r > 150 && c.g > 120 && c.b < 100) << c.r << " " << c.g << " " << c.b;
+}
+
+TEST_F(SceneRendererTest, HealthBarsFillWithTheHealthLeft) {
+  Lawn();
+  battle::Defender* d = MakeDefender("Guard", {0, 0, -5});
+  Settle();
+  struct Case {
+    int damage;  ///< In all so far.
+    float fraction;
+  };
+  int done = 0;
+  for (Case c : {Case{0, 1.0f}, Case{50, 0.5f}, Case{75, 0.25f}}) {
+    d->GetDamage(c.damage - done);
+    done = c.damage;
+    ASSERT_NEAR(d->GetCurHP() / d->GetCurMaxHP(), c.fraction, 1e-3f);
+    const auto p = Picture();
+    // The widest row of the bar's green and of the whole bar.
+    int fill = 0, bar = 0;
+    for (int y = 0; y < kH; ++y) {
+      int green = 0, dark = 0;
+      for (int x = 0; x < kW; ++x) {
+        const Rgb q = At(p, x, y);
+        green += q.g > 180 && q.r < 110 && q.b < 120;
+        dark += q.r < 35 && q.g < 35 && q.b < 35;
+      }
+      if (green > fill) fill = green, bar = green + dark;
+    }
+    ASSERT_GT(bar, 0) << "no bar at " << c.fraction;
+    EXPECT_NEAR(float(fill) / float(bar), c.fraction / 1.06f, 0.08f) << "health " << c.fraction;
+  }
+  // A dead unit has no bar.
+  d->DyingProcess();
+  const auto p = Picture();
+  int green = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgb q = At(p, x, y);
+      green += q.g > 180 && q.r < 110 && q.b < 120;
+    }
+  EXPECT_EQ(green, 0);
+}
+
+}  // namespace
