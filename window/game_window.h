@@ -12,9 +12,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class World;
+struct ViewFile;
 }
 
 namespace window {
@@ -41,6 +43,9 @@ class GameWindow {
   bool PollEvents();
   /// Draws the scene, the screens and the debug overlay (F3), and shows the frame.
   void Draw();
+  /// Draws these views from now on instead of the folder's (views made in
+  /// memory, a front end's own).
+  void UseViews(std::vector<engine::ViewFile> views);
   /// The last drawn frame as a PNG; false with the reason.
   bool Screenshot(const std::string& path, std::string& error);
 
