@@ -195,7 +195,7 @@ void InputBridge::Handle(const SDL_Event& e, bool uiMouse, bool uiKeyboard, int 
       return;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (e.cbutton.which == padId_) GamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      if (pad_ && e.cbutton.which == padId_) GamepadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       return;
     default:
       return;

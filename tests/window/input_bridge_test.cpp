@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "engine/assets.h"
 #include "engine/binding/context.h"
@@ -265,6 +266,97 @@ TEST(WindowInteraction, EveryButtonItPressesIsTheRealHudsValueAndCommand) {
   EXPECT_NE(hud.FindValue("IsBuyButtonInteractable"), nullptr);
   EXPECT_NE(hud.FindValue("QuestId"), nullptr);
   EXPECT_TRUE(hud.HasCommand("OpenQuestCommand"));
+}
+
+}  // namespace
+
+namespace {
+
+/// A gamepad made by SDL itself (no device, no display needed).
+class Gamepad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "no gamepad subsystem: " << SDL_GetError();
+    index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    bridge = std::make_unique<window::InputBridge>(world);  // finds the pad that is there
+  }
+  void TearDown() override {
+    bridge.reset();
+    if (stick) SDL_JoystickClose(stick);
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  /// SDL's events for what the pad did, handed over, then the frame's sticks.
+  void Pump() {
+    SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) bridge->Handle(e, false, false, 1000, 600);
+    bridge->FrameDone();
+  }
+  engine::Input& In() { return world.System<engine::Input>(); }
+
+  testing_support::TempDir dir;
+  engine::World world{testing_support::TestOptions(dir, true)};  // the game's input map
+  int index = -1;
+  SDL_Joystick* stick = nullptr;
+  std::unique_ptr<window::InputBridge> bridge;
+};
+
+TEST_F(Gamepad, ButtonsAreTheMapsActionsAndSticksMoveAndTurn) {
+  const std::pair<SDL_GameControllerButton, const char*> buttons[] = {
+      {SDL_CONTROLLER_BUTTON_A, "Jump"}, {SDL_CONTROLLER_BUTTON_X, "Attack"},
+      {SDL_CONTROLLER_BUTTON_B, "Run"}, {SDL_CONTROLLER_BUTTON_Y, "Climb"}};
+  for (const auto& [button, action] : buttons) {
+    const int id = In().ActionId(action);
+    ASSERT_GE(id, 0) << action;
+    SDL_JoystickSetVirtualButton(stick, button, 1);
+    Pump();
+    world.Step();
+    EXPECT_TRUE(In().GetButtonDown(id)) << action;
+    SDL_JoystickSetVirtualButton(stick, button, 0);
+    Pump();
+    world.Step();
+    EXPECT_TRUE(In().GetButtonUp(id)) << action;
+  }
+
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+  Pump();
+  world.Step();
+  EXPECT_EQ(In().Joystick(), engine::Vec2(1, 0));
+  EXPECT_LT(In().DragDelta().x, 0);
+  // Back at rest, the stick lets the joystick go once, and then leaves it to others.
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+  Pump();
+  world.Step();
+  EXPECT_EQ(In().Joystick(), engine::Vec2(0));
+  EXPECT_EQ(In().DragDelta(), engine::Vec2(0));
+  In().SetJoystick({0, 0.5f});
+  Pump();
+  EXPECT_EQ(In().Joystick(), engine::Vec2(0, 0.5f));
+}
+
+TEST_F(Gamepad, APadPulledOutLetsGoOfWhatItHeld) {
+  const int jump = In().ActionId("Jump");
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Pump();
+  world.Step();
+  ASSERT_TRUE(In().GetButton(jump));
+  SDL_JoystickClose(stick);
+  stick = nullptr;
+  SDL_JoystickDetachVirtual(index);
+  index = -1;
+  Pump();
+  world.Step();
+  EXPECT_FALSE(In().GetButton(jump));
+  EXPECT_EQ(In().Joystick(), engine::Vec2(0));
 }
 
 }  // namespace
