@@ -49,6 +49,7 @@ class GameWindow {
   /// The last drawn frame as a PNG; false with the reason.
   bool Screenshot(const std::string& path, std::string& error);
 
+  /// The frame's size in pixels (the window's drawable size once open; the options' before).
   int Width() const;
   int Height() const;
 

@@ -7,6 +7,9 @@
 // animation binding that calls it (then the painter only follows that
 // animation, so that the command is never called twice).
 //
+// A list's box is the box of one item; the items stand one below the other
+// from it, each holding its item widgets at their fractions of that box.
+//
 // A window already open when the painter first sees it (and not played by
 // the scene) plays its opening then, so that its protocol still completes.
 //
