@@ -12,9 +12,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class World;
+struct ViewFile;
 }
 
 namespace window {
@@ -41,9 +43,13 @@ class GameWindow {
   bool PollEvents();
   /// Draws the scene, the screens and the debug overlay (F3), and shows the frame.
   void Draw();
+  /// Draws these views from now on instead of the folder's (views made in
+  /// memory, a front end's own).
+  void UseViews(std::vector<engine::ViewFile> views);
   /// The last drawn frame as a PNG; false with the reason.
   bool Screenshot(const std::string& path, std::string& error);
 
+  /// The frame's size in pixels (the window's drawable size once open; the options' before).
   int Width() const;
   int Height() const;
 

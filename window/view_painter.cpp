@@ -1,0 +1,386 @@
+#include "window/view_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+#include "engine/binding/context.h"
+#include "engine/binding/registry.h"
+#include "engine/binding/view_bindings.h"
+#include "engine/localisation/localisation.h"
+#include "engine/presentation/view_animation.h"
+#include "engine/world.h"
+
+namespace window {
+
+namespace {
+
+/// A window grows from this share of its size as it opens.
+constexpr float kOpeningScale = 0.85f;
+/// Frames between looks for the scene's binding of a window (objects come and go with scenes).
+constexpr std::uint64_t kBindingLookFrames = 60;
+/// Space around a window's widgets that its panel covers, in pixels.
+constexpr float kPanelMargin = 8;
+
+template <class T>
+const engine::Bound<T>* BoundOf(const engine::BindingContext& context, const std::string& name) {
+  return dynamic_cast<const engine::Bound<T>*>(context.FindValue(name));
+}
+
+bool HasMessage(const engine::BindingError& e, const char* part) { return std::string(e.what()).find(part) != std::string::npos; }
+
+}  // namespace
+
+PixelRect LayoutIn(const engine::ViewWidget& widget, const PixelRect& box) {
+  return {box.x + widget.x * box.w, box.y + widget.y * box.h, widget.w * box.w, widget.h * box.h};
+}
+
+void WindowAnimation::Reset(bool open) {
+  progress_ = open ? 1.0f : 0.0f;
+  direction_ = 0;
+}
+
+void WindowAnimation::OpenChanged(bool open) {
+  // As the headless binding plays it: opening starts over, closing turns back from where it stands.
+  if (open) progress_ = 0;
+  direction_ = open ? 1 : -1;
+}
+
+bool WindowAnimation::Advance(double seconds, float length) {
+  if (direction_ == 0) return false;
+  const float step = length > 0 ? float(seconds / length) : 1.0f;
+  progress_ = std::clamp(progress_ + float(direction_) * step, 0.0f, 1.0f);
+  if ((direction_ > 0 && progress_ < 1) || (direction_ < 0 && progress_ > 0)) return false;
+  direction_ = 0;
+  return true;
+}
+
+ViewPainter::ViewPainter(engine::World& world, std::vector<engine::ViewFile> views)
+    : world_(world), views_(std::move(views)) {}
+
+ViewPainter::~ViewPainter() = default;
+
+void ViewPainter::WarnOnce(const std::string& text) {
+  if (warned_.insert(text).second) world_.GetLog().Warning("window: " + text);
+}
+
+bool ViewPainter::Covers(float x, float y) const {
+  return std::any_of(covered_.begin(), covered_.end(), [&](const PixelRect& r) { return r.Contains(x, y); });
+}
+
+bool ViewPainter::Shown(const std::string& contextClass) const { return shown_.count(contextClass) != 0; }
+
+engine::ViewAnimation* ViewPainter::SceneAnimationFor(const std::string& contextClass, const std::string& over) const {
+  const std::string finished = contextClass + "." + over;
+  for (auto* binding : world_.FindObjectsOfType<engine::AnimationBinding>())
+    if (binding->IsActiveAndEnabled() && binding->onFinished == finished) {
+      if (auto* anim = binding->animation.Get()) return anim;
+      if (auto* anim = binding->gameObject().GetComponent<engine::ViewAnimation>()) return anim;
+    }
+  return nullptr;
+}
+
+void ViewPainter::Bind(std::size_t index, engine::BindingContext& context) {
+  boundSerial_[index] = context.Serial();
+  const engine::ViewFile& view = views_[index];
+  for (const auto& problem : engine::ViewProblems(view, context)) WarnOnce(view.path + ": " + problem);
+  if (!view.window) return;
+  WindowState& ws = windows_[index];
+  ws.serial = context.Serial();
+  ws.openSub.Reset();
+  ws.lastTime = world_.Clock().unscaledTime;
+  ws.lookedForBindingAt = world_.Clock().frame;
+  ws.sceneAnimation = SceneAnimationFor(view.context, view.window->over);
+  auto* open = dynamic_cast<engine::Bound<bool>*>(context.FindValue(view.window->open));
+  if (!open) {
+    WarnOnce(view.path + ": " + view.window->open + " is no bool of " + view.context);
+    return;
+  }
+  ws.animation.Reset(false);
+  // Without the scene's binding nobody has ended this opening yet: it plays from its start.
+  if (open->Get() && !ws.sceneAnimation.Get()) ws.animation.OpenChanged(true);
+  WindowState* state = &ws;
+  ws.openSub = open->Subscribe([state](const bool& on) { state->animation.OpenChanged(on); });
+}
+
+float ViewPainter::WindowStep(std::size_t index, engine::BindingContext& context) {
+  const engine::ViewFile& view = views_[index];
+  WindowState& ws = windows_[index];
+  const auto* open = BoundOf<bool>(context, view.window->open);
+  if (!open) return 1;
+
+  const double now = world_.Clock().unscaledTime;
+  const double elapsed = std::max(0.0, now - ws.lastTime);
+  ws.lastTime = now;
+  if (world_.Clock().frame - ws.lookedForBindingAt >= kBindingLookFrames) {
+    ws.lookedForBindingAt = world_.Clock().frame;
+    ws.sceneAnimation = SceneAnimationFor(view.context, view.window->over);
+  }
+
+  if (engine::ViewAnimation* anim = ws.sceneAnimation.Get()) {
+    // The scene plays this window and calls its command: show its animation, call nothing.
+    ws.animation.Reset(open->Get());
+    if (anim->IsPlaying()) return std::max(anim->Value(), 0.001f);
+    return open->Get() ? 1.0f : 0.0f;
+  }
+
+  if (ws.animation.Advance(elapsed, view.window->seconds)) {
+    const std::string over = view.window->over;
+    if (!over.empty())
+      pending_.push_back({context.ClassName(), context.Serial(), {}, [over](engine::BindingContext& c) { c.Invoke(over); }});
+  }
+  if (ws.animation.Playing()) return std::max(ws.animation.Progress(), 0.001f);
+  return open->Get() ? 1.0f : 0.0f;
+}
+
+std::string ViewPainter::Caption(const engine::ViewWidget& widget) const {
+  if (!widget.labelTerm.empty()) {
+    if (auto* texts = world_.FindSystem<engine::Localisation>()) return texts->Translate(widget.labelTerm);
+    return widget.labelTerm;
+  }
+  return widget.label;
+}
+
+void ViewPainter::Paint(int width, int height) {
+  covered_.clear();
+  shown_.clear();
+  pending_.clear();
+  auto& registry = world_.System<engine::BindingRegistry>();
+  const PixelRect screen{0, 0, float(width), float(height)};
+
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    const engine::ViewFile& view = views_[i];
+    engine::BindingContext* context = registry.Find(view.context);
+    if (!context) continue;
+    if (boundSerial_.count(i) == 0 || boundSerial_[i] != context->Serial()) Bind(i, *context);
+
+    float shownPart = 1;
+    if (view.window) shownPart = WindowStep(i, *context);  // also while hidden, so that an animation ends
+    if (const auto* enabled = BoundOf<bool>(*context, "IsEnabled"); enabled && !enabled->Get()) continue;
+    if (shownPart <= 0) continue;
+    shown_.insert(view.context);
+
+    // An opening window grows about the screen's centre as it fades in.
+    const float scale = view.window ? kOpeningScale + (1 - kOpeningScale) * shownPart : 1.0f;
+    PixelRect box = screen;
+    box.w *= scale;
+    box.h *= scale;
+    box.x = (screen.w - box.w) * 0.5f;
+    box.y = (screen.h - box.h) * 0.5f;
+
+    // Windows stand on a panel that keeps clicks between their widgets from the game.
+    if (BoundOf<bool>(*context, "IsOpened") && !view.widgets.empty()) {
+      PixelRect r = LayoutIn(view.widgets.front(), box);
+      float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+      for (const auto& w : view.widgets) {
+        r = LayoutIn(w, box);
+        // A list reaches down as far as its items go.
+        if (w.kind == "list")
+          if (const auto* list = context->FindList(w.list)) r.h *= float(std::max<std::size_t>(1, list->Size()));
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+      }
+      const PixelRect panel{x0 - kPanelMargin, y0 - kPanelMargin, x1 - x0 + 2 * kPanelMargin, y1 - y0 + 2 * kPanelMargin};
+      covered_.push_back(panel);
+      auto* draw = ImGui::GetBackgroundDrawList();
+      draw->AddRectFilled({panel.x, panel.y}, {panel.x + panel.w, panel.y + panel.h},
+                          ImGui::GetColorU32(ImVec4(0.08f, 0.09f, 0.12f, 0.88f * shownPart)), 6);
+      draw->AddRect({panel.x, panel.y}, {panel.x + panel.w, panel.y + panel.h},
+                    ImGui::GetColorU32(ImVec4(0.75f, 0.65f, 0.4f, shownPart)), 6, 0, 2);
+    }
+
+    PaintTarget target{context, {}, -1};
+    target_ = &target;
+    scale_ = scale;
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(shownPart, 0.0f, 1.0f));
+    PaintWidgets(view.widgets, *context, box, "##v" + std::to_string(i), shownPart);
+    ImGui::PopStyleVar();
+    target_ = nullptr;
+  }
+  std::vector<PendingCall> calls = std::move(pending_);
+  pending_.clear();
+
+  // The calls run once nothing walks the contexts any more: a command may change lists or end a context.
+  for (auto& call : calls) {
+    engine::BindingContext* screenContext = registry.Find(call.screen);
+    if (!screenContext || screenContext->Serial() != call.serial) continue;
+    try {
+      engine::BindingContext* target = screenContext;
+      if (!call.itemPath.empty()) {
+        std::string last;
+        target = &screenContext->Walk(call.itemPath + ".x", last);
+      }
+      call.call(*target);
+    } catch (const engine::BindingError& e) {
+      WarnOnce(e.what());
+    }
+  }
+}
+
+void ViewPainter::PaintWidgets(const std::vector<engine::ViewWidget>& widgets, engine::BindingContext& context,
+                               const PixelRect& box, const std::string& id, float alpha) {
+  for (std::size_t k = 0; k < widgets.size(); ++k) {
+    const engine::ViewWidget& widget = widgets[k];
+    if (!widget.visible.empty()) {
+      const auto* visible = BoundOf<bool>(context, widget.visible);
+      if (!visible) WarnOnce(context.ClassName() + "." + widget.visible + ": no bool to show " + widget.kind + " by");
+      else if (!visible->Get()) continue;
+    }
+    PaintWidget(widget, context, LayoutIn(widget, box), id + "/" + std::to_string(k), alpha);
+  }
+}
+
+void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled) {
+  if (!context.HasCommand(command)) {
+    WarnOnce(context.ClassName() + "." + command + ": no command");
+    return;
+  }
+  const PaintTarget& t = *target_;
+  const int index = std::max(0, t.itemIndex);
+  const bool flag = toggled ? *toggled : true;
+  pending_.push_back({t.screen->ClassName(), t.screen->Serial(), t.itemPath,
+                           [command, index, flag](engine::BindingContext& c) {
+                             // The view hands an argument to the commands that take one: the
+                             // toggle's new state, or the item's place in its list.
+                             try {
+                               c.Invoke(command);
+                             } catch (const engine::BindingError& e) {
+                               if (HasMessage(e, "takes a bool argument")) c.Invoke(command, flag);
+                               else if (HasMessage(e, "takes an int argument")) c.Invoke(command, index);
+                               else throw;
+                             }
+                           }});
+}
+
+namespace {
+
+/// A borderless, backgroundless ImGui window at a widget's box; false when nothing is to be drawn.
+bool BeginBox(const std::string& id, const PixelRect& r, bool takesInput, bool framed, float fontScale) {
+  ImGui::SetNextWindowPos({r.x, r.y});
+  ImGui::SetNextWindowSize({std::max(r.w, 1.0f), std::max(r.h, 1.0f)});
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                           ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollWithMouse;
+  if (!framed) flags |= ImGuiWindowFlags_NoBackground;
+  if (!takesInput) flags |= ImGuiWindowFlags_NoInputs;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {2, 2});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1, 1});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, framed ? 1.0f : 0.0f);
+  const bool open = ImGui::Begin(id.c_str(), nullptr, flags);
+  ImGui::PopStyleVar(3);
+  ImGui::SetWindowFontScale(fontScale);
+  return open;
+}
+
+std::string NumberText(const engine::Json& j) {
+  if (j.is_number_integer()) return std::to_string(j.get<long long>());
+  if (j.is_number()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", j.get<double>());
+    return buf;
+  }
+  return j.dump();
+}
+
+std::string Joined(const std::string& caption, const std::string& value) {
+  if (caption.empty()) return value;
+  if (value.empty()) return caption;
+  return caption + " " + value;
+}
+
+}  // namespace
+
+void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingContext& context, const PixelRect& rect,
+                              const std::string& id, float alpha) {
+  const std::string caption = Caption(widget);
+  const engine::BoundValueBase* value = widget.value.empty() ? nullptr : context.FindValue(widget.value);
+  if (!widget.value.empty() && !value) WarnOnce(context.ClassName() + "." + widget.value + ": no value");
+
+  if (widget.kind == "list") {
+    const engine::BoundListBase* list = context.FindList(widget.list);
+    if (!list) {
+      WarnOnce(context.ClassName() + "." + widget.list + ": no list");
+      return;
+    }
+    // Each item has the list's box, the next one below the last.
+    const float bottom = ImGui::GetIO().DisplaySize.y;
+    for (std::size_t n = 0; n < list->Size(); ++n) {
+      const PixelRect itemBox{rect.x, rect.y + float(n) * rect.h, rect.w, rect.h};
+      if (itemBox.y >= bottom) break;
+      PaintTarget* outer = target_;
+      PaintTarget inner{outer->screen,
+                        (outer->itemPath.empty() ? "" : outer->itemPath + ".") + widget.list + "[" + std::to_string(n) + "]",
+                        int(n)};
+      target_ = &inner;
+      PaintWidgets(widget.item, list->ItemAt(n), itemBox, id + "/i" + std::to_string(n), alpha);
+      target_ = outer;
+    }
+    return;
+  }
+
+  if (widget.kind == "text") {
+    std::string text = caption;
+    if (value) {
+      const engine::Json j = value->ToJson();
+      text = Joined(caption, j.is_string() ? j.get<std::string>() : j.dump());
+    }
+    if (BeginBox(id, rect, false, false, scale_)) ImGui::TextWrapped("%s", text.c_str());
+    ImGui::End();
+  } else if (widget.kind == "number") {
+    const std::string text = Joined(caption, value ? NumberText(value->ToJson()) : std::string("?"));
+    if (BeginBox(id, rect, false, false, scale_)) ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
+  } else if (widget.kind == "bar") {
+    float fraction = 0;
+    if (value) {
+      const engine::Json j = value->ToJson();
+      if (j.is_number()) fraction = std::clamp(j.get<float>(), 0.0f, 1.0f);
+    }
+    if (BeginBox(id, rect, false, false, scale_))
+      ImGui::ProgressBar(fraction, ImGui::GetContentRegionAvail(), caption.empty() ? nullptr : caption.c_str());
+    ImGui::End();
+  } else if (widget.kind == "button") {
+    if (BeginBox(id, rect, true, false, scale_)) {
+      const std::string text = (caption.empty() ? widget.command : caption) + "##b";
+      if (ImGui::Button(text.c_str(), ImGui::GetContentRegionAvail())) InvokeCommand(context, widget.command, nullptr);
+    }
+    ImGui::End();
+  } else if (widget.kind == "toggle") {
+    const auto* flag = BoundOf<bool>(context, widget.value);
+    bool on = flag && flag->Get();
+    if (BeginBox(id, rect, true, false, scale_)) {
+      const std::string text = caption + "##t";
+      if (ImGui::Checkbox(text.c_str(), &on)) {
+        if (!widget.command.empty()) {
+          InvokeCommand(context, widget.command, &on);
+        } else if (flag) {
+          // A toggle without a command writes its value, as a two-way binding does.
+          const PaintTarget& t = *target_;
+          const std::string name = widget.value;
+          pending_.push_back({t.screen->ClassName(), t.screen->Serial(), t.itemPath,
+                                   [name, on](engine::BindingContext& c) { c.Value(name).SetJson(on); }});
+        }
+      }
+    }
+    ImGui::End();
+  } else if (widget.kind == "picture") {
+    std::string name = caption;
+    if (value) {
+      const engine::Json j = value->ToJson();
+      name = j.is_string() ? j.get<std::string>() : j.dump();
+    }
+    if (BeginBox(id, rect, false, true, scale_)) {
+      const ImVec2 size = ImGui::CalcTextSize(name.c_str());
+      ImGui::SetCursorPos({std::max(2.0f, (rect.w - size.x) * 0.5f), std::max(2.0f, (rect.h - size.y) * 0.5f)});
+      ImGui::TextDisabled("%s", name.c_str());
+    }
+    ImGui::End();
+  } else {
+    WarnOnce("a widget of kind \"" + widget.kind + "\" cannot be drawn");
+  }
+}
+
+}  // namespace window
