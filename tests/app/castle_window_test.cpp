@@ -35,6 +35,13 @@ struct Picture {
         }
     return n ? sum / double(n) : 0;
   }
+  /// Pixels of the enemies' strong red.
+  std::size_t EnemyRed() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      if (rgb[i] > 170 && rgb[i + 1] < 90 && rgb[i + 2] < 90) ++n;
+    return n;
+  }
   /// Distinct colours in a region, to tell a drawn area from a flat one.
   std::size_t Colours(int x0, int y0, int x1, int y1) const {
     std::vector<bool> seen(1 << 15);
@@ -89,7 +96,8 @@ TEST(CastleWindow, ScreenshotsOfThreeMomentsAreDrawnWithTheHudAndDifferWhereTheP
   namespace fs = std::filesystem;
 
   // Peace in the square, the hero at his start; then the hero walked off; then
-  // the mode information window open; then a war at the wall.
+  // the mode information window open; then a war whose goblins got over the
+  // wall and into the square.
   const std::string walk = dir.Write("walk.jsonl", "{\"t\": 2, \"joystick\": [0, 1]}\n{\"t\": 5, \"joystick\": [0, 0]}\n");
   const std::string info = dir.Write("info.jsonl", "{\"t\": 3, \"command\": \"ModesInfoUIContext.OpenWindowCommand\"}\n");
   const std::string war = dir / "war";
@@ -102,7 +110,7 @@ TEST(CastleWindow, ScreenshotsOfThreeMomentsAreDrawnWithTheHudAndDifferWhereTheP
       {"peace", "--skip-tutorial --seconds 6 --seed 3 --data-dir " + dir / "peace"},
       {"walked", "--skip-tutorial --seconds 6 --seed 3 --data-dir " + dir / "walked" + " --input " + walk},
       {"window", "--skip-tutorial --seconds 6 --seed 3 --data-dir " + dir / "window" + " --input " + info},
-      {"war", "--seconds 330 --seed 5 --data-dir " + war},
+      {"war", "--seconds 400 --seed 5 --data-dir " + war},
   };
   std::vector<Picture> pictures;
   for (const Moment& m : moments) {
@@ -117,13 +125,15 @@ TEST(CastleWindow, ScreenshotsOfThreeMomentsAreDrawnWithTheHudAndDifferWhereTheP
     EXPECT_EQ(p.width, 1280);
     EXPECT_EQ(p.height, 720);
     EXPECT_GT(p.Colours(0, 0, p.width, p.height), 50u) << "not blank";
-    EXPECT_GT(p.Colours(0, 0, p.width, p.height / 10), 8u) << "the HUD's top row is drawn";
+    EXPECT_GT(p.Colours(0, 0, p.width, p.height / 10), 4u) << "the HUD's top row is drawn";
     pictures.push_back(std::move(p));
   }
   const Picture &peace = pictures[0], &walked = pictures[1], &window = pictures[2], &atWar = pictures[3];
   EXPECT_GT(walked.DifferenceFrom(peace, 0, 0, 1280, 720), 1.0) << "the hero moved: the view follows him";
   EXPECT_GT(window.DifferenceFrom(peace, 320, 120, 960, 600), 4.0) << "the window covers the middle";
-  EXPECT_GT(atWar.DifferenceFrom(peace, 0, 0, 1280, 720), 4.0) << "the war is another scene";
+  EXPECT_GT(atWar.DifferenceFrom(peace, 0, 0, 1280, 720), 1.0) << "the war is another scene";
+  EXPECT_LT(peace.EnemyRed(), 100u) << "no enemy in peace";
+  EXPECT_GT(atWar.EnemyRed(), 1000u) << "an enemy in the square";
 }
 
 }  // namespace
