@@ -64,6 +64,13 @@ void LevelManager::OnDestroyed() {
 }
 
 void LevelManager::OnFrame() {
+  // A HUD made after this manager's start (the town loaded behind the
+  // loading screen) is given the level too, not only at the first gain.
+  if (auto* hud = screens::MainUIContext::I(world()); hud && hud->Serial() != hudShown_) {
+    hudShown_ = hud->Serial();
+    hud->CurLevelNum = _curlevel;
+    hud->CurLevelProgressNum = Progress();
+  }
   if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("L")) LevelUp(0.1f);
 }
 
@@ -140,6 +147,7 @@ std::string LevelManager::GetCurrentTitle() const {
 void LevelManager::UpdateLevelUI() {
   SaveValues();
   if (auto* hud = screens::MainUIContext::I(world())) {
+    hudShown_ = hud->Serial();
     hud->CurLevelNum = _curlevel;
     hud->CurLevelProgressNum = Progress();
   }

@@ -10,6 +10,7 @@
 //
 // A scene component on the hero's root object.
 
+#include <cstdint>
 #include <string>
 
 #include "core/partners.h"
@@ -80,6 +81,7 @@ class LevelManager final : public engine::Component, public core::IExperienceRec
   float _curXP = 0;
   int _curlevel = 1;
   bool _isMaxLvl = false;
+  std::uint64_t hudShown_ = 0;  ///< The serial of the HUD last given the level.
   engine::RoutineHandle dim_;
 };
 

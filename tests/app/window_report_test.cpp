@@ -128,6 +128,8 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   EXPECT_EQ(windows.value("ModeChangeContext", ""), "opening") << text.str();
   EXPECT_FALSE(windows.contains("MainUIContext")) << "the HUD is no window";
   EXPECT_TRUE(run.Has("       00:01 window ModeChangeContext opened\n")) << run.out;
+  // The HUD made behind the loading screen shows the new game's level before any gain.
+  EXPECT_EQ(dump["MainUIContext"].value("CurLevelNum", -1), 1) << text.str();
 }
 
 // A whole day played by castle ends with the HUD shown and holding the
