@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/localisation/localisation.h"
 #include "confirmation_town.h"
 #include "core/flow/mode_changer.h"
 #include "core/partners.h"
@@ -81,7 +82,8 @@ TEST_F(Confirmation, ThePeacePageOffersTheSkipFromTheHerosThirdLevelOnly) {
     info->OpenWindowCommand();
     EXPECT_TRUE(info->IsPiece.Get());
     EXPECT_EQ(info->IsSkipButton.Get(), level >= 3) << "level " << level;
-    EXPECT_EQ(info->ModeDescriptionText.Get(), "Peace Mode Info");
+    EXPECT_EQ(info->ModeDescriptionText.Get(), W().System<engine::Localisation>().Translate("Peace Mode Info"));
+    EXPECT_NE(info->ModeDescriptionText.Get(), "Peace Mode Info") << "the page has its text";
     info->CloseWindowCommand();
     EXPECT_FALSE(info->IsEnabled.Get());
     EXPECT_TRUE(hud->IsEnabled.Get());
@@ -91,7 +93,7 @@ TEST_F(Confirmation, ThePeacePageOffersTheSkipFromTheHerosThirdLevelOnly) {
   info->OpenWindowCommand();
   EXPECT_TRUE(info->IsPrepare.Get());
   EXPECT_FALSE(info->IsSkipButton.Get()) << "only peace offers the skip";
-  EXPECT_EQ(info->ModeDescriptionText.Get(), "Prepare Mode Info");
+  EXPECT_EQ(info->ModeDescriptionText.Get(), W().System<engine::Localisation>().Translate("Prepare Mode Info"));
   W().ClearInstance<core::ILevelManager>(&fixed);
 }
 
