@@ -56,6 +56,25 @@ void ModeChangeContext::InitOtherScreens() {
   for (auto* labels : w.FindObjectsOfType<IInitValues>()) labels->InitValues();
 }
 
+namespace {
+/// What the banner shows of a mode: its name's term, its colours, its tips.
+struct ModeLook {
+  const char* term;
+  core::Colour core::ModeSettings::*colour;
+  core::Colour core::ModeSettings::*gradient;
+  std::vector<std::string> core::ModeSettings::*tips;
+};
+ModeLook LookOf(core::GameMode mode) {
+  using S = core::ModeSettings;
+  switch (mode) {
+    case core::GameMode::War: return {"War", &S::WarModeColor, &S::WarModeGradientColor, &S::WarTips};
+    case core::GameMode::Preparation: return {"Prepare", &S::PrepModeColor, &S::PrepModeGradientColor, &S::PrepTips};
+    case core::GameMode::Peace: break;
+  }
+  return {"Peace", &S::PeaceModeColor, &S::PeaceModeGradientColor, &S::PeaceTips};
+}
+}  // namespace
+
 void ModeChangeContext::OnModeChanged(core::GameMode mode) {
   auto& w = world();
   Mode = mode;
@@ -63,35 +82,26 @@ void ModeChangeContext::OnModeChanged(core::GameMode mode) {
   IsPrep = false;
   IsWar = false;
   const auto& settings = core::GameData::Data(w).ModeSettings;
-  auto* hud = MainUIContext::I(w);
+  const ModeLook look = LookOf(mode);
+  ModeText = Translate(w, look.term);
+  if (auto* hud = MainUIContext::I(w)) hud->SetMode(mode);
+  ModeColor = settings.*look.colour;
+  ModeGradientColor = settings.*look.gradient;
+  tipTerms_ = settings.*look.tips;
+  // What each mode starts, in its order.
   auto* audio = core::AudioManager::I(w);
   switch (mode) {
     case core::GameMode::War:
-      ModeText = Translate(w, "War");
-      if (hud) hud->SetMode(mode);
-      ModeColor = settings.WarModeColor;
-      ModeGradientColor = settings.WarModeGradientColor;
-      tipTerms_ = settings.WarTips;
       ScheduleAnnouncement();
       IsWar = true;
       if (audio) audio->StartWarMode();
       break;
     case core::GameMode::Preparation:
-      ModeText = Translate(w, "Prepare");
-      if (hud) hud->SetMode(mode);
-      ModeColor = settings.PrepModeColor;
-      ModeGradientColor = settings.PrepModeGradientColor;
-      tipTerms_ = settings.PrepTips;
       // The intro comes first; its end announces preparation.
       if (auto* starter = core::GameStarter::I(w)) starter->StartPrepareModeCamera();
       if (audio) audio->StartPrepareMode();
       break;
     case core::GameMode::Peace: {
-      ModeText = Translate(w, "Peace");
-      if (hud) hud->SetMode(mode);
-      ModeColor = settings.PeaceModeColor;
-      ModeGradientColor = settings.PeaceModeGradientColor;
-      tipTerms_ = settings.PeaceTips;
       ScheduleAnnouncement();
       IsPeace = true;
       const auto* saves = core::SavesManager::I(w);
