@@ -354,11 +354,18 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if CASTLE_HAS_WINDOW
   CLI::App app{"castle: a castle-defence and town-life game, in a window where a display is available, else headless"};
+#else
+  CLI::App app{"castle: a castle-defence and town-life game, run headless (this build has no window)"};
+#endif
   CastleOptions options;
   AddOptions(app, options);
   if (const auto code = Parse(app, argc, argv)) return *code;
   options.lengthGiven = app.count("--days") + app.count("--seconds") + app.count("--frames") > 0;
+#if !CASTLE_HAS_WINDOW
+  if (!options.screenshotPath.empty()) return Fail("this build has no window (SDL2, OpenGL or Dear ImGui were missing), so no screenshot");
+#endif
   if (const auto problem = DataDirProblem(app, options.dataDir)) return Fail(*problem);
   app::CatchStopSignals();
   int code = 0;

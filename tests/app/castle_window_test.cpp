@@ -71,7 +71,7 @@ bool ReadPng(const std::string& path, Picture& out) {
 std::string CannotTest() {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return "xvfb-run is not installed (scripts/setup installs it)";
   const auto help = testing_support::RunCastle("--help");
-  if (!help.Has("--screenshot")) return "castle was built without the window (SDL2, OpenGL or Dear ImGui missing)";
+  if (help.Has("this build has no window")) return "castle was built without the window (SDL2, OpenGL or Dear ImGui missing)";
   return "";
 }
 

@@ -591,7 +591,8 @@ TEST_F(TutorialTown, TheFirstWarWonSavesPart1AndANewDayAndARestartLeadToTheArmyS
   // The game closed in this peace and started again: peace, and the army step.
   StartGame();
   Play();
-  EXPECT_EQ(cycle.GameMode.Get(), core::GameMode::Peace) << "the saved mode";
+  // A new world: the last one's day cycle went with it.
+  EXPECT_EQ(core::MainGameController::Of(*world).GameMode.Get(), core::GameMode::Peace) << "the saved mode";
   EXPECT_EQ(tutorial->CurrentStep(), 13);
   EXPECT_EQ(Count(2, What::Started), 0);
 }
