@@ -1,15 +1,17 @@
 // Wearable items: the rarity bands, stats and sale values by type and number;
 // the generated templates; the best number found; an item coming into reach
 // and leaving it as the hero walks through its zone in the default town; the
-// vanishing of loose items and the shelf items that never vanish; a take
-// pressed twice in one frame acting once.
+// vanishing of loose items and the shelf items that never vanish; the
+// flight out of a chest; a take pressed twice in one frame acting once.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "army_fixtures.h"
+#include "engine/physics/collider.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/render.h"
 #include "hero/item_rules.h"
@@ -237,6 +239,35 @@ TEST_F(WearingItems, AnUntouchedLooseItemVanishesOnTheModesTimeAndAShelfItemNeve
     EXPECT_FALSE(shelfH->IsDestroying());
     world.DestroyImmediate(&shelfH->gameObject());
   }
+}
+
+TEST_F(WearingItems, AnItemThrownOutOfAChestRisesFallsAndLandsAboveTheGround) {
+  engine::GameObject* ground = world.CreateObject("Ground");
+  ground->SetLayer(8);
+  auto* box = ground->AddComponent<engine::BoxCollider>();
+  box->size = Vec3(40, 1, 40);
+  box->center = Vec3(0, -0.5f, 0);
+  engine::GameObject* point = world.CreateObject("ChestSpawn");
+  point->transform.SetPosition({0, 1, 0});  // facing +z
+  WearingItem* item = Make("Weapon3", {0, 1, 0});
+  ASSERT_NE(item, nullptr);
+  world.Step();
+  item->SpawnFromChest(point->transform);
+  ASSERT_TRUE(item->SpawningFromChest());
+  float top = 0;
+  ASSERT_TRUE(world.RunUntil([&] {
+    top = std::max(top, item->transform().Position().y);
+    return !item->SpawningFromChest();
+  }, 5)) << "it lands";
+  const Vec3 at = item->transform().Position();
+  EXPECT_GT(top, 1.2f) << "it rose first";
+  EXPECT_LE(at.y, item->_beanHeight + 0.05f) << "and stopped at its height above the ground";
+  EXPECT_GT(at.y, 0.0f);
+  // Thrown forward, at most 30 degrees aside, at 1.3..2.8 m/s.
+  EXPECT_GT(at.z, 0.0f);
+  EXPECT_LE(std::abs(at.x), at.z * std::tan(glm::radians(30.0f)) + 1e-3f);
+  world.RunSeconds(1);
+  EXPECT_NEAR(item->transform().Position().y, at.y, 1e-5f) << "it lies still";
 }
 
 // --- In the town ---
