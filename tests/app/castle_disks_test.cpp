@@ -134,8 +134,11 @@ TEST(CastleSignals, TermIntAndHupFinishTheFrameSaveAndEndByTheSignal) {
     Castle run({"--days", "3", "--skip-tutorial", "--data-dir", data}, dir.Path());
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.ReadUntil("day 1  00:00 peace", Clock::now() + std::chrono::seconds(60))) << run.Out();
-    // Into play, where the game time is saved every second.
-    usleep(500'000);
+    // Into play, where the game time is saved every second; a short wait, so
+    // that the signal comes within the first peace: half a second let a fast
+    // run reach the frame where a won war had saved the next day and the
+    // mode had not yet changed, and the next start then rightly went on in peace.
+    usleep(100'000);
     run.Signal(s);
     const int status = run.Wait();
     const std::string& out = run.Out();
