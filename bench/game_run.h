@@ -22,6 +22,7 @@
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
 #include "core/partners.h"
+#include "core/saves/saves_manager.h"
 #include "defence/army/army_messages.h"
 #include "engine/world.h"
 
@@ -64,10 +65,9 @@ inline std::unique_ptr<app::PlaySession> StartAtWave(int wave, bool inMemory, st
   options.data = inMemory ? app::DataFolder::FreshMemory : app::DataFolder::FreshDisk;
   options.warningsOnly = true;
   options.beforeWorld = [wave](const std::string& dataDir) {
-    std::ofstream(dataDir + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave
-                                           << ",\"TutorialPart1Complete0\":1,\"TutorialPart2Complete0\":1,"
-                                              "\"TutorialPart3Complete0\":1},\"float\":{},\"string\":{}}";
+    std::ofstream(dataDir + "/prefs.json") << "{\"int\":{\"CurrentWaveNumber0\":" << wave << "},\"float\":{},\"string\":{}}";
   };
+  options.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
   auto session = std::make_unique<app::PlaySession>(options);
   if (!session->Start(error)) return nullptr;
   session->World().Step();

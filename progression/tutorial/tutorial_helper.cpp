@@ -1,7 +1,6 @@
 #include "progression/tutorial/tutorial_helper.h"
 
 #include "core/partners.h"
-#include "core/saves/saves_manager.h"
 #include "core/zones/interact_tag.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
@@ -17,8 +16,7 @@ bool TutorialHelper::Live() const {
   if (number != 3 && number != 4 && number != 5 && number != 6 && number != 8 && number != 10) return false;
   const auto* tutorial = TutorialController::I(world());
   if (!tutorial || !tutorial->TutorialActive()) return false;
-  const auto* saves = core::SavesManager::I(world());
-  if (saves ? saves->IsTutorialCompleted() : core::IsTutorialCompleted(world())) return false;
+  if (core::IsTutorialCompleted(world())) return false;
   return tutorial->CurrentStep() == number - 1;
 }
 

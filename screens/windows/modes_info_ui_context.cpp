@@ -1,7 +1,6 @@
 #include "screens/windows/modes_info_ui_context.h"
 
 #include "core/partners.h"
-#include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
@@ -54,8 +53,7 @@ void ModesInfoUIContext::CloseWindowCommand() {
   IsEnabled = false;
   SetHudShown(true);
   if (!IsTutorialStep) return;
-  const auto* saves = core::SavesManager::I(world());
-  if (!(saves ? saves->IsTutorialCompleted() : core::IsTutorialCompleted(world()))) return;
+  if (!core::IsTutorialCompleted(world())) return;
   IsTutorialStep = false;
   if (auto* tutorial = world().Instance<core::ITutorialController>()) tutorial->TutorialStep15();
 }
