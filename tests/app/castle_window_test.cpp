@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -77,15 +76,8 @@ std::string CannotTest() {
 
 /// castle under its own virtual display, writing a screenshot; the run's output.
 testing_support::CastleResult Shot(const std::string& args, const std::string& picture) {
-  const std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(CASTLE_BINARY) + " " + args +
-                          " --screenshot " + picture + " 2>&1";
-  testing_support::CastleResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = p ? pclose(p) : -1;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing_support::RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(CASTLE_BINARY) + " " +
+                                     args + " --screenshot " + picture);
 }
 
 TEST(CastleWindow, ScreenshotsOfThreeMomentsAreDrawnWithTheHudAndDifferWhereThePlayDiffers) {

@@ -16,12 +16,9 @@ struct CastleResult {
   bool Has(const std::string& text) const { return out.find(text) != std::string::npos; }
 };
 
-/// `castle <args>`; `folder`, when given, is the working folder (where the message log goes).
-inline CastleResult RunCastle(const std::string& args, const std::string& folder = "") {
-  const std::string cmd =
-      // Headless whatever display the tests run beside.
-      (folder.empty() ? "" : "cd '" + folder + "' && ") + "env -u DISPLAY -u WAYLAND_DISPLAY " +
-      std::string(CASTLE_BINARY) + " " + args + " 2>&1";
+/// A shell command's output (standard output and errors together) and exit code.
+inline CastleResult RunCommand(const std::string& command) {
+  const std::string cmd = command + " 2>&1";
   CastleResult r;
   FILE* p = popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;
@@ -29,6 +26,13 @@ inline CastleResult RunCastle(const std::string& args, const std::string& folder
   const int status = p ? pclose(p) : -1;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+/// `castle <args>`; `folder`, when given, is the working folder (where the message log goes).
+inline CastleResult RunCastle(const std::string& args, const std::string& folder = "") {
+  // Headless whatever display the tests run beside.
+  return RunCommand((folder.empty() ? "" : "cd '" + folder + "' && ") + "env -u DISPLAY -u WAYLAND_DISPLAY " +
+                    std::string(CASTLE_BINARY) + " " + args);
 }
 
 }  // namespace testing_support
