@@ -11,6 +11,7 @@
 #include "defence/barracks/barracks_manager.h"
 #include "defence/soldier/soldier_base.h"
 #include "engine/binding/registry.h"
+#include "engine/localisation/localisation.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
 #include "progression/tutorial/tutorial_controller.h"
@@ -108,6 +109,14 @@ std::vector<engine::Subscription> DayCycle::Listen() {
   if (auto* levels = hero::LevelManager::I(world_))
     out.push_back(levels->LevelRaised.Subscribe([this](int level) {
       heroLevelled.Invoke(LevelReached{level, hero::LevelManager::TitleTerm(level), Played()});
+    }));
+  if (auto* gear = hero::CharArmorsAndOther::I(world_))
+    out.push_back(gear->gearChanged.Subscribe([this, gear](const hero::GearNews& n) {
+      if (n.what == hero::GearNews::What::Cleared) return;
+      auto& words = world_.System<engine::Localisation>();
+      const auto name = [&](int number) { return words.Translate(hero::ItemNameTerm(n.type, number)); };
+      gearChanged.Invoke(GearChange{n, name(n.number), n.what == hero::GearNews::What::Swapped ? name(n.value) : "",
+                                    gear->GetAttackValue(), gear->GetDefenceValue(), Played()});
     }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {

@@ -17,6 +17,7 @@
 #include "core/state/game_enums.h"
 #include "engine/observable.h"
 #include "engine/world.h"
+#include "hero/char_armors_and_other.h"
 #include "war/waves/wave_table.h"
 
 namespace defence {
@@ -126,6 +127,15 @@ struct TutorialChange {
   double at;
 };
 
+/// The hero's gear changed: what happened, and the attack and defence after it.
+struct GearChange {
+  hero::GearNews news;
+  std::string item;  ///< The translated name of the item it was about.
+  std::string other;  ///< Swapped: the one dropped.
+  int attack, defence;
+  double at;
+};
+
 class DayCycle {
  public:
   explicit DayCycle(engine::World& world) : world_(world) {}
@@ -147,6 +157,7 @@ class DayCycle {
   engine::Event<const HeroChange&> heroChanged;
   engine::Event<const LevelReached&> heroLevelled;
   engine::Event<const TutorialChange&> tutorialChanged;
+  engine::Event<const GearChange&> gearChanged;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.

@@ -69,6 +69,29 @@ std::string TutorialLine(const TutorialChange& c) {
   return "       " + Clock(c.at) + " tutorial: \"" + text + "\"";
 }
 
+std::string GearLine(const GearChange& c) {
+  using What = hero::GearNews::What;
+  const auto& n = c.news;
+  const std::string plus = n.sharpness > 0 ? " +" + std::to_string(n.sharpness) : "";
+  const std::string stat = n.type == hero::ItemTypes::WEAPON ? "attack " + std::to_string(c.attack)
+                                                             : "defence " + std::to_string(c.defence);
+  std::string what;
+  switch (n.what) {
+    case What::Collected: what = "puts " + c.item + plus + " into the armoury"; break;
+    case What::Worn: what = "wears " + c.item + plus + " (" + stat + ")"; break;
+    case What::Swapped: what = "wears " + c.item + plus + " and leaves " + c.other + " lying (" + stat + ")"; break;
+    case What::Sold: what = "sells " + c.item + plus + " for " + std::to_string(n.value) + " coins"; break;
+    case What::Sharpened: what = "has " + c.item + " sharpened to +" + std::to_string(n.sharpness) + " (" + stat + ")"; break;
+    case What::PlaceBought:
+      what = "buys an armoury place: " + std::to_string(n.value) + " of " +
+             std::to_string(hero::CharArmorsAndOther::kMaxPlaces) + " for " +
+             (n.type == hero::ItemTypes::WEAPON ? "weapons" : n.type == hero::ItemTypes::ARMOR ? "armour" : "helmets");
+      break;
+    case What::Cleared: break;
+  }
+  return "       " + Clock(c.at) + " hero " + what;
+}
+
 std::string SavedStart(engine::World& world) {
   auto* saves = core::SavesManager::I(world);
   if (!saves) return "no saves";
@@ -132,6 +155,7 @@ DayReport::DayReport(DayCycle& days) {
     PrintLine("       " + Clock(l.at) + " hero reaches level " + std::to_string(l.level) + " (" + l.title + ")");
   }));
   subscriptions_.push_back(days.tutorialChanged.Subscribe([](const TutorialChange& c) { PrintLine(TutorialLine(c)); }));
+  subscriptions_.push_back(days.gearChanged.Subscribe([](const GearChange& c) { PrintLine(GearLine(c)); }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

@@ -79,6 +79,36 @@ std::string HighestNumberKey(ItemTypes type) {
   return {};
 }
 
+namespace {
+const char* TemplateWord(ItemTypes type) {
+  switch (type) {
+    case ItemTypes::ARMOR: return "Armour";
+    case ItemTypes::HELMET: return "Helmet";
+    case ItemTypes::WEAPON: return "Weapon";
+    case ItemTypes::HORSE: break;
+  }
+  return "";
+}
+bool NamesAnItem(ItemTypes type, int number) {
+  return type != ItemTypes::HORSE && number != kNoItem && number <= LastItemNumber(type);
+}
+}  // namespace
+
+std::string ItemTemplateName(ItemTypes type, int number) {
+  if (!NamesAnItem(type, number)) return "";
+  return number < 0 ? std::string("Award") + TemplateWord(type) : TemplateWord(type) + std::to_string(number);
+}
+
+std::string ItemNameTerm(ItemTypes type, int number) {
+  if (!NamesAnItem(type, number)) return "";
+  if (number < 0) {
+    std::string word = TemplateWord(type);
+    word[0] = char(word[0] - 'A' + 'a');
+    return "Award " + word;
+  }
+  return TemplateWord(type) + (" " + std::to_string(number));
+}
+
 const char* StatTerm(ItemTypes type) { return type == ItemTypes::WEAPON ? "Hit:" : "Armor:"; }
 
 }  // namespace hero

@@ -56,6 +56,11 @@ engine::Colour CollectPlaceColour(bool emptyPlace);
 
 /// The preference key of the best number found of a type ("HighestArmourNumber" ...); empty for HORSE.
 std::string HighestNumberKey(ItemTypes type);
+/// The template of an item ("Armour7", "Helmet2", "Weapon41"; "AwardWeapon" for a special award); empty for
+/// HORSE, 0 or a number past the type's last item.
+std::string ItemTemplateName(ItemTypes type, int number);
+/// The localisation term of its name ("Armour 7", "Award weapon"); empty where the template is.
+std::string ItemNameTerm(ItemTypes type, int number);
 /// The label term before the stat: "Hit:" for a weapon, "Armor:" otherwise.
 const char* StatTerm(ItemTypes type);
 

@@ -407,7 +407,8 @@ def hero():
         {"type": "Defender", "_type": 0, "_kind": 4, "_maxHP": 100, "_minDamage": 10, "_maxDamage": 16},
         {"type": "CharAttackController", "_enemyCollidersLayer": 1 << ENEMIES_LAYER},
         controller, hero_capsule(), {"type": "PlayerMarker"},
-        {"type": "LevelManager", "_levelUpParticle": "Hero/Effects/LevelUp"}],
+        {"type": "LevelManager", "_levelUpParticle": "Hero/Effects/LevelUp"},
+        {"type": "CharArmorsAndOther"}],
         children=[body, interact, model, effects, on_stick, in_hand])
 
 
@@ -872,8 +873,8 @@ def hero_shrines():
 # areas, in the order of the tutorial's texts.
 TUTORIAL_PLACES = [(2, 0, 33), (-5, 0, 24), (5, 0, 18), (-4, 0, 11), (22, 0, 13), (4, 0, 6), (-18, 0, 18)]
 # The zone on a place, by the place's index; each is live only while its place
-# shows. The sword's zone stands for equipping it until items can be picked up.
-TUTORIAL_ZONES = {0: 3, 1: 4, 2: 5, 3: 6, 5: 8, 6: 10}
+# shows. The sword's place has none: wearing the sword that lies there is its step.
+TUTORIAL_ZONES = {1: 4, 2: 5, 3: 6, 5: 8, 6: 10}
 
 
 def tutorial():
@@ -883,7 +884,12 @@ def tutorial():
         components = []
         if k in TUTORIAL_ZONES:
             components = [box((4, 2, 4), (0, 1, 0), trigger=True), {"type": "TutorialHelper", "number": TUTORIAL_ZONES[k]}]
-        points.append(dict(obj(name, at, layer="Ignore Raycast", components=components), active=False))
+        children = None
+        if name == "Sword":
+            # It lies there only while the place shows, and waits for the hero.
+            children = [obj("TutorialSword", template="Weapon1", overrides={"WearingItem": {"_dontDisappear": True}})]
+        points.append(dict(obj(name, at, layer="Ignore Raycast", components=components, children=children),
+                           active=False))
     plus = obj("BarracksPlus", (30, 6, 23))
     controller = {"type": "TutorialController", "TutorialActive": True,
                   "HighlightedPoints": [f"Tutorial/{n}" for n in names], "_barracksPlus": "Tutorial/BarracksPlus"}

@@ -62,7 +62,10 @@ class TutorialController final : public engine::Component,
   void CaptainFromTutorToRegularAI() override;
 
   void TutorialStep2() override;
-  void TutorialStep3() override { Enter(3); }
+  /// Only while the sword is what the tutorial waits for: a weapon worn later changes nothing.
+  void TutorialStep3() override {
+    if (step_ == 2) Enter(3);
+  }
   void TutorialStep4() { Enter(4); }
   void TutorialStep5() { Enter(5); }
   void TutorialStep6() { Enter(6); }

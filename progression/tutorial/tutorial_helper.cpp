@@ -13,7 +13,7 @@ CASTLE_COMPONENT(TutorialHelper);
 void TutorialHelper::Fields(engine::FieldList<TutorialHelper>& f) { f("number", &TutorialHelper::number); }
 
 bool TutorialHelper::Live() const {
-  if (number != 3 && number != 4 && number != 5 && number != 6 && number != 8 && number != 10) return false;
+  if (number != 4 && number != 5 && number != 6 && number != 8 && number != 10) return false;
   const auto* tutorial = TutorialController::I(world());
   if (!tutorial || !tutorial->TutorialActive()) return false;
   if (core::IsTutorialCompleted(world())) return false;

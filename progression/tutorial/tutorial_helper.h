@@ -2,10 +2,8 @@
 // A tutorial zone: when the hero's interaction collider enters, it starts
 // its step (4, 5, 6, 8 or 10). It acts only while the tutorial runs, its
 // part is open and the step before its own is the tutorial's last, so a zone
-// entered out of order, again, or after the tutorial does nothing.
-//
-// Zone 3 is the sword that the tutorial sends the hero for: until the hero
-// can pick up and equip items, reaching it stands for equipping it.
+// entered out of order, again, or after the tutorial does nothing. Step 3
+// has no zone: wearing the sword the tutorial lays out starts it.
 
 #include "engine/component.h"
 #include "engine/reflect.h"

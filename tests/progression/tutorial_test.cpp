@@ -155,6 +155,13 @@ class TutorialTown : public ::testing::Test {
     hero->transform().SetPosition(Place(place)->transform.Position());
     for (int i = 0; i < 3; ++i) Step();
   }
+  /// Walks to the sword the tutorial lays out and wears it from the HUD.
+  void TakeTheSword() {
+    HeroTo(0);
+    ASSERT_TRUE(hud->IsEquipButton.Get()) << "the sword is in reach and nothing is worn";
+    hud->EquipItemCommand();
+    for (int i = 0; i < 3; ++i) Step();
+  }
   /// The hero taken far from every place.
   void HeroAway() {
     hero->transform().SetPosition(engine::Vec3(6, 0, 38));
@@ -301,7 +308,7 @@ TEST_F(TutorialTown, TheHeroWalkedThroughThePlacesMeetsEveryStepInOrder) {
     std::vector<std::pair<std::string, bool>> flags;
   };
   const std::vector<Case> cases = {
-      {3, [&] { HeroTo(0); }, 3.2, {{1, "You have to collect some gold! Follow me!"}}, {"Gold1"}, {"Sword"}, {"Point2"},
+      {3, [&] { TakeTheSword(); }, 3.2, {{1, "You have to collect some gold! Follow me!"}}, {"Gold1"}, {"Sword"}, {"Point2"},
        {{"IsRunButtonHighlight", true}}},
       {4, [&] { HeroTo(1); }, 1.2, {{1, "Nice! There's 2 more! "}}, {"Gold2"}, {"Gold1"}, {"Point3"}, {}},
       {5, [&] { HeroTo(2); }, 1.2, {{1, "Good! 1 more place! "}}, {"Gold3"}, {"Gold2"}, {"Point4"}, {}},
@@ -382,7 +389,7 @@ TEST_F(TutorialTown, TheHeroWalkedThroughThePlacesMeetsEveryStepInOrder) {
 TEST_F(TutorialTown, AZoneOutOfOrderOrEnteredAgainDoesNothing) {
   StartGame();
   NewGameAtTheSword();
-  HeroTo(0);
+  TakeTheSword();
   HeroAway();
   ASSERT_EQ(tutorial->CurrentStep(), 3);
   Run(1.2);
@@ -634,7 +641,7 @@ TEST_F(TutorialTown, AReplayOfTheLostFirstWarPlaysTheIntroAndTheSwordStepAgain) 
   ASSERT_EQ(waves.size(), 2u);
   EXPECT_EQ(waves[1].number, 0) << "the tutorial's wave again";
   // The walk begins again from the sword.
-  HeroTo(0);
+  TakeTheSword();
   EXPECT_EQ(tutorial->CurrentStep(), 3);
   auto* captain = defence::CaptainTutorialAI::I(*world);
   ASSERT_NE(captain, nullptr);
