@@ -16,7 +16,7 @@
 #include "battle/partners.h"
 #include "core/partners.h"
 #include "engine/component.h"
-#include "engine/event.h"
+#include "engine/observable.h"
 #include "engine/reflect.h"
 #include "hero/hero_attack.h"
 #include "hero/hero_looks.h"
