@@ -157,4 +157,30 @@ class IConfirmSeller {
   ~IConfirmSeller() = default;
 };
 
+/// The live preview of the worn items in the equipped-items window (the
+/// sharpening stone stands copies of them before its cameras). The world's
+/// single instance; absent: the window opens without it.
+class IItemsPreview {
+ public:
+  virtual void AllItemsPreview() = 0;
+  virtual void AllItemsPreviewOff() = 0;
+
+ protected:
+  ~IItemsPreview() = default;
+};
+
+/// The hero's equipment as the extra-places window asks it (CharArmorsAndOther).
+/// Handed to the window with the places it marks, or found by type; it must
+/// be a component (the window holds it by handle).
+class IArmouryPlaces {
+ public:
+  /// One bought place of that type (0 armour, 1 helmet, 2 weapon, 3 horse).
+  virtual void AddNewEmptySlot(int type) = 0;
+  /// Items lie in the hero's reach (the HUD's item buttons come back on close).
+  virtual bool HasItemsInReach() const = 0;
+
+ protected:
+  ~IArmouryPlaces() = default;
+};
+
 }  // namespace screens

@@ -928,8 +928,9 @@ def game_scene():
 
 
 def confirm_and_cut_scene_windows():
-    # The confirmation, the mode info and the quest cut scene; the cut scene's
-    # two clips (the fade lends its length to the scene's black moments).
+    # The confirmation, the mode info, the quest cut scene, the equipped items
+    # and the extra places; the cut scene's two clips (the fade lends its
+    # length to the scene's black moments).
     fade = obj("CutSceneFadeView", components=[
         {"type": "ViewAnimation", "duration": 0.5},
         {"type": "AnimationBinding", "value": "CutSceneContext.IsOpened", "mode": "OpenClose",
@@ -940,7 +941,8 @@ def confirm_and_cut_scene_windows():
         {"type": "AnimationBinding", "value": "CutSceneContext.ShowCutscene", "mode": "OpenClose",
          "onFinished": "CutSceneContext.OnCutSceneAnimOver"}])
     holders = [{"type": "ContextHolder", "contextClass": c}
-               for c in ("AreYouSureUIContext", "ModesInfoUIContext", "CutSceneContext")]
+               for c in ("AreYouSureUIContext", "ModesInfoUIContext", "CutSceneContext", "CurrentItemsUIContext",
+                         "BuyEmptySlotsUIContext")]
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 

@@ -116,10 +116,11 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   // A second into peace: the start screen closed as play began, no defeat,
   // no replay; the peace banner has just begun to open; the fade and the
   // intro's overlay wait for the preparation; nothing opens the confirmation,
-  // the mode info or the quest cut scene.
+  // the mode info, the quest cut scene, the equipped items or the extra places.
   const engine::Json& windows = dump["Windows"];
   for (const char* window : {"StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext", "SimpleCutSceneContext",
-                             "AreYouSureUIContext", "ModesInfoUIContext"}) {
+                             "AreYouSureUIContext", "ModesInfoUIContext", "CurrentItemsUIContext",
+                             "BuyEmptySlotsUIContext"}) {
     ASSERT_TRUE(windows.contains(window)) << window << "\n" << text.str();
     EXPECT_EQ(windows[window], "hidden") << window;
   }
