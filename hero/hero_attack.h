@@ -2,8 +2,7 @@
 // The one place the hero's attack value comes from.
 //
 // The worn weapon's stat makes his blows: the equipment registers itself as
-// the world's IHeroAttack. Until a piece of equipment answers, his blows are
-// made with the starting sword of the game data's arsenal.
+// the world's IHeroAttack. Without one (or bare-handed) his blows do nothing.
 
 namespace engine {
 class World;
@@ -20,8 +19,7 @@ class IHeroAttack {
   ~IHeroAttack() = default;
 };
 
-/// The hero's attack value: the registered IHeroAttack's, else the arsenal's
-/// first weapon's (the starting sword), else 0 with an empty arsenal.
+/// The hero's attack value: the registered IHeroAttack's, else 0.
 int HeroAttackValue(engine::World& world);
 
 }  // namespace hero

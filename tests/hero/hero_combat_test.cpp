@@ -19,6 +19,7 @@
 #include "defence/char_attack_controller.h"
 #include "engine/physics/physics.h"
 #include "engine/presentation/audio.h"
+#include "hero/char_armors_and_other.h"
 #include "hero/hero_attack.h"
 #include "hero_town.h"
 #include "war/foot_soldiers/new_orc_ai.h"
@@ -47,6 +48,10 @@ class HeroCombat : public herotest::HeroTown {
     auto* switcher = core::ModeChanger::I(world);
     ASSERT_NE(switcher, nullptr);
     switcher->SetMode(int(core::ModeChanger::Modes::WAR));
+    // He fights with the tutorial's sword, Weapon 1 (attack 5).
+    auto* gear = hero::CharArmorsAndOther::I(world);
+    ASSERT_NE(gear, nullptr);
+    gear->SetWeapon(1, 0);
     world.RunSeconds(0.2);
   }
   void TearDown() override { world.ClearInstance<hero::IHeroAttack>(&attack); }
@@ -184,7 +189,7 @@ TEST_F(HeroCombat, TheBlowLandsAtSixTenthsOfItsClipOnlyWithinReach) {
     if (c.hit) {
       EXPECT_GE(world.Clock().time, landsAt - kFrame - 1e-6);
       EXPECT_LE(world.Clock().time, landsAt + kFrame + 1e-6);
-      EXPECT_FLOAT_EQ(e->GetCurHP(), 30) << "the starting sword's 5, twice";
+      EXPECT_FLOAT_EQ(e->GetCurHP(), 30) << "Weapon 1's 5, twice";
     }
     ASSERT_TRUE(UntilOnGuard());
     world.Destroy(&e->gameObject());
@@ -214,10 +219,9 @@ TEST_F(HeroCombat, TheHitSoundPlaysWithinReachAndTheSwingSoundOtherwise) {
   }
 }
 
-// A blow deals twice the attack value, from the equipment when he wears one
-// and from the arsenal's starting sword until then.
+// A blow deals twice the attack value of the worn weapon; bare-handed he has none.
 TEST_F(HeroCombat, TheDamageIsTwiceTheAttackValue) {
-  EXPECT_EQ(hero::HeroAttackValue(world), 5) << "the starting sword";
+  EXPECT_EQ(hero::HeroAttackValue(world), 5) << "Weapon 1";
   battle::EnemyUnit* e = EnemyAt(Vec3(0.7f, 0, 0));
   Press();
   ASSERT_TRUE(UntilOnGuard());
@@ -227,6 +231,9 @@ TEST_F(HeroCombat, TheDamageIsTwiceTheAttackValue) {
   Press();
   ASSERT_TRUE(UntilOnGuard());
   EXPECT_FLOAT_EQ(e->GetCurHP(), 16);
+  world.ClearInstance<hero::IHeroAttack>(&attack);
+  hero::CharArmorsAndOther::I(world)->SetWeapon(0, 0);
+  EXPECT_EQ(hero::HeroAttackValue(world), 0) << "bare-handed";
 }
 
 // Experience comes only from a blow that hurts a living enemy: 30 for a
@@ -287,7 +294,7 @@ TEST_F(HeroCombat, OnlyABlowThatDealsDamageToALivingEnemyGrantsExperience) {
   }
 }
 
-// A real goblin of the waves at his side: four blows of the starting sword.
+// A real goblin of the waves at his side: four blows of Weapon 1.
 TEST_F(HeroCombat, TheHeroCutsDownAGoblinInReach) {
   auto* goblin = world.Instantiate("Goblin1", Position() + Vec3(0.6f, 0, 0))->GetComponent<war::NewOrcAI>();
   ASSERT_NE(goblin, nullptr);
