@@ -536,6 +536,20 @@ def war_end_templates(t):
         t[name] = obj(name, components=[{"type": "LootPickup", "_kind": kind}] + pickup)
 
 
+# The loot's items: the numbered templates of make_item_templates.py, best
+# last; the special awards are earned, never dropped, so they are not listed.
+LOOT_ITEMS = {"Armour": 33, "Helmet": 20, "Weapon": 41}
+
+
+def loot_registry():
+    # The pickup registry the enemy loot asks; the coin, gem and card lists
+    # hold the loot's own pickups until the economy brings its own.
+    items = {f"_all{kind}sNonBuyable": [f"{word}{n}" for n in range(1, LOOT_ITEMS[word] + 1)]
+             for kind, word in (("Armor", "Armour"), ("Helmet", "Helmet"), ("Weapon", "Weapon"))}
+    return dict({"type": "AllItemsNeeded", "_allCoinsBig": ["LootBigCoin"], "_allGems": ["LootGem"],
+                 "_allCardsNonBuyable": ["LootCard"]}, **items)
+
+
 def princess():
     # Stands in for the princess until her own AI comes: her record in front
     # of the keep, where the enemies that get in march to.
@@ -717,6 +731,7 @@ def world_flow():
          "_prepareModeStartCamera": "Cameras/PrepareStart"},
         {"type": "LocksByLevel"},
         {"type": "UniversalMethods", "_groundLayer": 1 << 8},
+        loot_registry(),
     ], children=[obj("ModeLabel", components=[{"type": "Text3D"}])])
 
 
