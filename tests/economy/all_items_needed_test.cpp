@@ -47,11 +47,13 @@ TEST_F(TownLoot, HigherGivesTheNextNumberAndOtherwiseALowerOneOrTheFirst) {
     bool higher;
     int lo, hi;  // the numbers it may give, both included
   } cases[] = {
-      {0, 1, true, 2, 2},      {1, 7, true, 8, 8},       {2, 40, true, 41, 41},  // the next number up
+      {2, 1, true, 2, 2},      {0, 1, true, 2, 2},       {1, 7, true, 8, 8},
+      {2, 40, true, 41, 41},                                                     // the next number up
       {0, 0, true, 1, 1},      {2, -3, true, 1, 1},                             // nothing found yet: the first
       {0, 33, true, 1, 32},    {1, 20, true, 1, 19},     {2, 41, true, 1, 40},  // the best already: a lower one
       {2, 5, false, 1, 4},     {0, 17, false, 1, 16},    {1, 2, false, 1, 1},   // a lower one
-      {1, 1, false, 1, 1},     {2, 0, false, 1, 1},      {0, -1, false, 1, 1},  // none lower: the first
+      {2, 1, false, 1, 1},     {1, 1, false, 1, 1},      {2, 0, false, 1, 1},
+      {0, -1, false, 1, 1},                                                      // none lower: the first
       {2, 99, false, 1, 41},   {0, 99, true, 1, 33},                            // past the last: any
   };
   for (const auto& c : cases) {
