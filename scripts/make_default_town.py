@@ -445,7 +445,7 @@ def ladders():
 GATE_HP = 150
 GROUND_LAYERS = (1 << 8) | (1 << 16) | (1 << 17)
 GATE_BREAKER_PLACES = [(x, 0, dz) for dz in (-1.2, -2.4) for x in (-1.8, -0.6, 0.6, 1.8)]
-LOOT_PICKUPS = {"LootBigCoin": 0, "LootGem": 1, "LootItem": 2, "LootCard": 3}
+LOOT_PICKUPS = {"LootBigCoin": 0, "LootGem": 1, "LootCard": 3}
 
 
 def sound(name, clip, length=1.0):
@@ -530,11 +530,26 @@ def war_end_templates(t):
             obj("Body", layer="Enemies", components=[
                 {"type": "CapsuleCollider", "radius": 0.6, "height": 2.6, "center": v(0, 1.3, 0)}]),
         ])
-    # What enemies drop. The hero's interaction volume picks up coins and
-    # gems through their trigger; items and cards wait for the equipment.
+    # What enemies drop besides equipment (the wearable items). The hero's
+    # interaction volume picks up coins and gems through their trigger; cards
+    # wait for the collection.
     for name, kind in LOOT_PICKUPS.items():
         pickup = [{"type": "SphereCollider", "isTrigger": True, "radius": 0.5, "center": v(0, 0.5, 0)}] if kind in (0, 1) else []
         t[name] = obj(name, components=[{"type": "LootPickup", "_kind": kind}] + pickup)
+
+
+# The loot's items: the numbered templates of make_item_templates.py, best
+# last; the special awards are earned, never dropped, so they are not listed.
+LOOT_ITEMS = {"Armour": 33, "Helmet": 20, "Weapon": 41}
+
+
+def loot_registry():
+    # The pickup registry the enemy loot asks; the coin, gem and card lists
+    # hold the loot's own pickups until the economy brings its own.
+    items = {f"_all{kind}sNonBuyable": [f"{word}{n}" for n in range(1, LOOT_ITEMS[word] + 1)]
+             for kind, word in (("Armor", "Armour"), ("Helmet", "Helmet"), ("Weapon", "Weapon"))}
+    return dict({"type": "AllItemsNeeded", "_allCoinsBig": ["LootBigCoin"], "_allGems": ["LootGem"],
+                 "_allCardsNonBuyable": ["LootCard"]}, **items)
 
 
 def princess():
@@ -718,6 +733,7 @@ def world_flow():
          "_prepareModeStartCamera": "Cameras/PrepareStart"},
         {"type": "LocksByLevel"},
         {"type": "UniversalMethods", "_groundLayer": 1 << 8},
+        loot_registry(),
     ], children=[obj("ModeLabel", components=[{"type": "Text3D"}])])
 
 

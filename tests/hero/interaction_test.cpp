@@ -167,7 +167,7 @@ TEST_F(HeroInteraction, HePicksUpTheCoinsAndGemsHeWalksOverAndLeavesItemsAndCard
     const char* pickup;
     int coins, gems;  // gained
     bool taken;
-  } cases[] = {{"LootBigCoin", 7, 0, true}, {"LootGem", 0, 2, true}, {"LootItem", 0, 0, false}, {"LootCard", 0, 0, false}};
+  } cases[] = {{"LootBigCoin", 7, 0, true}, {"LootGem", 0, 2, true}, {"Weapon1", 0, 0, false}, {"LootCard", 0, 0, false}};
   auto coinsHeld = [&] { return core::PlayerStateController::I(world).State().Bank().Coins(); };
   auto gemsHeld = [&] { return core::PlayerStateController::I(world).State().Bank().Gems(); };
   for (const auto& c : cases) {
@@ -175,9 +175,8 @@ TEST_F(HeroInteraction, HePicksUpTheCoinsAndGemsHeWalksOverAndLeavesItemsAndCard
     world.RunSeconds(0.3);
     engine::GameObject* drop = world.Instantiate(c.pickup, {6, 0, 32});
     ASSERT_NE(drop, nullptr) << c.pickup;
-    auto* loot = drop->GetComponent<war::LootPickup>();
-    ASSERT_NE(loot, nullptr);
-    loot->SetQuantity(c.coins + c.gems, true);
+    // Equipment is a wearable item: it offers its buttons rather than being taken.
+    if (auto* loot = drop->GetComponent<war::LootPickup>()) loot->SetQuantity(c.coins + c.gems, true);
     const engine::Handle<engine::GameObject> left(drop);
     const int coins = coinsHeld(), gems = gemsHeld();
     const int gold = hero->_goldCollectParticle->PlayCount(), gem = hero->_gemCollectParticle->PlayCount();

@@ -123,7 +123,6 @@ engine::GameObject* LootSpawner::Spawn1Loot(const Vec3& pos) {
       const int best = w.Prefs().GetInt(HighestKey(type), kFirstItemNumber);
       made = Place(registry ? registry->GetItemLoot(int(type), best, higher) : _itemTemplate.name, pos);
       if (made) {
-        if (auto* pickup = made->GetComponent<LootPickup>()) pickup->SetItem(type, higher ? best + 1 : best);
         ShowEffect();
         for (auto& c : made->Components())
           if (auto* item = dynamic_cast<ILootItem*>(c.get())) item->SaveHighestValueFound();
@@ -169,17 +168,6 @@ void LootPickup::OnTriggerEnter(engine::Collider& other) {
   CancelTimer("Vanish");
   taken_ = true;  // gone at the frame's end: a second touch before then takes nothing
   w.Destroy(&gameObject());
-}
-
-void LootPickup::SetItem(LootSpawner::ItemType type, int number) {
-  itemType_ = type;
-  itemNumber_ = number;
-}
-
-void LootPickup::SaveHighestValueFound() {
-  auto& prefs = world().Prefs();
-  const char* key = LootSpawner::HighestKey(itemType_);
-  if (itemNumber_ > prefs.GetInt(key, kFirstItemNumber)) prefs.SetInt(key, itemNumber_);
 }
 
 }  // namespace war

@@ -4,7 +4,7 @@
 // the chance bands of the unit's table. The two enemy tables are fixed
 // here; custom spawners and the richer kinds keep the chances set on their
 // objects. The pickups come from the pickup registry when the scene has one
-// (core-side AllItemsNeeded), otherwise from the templates set here.
+// (the economy's AllItemsNeeded), otherwise from the templates set here.
 
 #include <string>
 
@@ -85,11 +85,12 @@ class LootSpawner : public engine::Component {
   int _goldNum = 0, _gemsNum = 0, _beansNum = 0;
 };
 
-/// A dropped pickup until the economy's own take its place: what it holds,
-/// and, for a coin or gem, its vanishing. The hero's interaction volume
-/// picks up coins and gems; items and cards wait for the equipment and the
-/// cards, which are not in the game yet.
-class LootPickup : public engine::Component, public ILootAmount, public ILootItem {
+/// A dropped coin, gem or card until the economy's own pickups take its
+/// place: what it holds and, for a coin or gem, its vanishing. The hero's
+/// interaction volume picks up coins and gems; cards wait for the
+/// collection, which is not in the game yet. Equipment drops are the
+/// hero's own wearable items.
+class LootPickup : public engine::Component, public ILootAmount {
  public:
   LootSpawner::Drop _kind = LootSpawner::Drop::Coin;
   float _vanishTime = 30;  ///< Seconds a vanishing pickup lies there. [Limit: > 0]
@@ -100,20 +101,13 @@ class LootPickup : public engine::Component, public ILootAmount, public ILootIte
 
   void SetQuantity(int amount, bool vanish) override;
   void OnTriggerEnter(engine::Collider& other) override;
-  void SaveHighestValueFound() override;
-  /// The equipment this is: its type and number.
-  void SetItem(LootSpawner::ItemType type, int number);
 
   int Amount() const { return amount_; }
   bool Vanishing() const { return vanish_; }
-  LootSpawner::ItemType GetItemType() const { return itemType_; }
-  int ItemNumber() const { return itemNumber_; }
 
  private:
   int amount_ = 0;
   bool vanish_ = false;
-  LootSpawner::ItemType itemType_ = LootSpawner::ItemType::WEAPON;
-  int itemNumber_ = 0;
   bool taken_ = false;
 };
 

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "economy_fixtures.h"
+#include "hero/wearing_item.h"
 #include "war/waves/loot_spawner.h"
 #include "war_fixtures.h"
 
@@ -106,6 +108,7 @@ TEST_F(Loot, CustomAndRicherSpawnersKeepTheirOwnChances) {
 }
 
 TEST_F(Loot, DropsLieOnTheGroundWithTheirAmounts) {
+  economytest::AddLootRegistry(world);
   auto* l = FromTemplate("Goblin1");
   Settle();
   int coins = 0, items = 0, cards = 0, none = 0;
@@ -117,6 +120,12 @@ TEST_F(Loot, DropsLieOnTheGroundWithTheirAmounts) {
     }
     EXPECT_NEAR(o->transform.Position().y, 0, 1e-3f) << "dropped onto the ground";
     EXPECT_NEAR(o->transform.Position().x, 2, 1e-3f);
+    if (auto* item = o->GetComponent<hero::WearingItem>()) {
+      ++items;
+      EXPECT_GE(item->GetNumber(), 1);
+      EXPECT_FALSE(o->GetComponent<LootPickup>());
+      continue;
+    }
     auto* p = o->GetComponent<LootPickup>();
     ASSERT_NE(p, nullptr);
     if (p->_kind == Drop::Coin) {
@@ -125,11 +134,7 @@ TEST_F(Loot, DropsLieOnTheGroundWithTheirAmounts) {
       EXPECT_TRUE(p->Vanishing());
     }
     if (p->_kind == Drop::Card) ++cards;
-    if (p->_kind == Drop::Item) {
-      ++items;
-      EXPECT_FALSE(p->Vanishing());
-      EXPECT_GE(p->ItemNumber(), 1);
-    }
+    EXPECT_NE(p->_kind, Drop::Item) << "equipment is a wearable item";
   }
   EXPECT_GT(coins, 20);
   EXPECT_GT(items, 20);
@@ -138,14 +143,37 @@ TEST_F(Loot, DropsLieOnTheGroundWithTheirAmounts) {
   const int best = world.Prefs().GetInt("HighestArmourNumber", 1) + world.Prefs().GetInt("HighestHelmetNumber", 1) +
                    world.Prefs().GetInt("HighestWeaponNumber", 1);
   EXPECT_GT(best, 3 + 10);
-  // Coins and gems vanish after a while; equipment stays.
+  // Coins and gems vanish after a while; equipment and cards stay.
   RunUntil([] { return false; }, 31);
   int left = 0;
   for (auto* p : world.FindObjectsOfType<LootPickup>()) {
-    EXPECT_TRUE(p->_kind == Drop::Item || p->_kind == Drop::Card);
+    EXPECT_EQ(p->_kind, Drop::Card);
     ++left;
   }
-  EXPECT_EQ(left, items + cards);
+  EXPECT_EQ(left, cards);
+  EXPECT_EQ(int(world.FindObjectsOfType<hero::WearingItem>().size()), items);
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+TEST_F(Loot, WithoutARegistryTheSpawnersOwnTemplatesFallAndEquipmentIsStillAWearableItem) {
+  auto* l = FromTemplate("Goblin1");
+  Settle();
+  struct Case {
+    int gold, gems, item, card;
+    const char* made;  // the template's root name
+  } cases[] = {{100, 0, 0, 0, "LootBigCoin"}, {0, 100, 0, 0, "LootGem"}, {0, 0, 100, 0, "Weapon1"},
+               {0, 0, 0, 100, "LootCard"}};
+  for (const auto& c : cases) {
+    l->_goldChance = c.gold;
+    l->_gemsChance = c.gems;
+    l->_itemChance = c.item;
+    l->_cardChance = c.card;
+    engine::GameObject* o = l->Spawn1Loot(engine::Vec3(0, 2, -10));
+    ASSERT_NE(o, nullptr) << c.made;
+    EXPECT_EQ(o->Name(), c.made);
+    EXPECT_EQ(o->GetComponent<hero::WearingItem>() != nullptr, c.item == 100) << c.made;
+  }
+  EXPECT_EQ(world.Prefs().GetInt("HighestWeaponNumber", 0), 1) << "the item found is recorded";
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// The scene's registry of pickup templates and the loot picks made from
+// them: which armour, helmet or weapon a drop gives, and the coin, gem and
+// card templates. The war's enemy loot finds it by type (war::ILootRegistry).
+//
+// The item lists name templates; each template's number and type are read
+// from its WearingItem once, the first time its list is asked, so the scene
+// only lists names and the templates stay the one place numbers live.
+
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/reflect.h"
+#include "hero/item_rules.h"
+#include "war/partners.h"
+
+namespace economy {
+
+class AllItemsNeeded final : public engine::Component, public war::ILootRegistry {
+ public:
+  // --- Set in the scene ---
+  std::vector<engine::TemplateRef> _allCoinsBig;  ///< Big coin pickups.
+  std::vector<engine::TemplateRef> _allGems;      ///< Gem pickups.
+  std::vector<engine::TemplateRef> _allCardsNonBuyable;  ///< Collection cards the loot may give.
+  /// The items the loot may give, not those sold in the shop; special awards
+  /// (negative numbers) listed here are never given.
+  std::vector<engine::TemplateRef> _allArmorsNonBuyable, _allHelmetsNonBuyable, _allWeaponsNonBuyable;
+
+  static void Fields(engine::FieldList<AllItemsNeeded>& f) {
+    using A = AllItemsNeeded;
+    f("_allCoinsBig", &A::_allCoinsBig)("_allGems", &A::_allGems)("_allCardsNonBuyable", &A::_allCardsNonBuyable)(
+        "_allArmorsNonBuyable", &A::_allArmorsNonBuyable)("_allHelmetsNonBuyable", &A::_allHelmetsNonBuyable)(
+        "_allWeaponsNonBuyable", &A::_allWeaponsNonBuyable);
+  }
+
+  /// A uniform pick of the list.
+  std::string GetBigCoin() override;
+  std::string GetGem() override;
+  /// A uniform pick of the cards until the collection keeps which are found.
+  std::string GetRandomCard() override;
+  /// An item template of the type (0 armour, 1 helmet, 2 weapon; any other
+  /// type gives none, ""). With higher: the first, in number order, whose
+  /// number is above curHighestNumber. Without higher, or when none is above:
+  /// GetRandomLowerItem.
+  std::string GetItemLoot(int type, int curHighestNumber, bool higher) override;
+  /// A uniform pick of the type's items numbered below curHighestNumber;
+  /// with none below (a number of 1 or less), the lowest-numbered item.
+  std::string GetRandomLowerItem(hero::ItemTypes type, int curHighestNumber);
+
+  /// One loot item: its template and the number it carries.
+  struct Entry {
+    std::string name;
+    int number = 0;
+  };
+  /// The type's loot items in number order (awards and unfit templates left out).
+  const std::vector<Entry>& ItemsOf(hero::ItemTypes type);
+
+ private:
+  std::string PickOf(const std::vector<engine::TemplateRef>& list, const char* what);
+  std::vector<Entry> Catalogue(const std::vector<engine::TemplateRef>& list, hero::ItemTypes type);
+
+  static constexpr int kItemLists = 3;
+  std::vector<Entry> items_[kItemLists];
+  bool read_[kItemLists] = {false, false, false};
+};
+
+}  // namespace economy
