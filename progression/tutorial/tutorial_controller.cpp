@@ -9,6 +9,7 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
+#include "hero/char_armors_and_other.h"
 #include "screens/windows/modes_info_ui_context.h"
 
 namespace progression {
@@ -163,6 +164,13 @@ engine::Routine TutorialController::Step2() {
   Point(0, true);
   Text(2);  // stays until the next step hides it
   Done(2);
+  // A replayed preparation finds the sword of the first pass still in his
+  // hand, and none lying there: the walk goes on from it.
+  if (auto* gear = hero::CharArmorsAndOther::I(world()); gear && gear->HasEquippedItem(hero::ItemTypes::WEAPON)) {
+    handingOn_ = true;
+    TutorialStep3();
+    handingOn_ = false;
+  }
 }
 
 engine::Routine TutorialController::Step3() {

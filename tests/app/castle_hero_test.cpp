@@ -122,10 +122,10 @@ TEST(CastleHero, ADayPrintsTheHerosKillsBesideTheArchers) {
 // down its stairs. Once the war has begun the hero runs from his start point
 // straight to the inner foot of the wall by the gate, where they come down,
 // and swings there every 1.2 s until after the war: he fells some of them
-// himself, and the war's line counts them.
+// himself with the tutorial's sword, and the war's line counts them.
 TEST(CastleHero, AHeroSwingingAtTheFootOfTheWallKillsGoblinsComingOverIt) {
   TempDir dir;
-  dir.Write("data/prefs.json", R"({"int":{"CurrentWaveNumber0":14},"float":{},"string":{}})");
+  dir.Write("data/prefs.json", R"({"int":{"CurrentWaveNumber0":14,"EquippedWeaponNum":1},"float":{},"string":{}})");
   std::ostringstream script;
   // The war begins just before the script's 300th second (its times count from the program's start).
   script << "{\"t\": 300, \"button\": \"Run\"}\n"

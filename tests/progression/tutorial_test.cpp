@@ -180,6 +180,7 @@ class TutorialTown : public ::testing::Test {
       const int next = tutorial->CurrentStep() + 1;
       ASSERT_LE(next, 8);
       if (next == 7) BuyArcher();
+      else if (next == 3) TakeTheSword();
       else HeroTo(placeOf[next]);
       ASSERT_EQ(tutorial->CurrentStep(), next) << "the way to step " << step;
       HeroAway();
@@ -635,14 +636,12 @@ TEST_F(TutorialTown, AReplayOfTheLostFirstWarPlaysTheIntroAndTheSwordStepAgain) 
   ASSERT_TRUE(RunUntil([&] { return cycle.GameMode.Get() == core::GameMode::Preparation; }, 30));
   EXPECT_FALSE(core::SavesManager::I(*world)->IsTutorialCompleted());
   ASSERT_TRUE(RunUntil([&] { return Count(2, What::Started) == 2; }, 30)) << "the intro again, then the sword step";
-  Run(1.1);
-  EXPECT_TRUE(Place(0)->ActiveSelf());
-  EXPECT_EQ(hud->TutorialNotificationText.Get(), "Quick, grab a sword!");
   ASSERT_EQ(waves.size(), 2u);
   EXPECT_EQ(waves[1].number, 0) << "the tutorial's wave again";
-  // The walk begins again from the sword.
-  TakeTheSword();
-  EXPECT_EQ(tutorial->CurrentStep(), 3);
+  // He still wears the sword of the first pass: the walk goes on from it.
+  ASSERT_TRUE(RunUntil([&] { return tutorial->CurrentStep() == 3; }, 1.5));
+  EXPECT_EQ(Count(2, What::Done), 2);
+  EXPECT_FALSE(Place(0)->ActiveSelf()) << "no sword to show";
   auto* captain = defence::CaptainTutorialAI::I(*world);
   ASSERT_NE(captain, nullptr);
   EXPECT_TRUE(captain->Enabled()) << "the captain brought back walks the tutorial again";
