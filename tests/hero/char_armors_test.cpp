@@ -199,6 +199,7 @@ TEST_F(Gear, SellingAShelfItemPaysHalfItsPriceAndEmptiesOnlyItsNumberKey) {
   auto* confirm = screens::AreYouSureUIContext::I(*world);
   ASSERT_TRUE(confirm && confirm->IsEnabled.Get());
   confirm->YesButtonCommand();
+  confirm->YesButtonCommand();  // pressed twice in one frame: one sale
   world->Step();
   EXPECT_EQ(player.State().Bank().Coins() - coins, hero::SaleValue(5 * hero::BaseStat(hero::Rarity::COMMON, 6)))
       << "half the price of Armour 6";
