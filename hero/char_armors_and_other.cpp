@@ -564,29 +564,17 @@ void CharArmorsAndOther::FullWarClothsOn() {
   SyncTumblers();
 }
 
-void CharArmorsAndOther::HideAllCloths() {
-  looks_.HideAllCloths();
+void CharArmorsAndOther::ChangeClothes(void (HeroLooks::*change)(), bool inventoryButton) {
+  (looks_.*change)();
   SyncTumblers();
-  if (auto* hud = screens::MainUIContext::I(world())) hud->IsInventoryButton = false;
+  // The equipped-items window has nothing to show while the clothes are off.
+  if (auto* hud = screens::MainUIContext::I(world())) hud->IsInventoryButton = inventoryButton;
 }
 
-void CharArmorsAndOther::UnhidePreviousCloths() {
-  looks_.UnhidePreviousCloths();
-  SyncTumblers();
-  if (auto* hud = screens::MainUIContext::I(world())) hud->IsInventoryButton = true;
-}
-
-void CharArmorsAndOther::BathClothsOn() {
-  looks_.BathClothsOn();
-  SyncTumblers();
-  if (auto* hud = screens::MainUIContext::I(world())) hud->IsInventoryButton = false;
-}
-
-void CharArmorsAndOther::BathClothsOff() {
-  looks_.BathClothsOff();
-  SyncTumblers();
-  if (auto* hud = screens::MainUIContext::I(world())) hud->IsInventoryButton = true;
-}
+void CharArmorsAndOther::HideAllCloths() { ChangeClothes(&HeroLooks::HideAllCloths, false); }
+void CharArmorsAndOther::UnhidePreviousCloths() { ChangeClothes(&HeroLooks::UnhidePreviousCloths, true); }
+void CharArmorsAndOther::BathClothsOn() { ChangeClothes(&HeroLooks::BathClothsOn, false); }
+void CharArmorsAndOther::BathClothsOff() { ChangeClothes(&HeroLooks::BathClothsOff, true); }
 
 void CharArmorsAndOther::RandomHaircutBarber() {
   auto& w = world();

@@ -220,6 +220,7 @@ class CharArmorsAndOther final : public engine::Component,
   /// Wears a number of a type (SetWeapon, SetArmor or SetHelmet).
   void Wear(ItemTypes type, int number, int sharpness);
   void WriteWorn(ItemTypes type);
+  void ChangeClothes(void (HeroLooks::*change)(), bool inventoryButton);
   /// The tumbler sprites of the equipped-items window follow the looks.
   void SyncTumblers();
   void Tell(GearNews news) { gearChanged.Invoke(news); }

@@ -12,6 +12,7 @@
 
 #include "app/play_session.h"
 #include "battle/defender.h"
+#include "core/flow/mode_changer.h"
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
@@ -23,6 +24,7 @@
 #include "screens/hud/main_ui_context.h"
 #include "screens/windows/are_you_sure_ui_context.h"
 #include "screens/windows/buy_empty_slots_ui_context.h"
+#include "screens/windows/current_items_ui_context.h"
 #include "temp_dir.h"
 
 namespace {
@@ -325,6 +327,31 @@ TEST_F(Gear, TheEquippedItemsWindowTellsWhatIsWornAndWhatIsNot) {
   auto* ctx = core::screens::Find(w, window);
   ASSERT_NE(ctx, nullptr);
   (void)ctx;
+}
+
+TEST_F(Gear, TheWarsDressDuringTheBathLeavesWhatWasShownWhenHeComesOut) {
+  Start([](engine::Preferences& p) {
+    p.SetInt("EquippedWeaponNum", 3);
+    p.SetInt("EquippedHelmetNum", 4);
+  });
+  gear->HideWeapon(false);  // hidden from the HUD before the bath
+  EXPECT_EQ(gear->GetWeaponState(), hero::kItemHidden);
+  gear->BathClothsOn();
+  EXPECT_EQ(gear->GetHelmetState(), hero::kItemHidden);
+  EXPECT_FALSE(Hud().IsInventoryButton.Get());
+  auto* switcher = core::ModeChanger::I(*world);
+  ASSERT_NE(switcher, nullptr);
+  switcher->SetMode(int(core::ModeChanger::Modes::PREPARE));  // the war's dress: everything worn shows
+  world->RunSeconds(0.2);
+  EXPECT_EQ(gear->GetWeaponState(), hero::kItemShown);
+  gear->BathClothsOff();
+  EXPECT_EQ(gear->GetHelmetState(), hero::kItemShown) << "the helmet he went in with";
+  EXPECT_EQ(gear->GetWeaponState(), hero::kItemShown) << "the war showed the weapon; the bath does not take it off";
+  auto* window = screens::CurrentItemsUIContext::I(*world);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->WeaponTumblerSprite.Get(), window->HelmetTumblerSprite.Get()) << "both tumblers on";
+  EXPECT_TRUE(Hud().IsInventoryButton.Get());
+  EXPECT_EQ(Key("EquippedWeaponNum"), 3) << "showing and hiding never changes what is worn";
 }
 
 }  // namespace
