@@ -962,6 +962,12 @@ def confirm_and_cut_scene_windows():
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 
+def army_window(scene):
+    # The army management window with its own clip, on the Windows object.
+    find(scene["objects"], "Windows").setdefault("children", []).append(
+        window_view("ArmyManagementView", "ArmyManagementWidowContext", 0.35))
+
+
 def flow_screens_a1a():
     """The start screen, the replay's loading overlay and the defeat window:
     immediate windows, so their holders need no clip and share one object."""
@@ -1000,6 +1006,7 @@ def logic_scene():
     scene = {"objects": [flow, screens] + flow_screens_a1a() + [army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()
+    army_window(scene)
     army_tally(scene)
     return scene
 

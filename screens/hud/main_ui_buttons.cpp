@@ -11,6 +11,7 @@
 #include "engine/localisation/localisation.h"
 #include "engine/world.h"
 #include "screens/hud/main_ui_context.h"
+#include "screens/windows/army_management_widow_context.h"
 
 namespace screens {
 
@@ -48,6 +49,7 @@ void MainUIContext::RegisterCommands() {
   AddCommand("CloseNoQuestsDialogCommand", &MainUIContext::CloseNoQuestsDialogCommand);
   AddCommand("GetQuestRewardCommand", &MainUIContext::GetQuestReward);
   AddCommand("ToggleArmyStatsCommand", &MainUIContext::ToggleArmyStatsCommand);
+  AddCommand("ArmyButtonCommand", &MainUIContext::ArmyButtonCommand);
 }
 
 void MainUIContext::ClickButton() {
@@ -247,6 +249,17 @@ void MainUIContext::ShowSmallNotificationWithTitle(bool withIcon, const std::str
   StopRoutine(smallNotification_);
   smallNotification_ =
       StartRoutine(HideAfter(IsSmallNotificationWithTitle, kSmallNotificationSeconds), "MainUIContext.SmallNotification");
+}
+
+// --- The army window ---
+
+void MainUIContext::ArmyButtonCommand() {
+  // The button is pressable only while it is shown.
+  if (!IsArmyManagmentButton) return;
+  auto* army = ArmyManagementWidowContext::I(world());
+  if (!army) return;
+  army->OpenWindow();
+  army->OpenWindowPlus();
 }
 
 }  // namespace screens

@@ -220,6 +220,8 @@ class MainUIContext final : public ScreenContext,
   /// "GetQuestRewardCommand" (named apart from the message it sends).
   void GetQuestReward();
   void ToggleArmyStatsCommand();
+  /// The army button: the army management window opens (only while the button is shown).
+  void ArmyButtonCommand();
 
   // --- Bus ---
   void Handle(const EnableMainUiCommand& command) override;
