@@ -17,6 +17,7 @@
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/flow/defeat_ui_context.h"
 #include "screens/window_context.h"
+#include "screens/windows/army_script.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/new_wave_spawner.h"
 
@@ -118,6 +119,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       gearChanged.Invoke(GearChange{n, name(n.number), n.what == hero::GearNews::What::Swapped ? name(n.value) : "",
                                     gear->GetAttackValue(), gear->GetDefenceValue(), Played()});
     }));
+  if (auto* army = world_.FindSystem<screens::ArmyScriptLines>())
+    out.push_back(army->told.Subscribe([this](const std::string& what) { armyOrdered.Invoke(ArmyOrder{what, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
       run_.tutorialToTell.push_back(

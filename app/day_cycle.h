@@ -136,6 +136,12 @@ struct GearChange {
   double at;
 };
 
+/// An army order of the input script, told as the army window carried it out.
+struct ArmyOrder {
+  std::string what;  ///< "army: sent 2 archers from the wall to rest (wall 3, rest 2)".
+  double at;
+};
+
 class DayCycle {
  public:
   explicit DayCycle(engine::World& world) : world_(world) {}
@@ -158,6 +164,7 @@ class DayCycle {
   engine::Event<const LevelReached&> heroLevelled;
   engine::Event<const TutorialChange&> tutorialChanged;
   engine::Event<const GearChange&> gearChanged;
+  engine::Event<const ArmyOrder&> armyOrdered;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.

@@ -18,6 +18,7 @@
 #include "engine/localisation/localisation.h"
 #include "engine/storage.h"
 #include "screens/flow/start_ui_context.h"
+#include "screens/windows/army_script.h"
 
 namespace app {
 namespace {
@@ -117,6 +118,7 @@ PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data)
   world.System<engine::Localisation>();  // checks every table and the input map before play
   auto& input = world.System<engine::Input>();
   defence::AddPurchaseScriptLines(world);  // {"t": 5, "buy": "swordsman", "post": "wall"}
+  screens::AddArmyScriptLines(world);      // {"t": 40, "send": 2, "from": "wall", "to": "rest"}
   if (!options.inputScript.empty()) input.LoadScript(options.inputScript);
 }
 
