@@ -237,6 +237,10 @@ TEST_F(ArmyWindow, TheSweepOfTheModeSwitchClosesItAndItOpensAgainWithoutTheSkull
   EXPECT_EQ(army->StateName(), std::string("closed"));
   EXPECT_FALSE(army->IsEnabled.Get());
   EXPECT_TRUE(hud->IsEnabled.Get()) << "the sweep shows the HUD";
+  // The day cycle hides the button in preparation: a press then opens nothing.
+  hud->IsArmyManagmentButton = false;
+  hud->ArmyButtonCommand();
+  EXPECT_EQ(army->StateName(), std::string("closed"));
 
   core::ModeChanger::I(W())->SetMode(2);
   hud->IsArmyManagmentButton = true;  // the banner gives it back in a war after the tutorial

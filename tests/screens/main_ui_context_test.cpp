@@ -45,14 +45,14 @@ class Hud : public ::testing::Test {
 
 TEST_F(Hud, HasItsValuesAndCommandsByTheirNames) {
   EXPECT_EQ(hud.Values().size(), 87u);
-  EXPECT_EQ(hud.CommandNames().size(), 25u);
+  EXPECT_EQ(hud.CommandNames().size(), 26u);
   for (const char* command :
        {"RunButtonCommand", "EquipItemCommand", "SwitchItemCommand", "CollectItemCommand", "SellButtonCommand",
         "WaterOnOffCommand", "OpenCurrentItemsWindowCommand", "HideAllItems", "RemoveHelmetCommand",
         "RemoveWeaponCommand", "RemoveArmourCommand", "BuyButtonCommand", "BuildButtonCommand", "OpenInfoWindowCommand",
         "TakeControlOfBallista", "ReleaseControlOfBallista", "CallHorseCommand", "SendHorseCommand",
         "MountHorseCommand", "UnmountHorseCommand", "OpenQuestCommand", "OpenCurrentQuestCommand",
-        "CloseNoQuestsDialogCommand", "GetQuestRewardCommand", "ToggleArmyStatsCommand"})
+        "CloseNoQuestsDialogCommand", "GetQuestRewardCommand", "ToggleArmyStatsCommand", "ArmyButtonCommand"})
     EXPECT_TRUE(hud.HasCommand(command)) << command;
   // What the lower layers write by name must be there with their types, or
   // every such write is a warning line.
