@@ -959,6 +959,8 @@ def confirm_and_cut_scene_windows():
     holders = [{"type": "ContextHolder", "contextClass": c}
                for c in ("AreYouSureUIContext", "ModesInfoUIContext", "CutSceneContext", "CurrentItemsUIContext",
                          "BuyEmptySlotsUIContext")]
+    holders.append({"type": "ContextHolder", "contextClass": "BallistaUIContext"})  # the manned ballista's overlay
+    holders.append({"type": "ContextHolder", "contextClass": "HeroesInfoUIContext"})  # the shrines' hero cards
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 
