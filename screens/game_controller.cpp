@@ -44,6 +44,9 @@ void GameController::OnFirstFrame() {
   Show(kCoinsKey, _startCoins, _CoinsText);
   Show(kCrystalsKey, _startCrystals, _CrystalsText);
   Show(kBeansKey, _startBeans, _BeansText);
+  // The wall ballista may have started before the first stock was stored: it loads now, as when arrows are added.
+  if (!world().Prefs().HasKey(kBlackArrowsKey) && _startBlackArrows > 0)
+    if (auto* ballista = world().FindObjectOfType<defence::BallistaController>()) ballista->SpawnArrow();
   Show(kBlackArrowsKey, _startBlackArrows, _BlackArrowsText);
   if (auto* map = _CastleMap.Get()) map->SetActive(false);
   if (auto* people = _PeopleButton.Get()) engine::CallMethod(*people, "OnClick");

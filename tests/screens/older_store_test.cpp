@@ -7,12 +7,14 @@
 
 #include <functional>
 
+#include "defence/ballista/ballista_controller.h"
 #include "engine/input/input.h"
 #include "engine/presentation/canvas.h"
 #include "engine/presentation/render.h"
 #include "engine/world.h"
 #include "screens/game_controller.h"
 #include "temp_dir.h"
+#include "war_fixtures.h"
 
 namespace {
 
@@ -174,6 +176,19 @@ TEST_F(OlderStore, TheTreasuryHidesTheScreenAndTheAttackButtonsImage) {
   s->TurnOnTreasuryUI();
   EXPECT_TRUE(ui->ActiveSelf());
   EXPECT_TRUE(image->Enabled());
+}
+
+class TownStore : public wartest::WarWorld {};
+
+TEST_F(TownStore, AFirstStartInTheTownStoresSixBlackArrowsAndTheWallBallistaLoadsOne) {
+  LoadTown();
+  world.RunFrames(3);
+  auto* store = world.FindObjectOfType<GameController>();
+  auto* ballista = world.FindObjectOfType<defence::BallistaController>();
+  ASSERT_TRUE(store && ballista);
+  EXPECT_EQ(store->GetCurrentArrows(), 6);
+  EXPECT_TRUE(ballista->Loaded()) << "it started before the stock was stored, and loads all the same";
+  EXPECT_EQ(store->GetCurrentDay(), 1);
 }
 
 }  // namespace
