@@ -180,8 +180,19 @@ TEST_F(OlderStore, TheTreasuryHidesTheScreenAndTheAttackButtonsImage) {
 
 class TownStore : public wartest::WarWorld {};
 
-TEST_F(TownStore, AFirstStartInTheTownStoresSixBlackArrowsAndTheWallBallistaLoadsOne) {
+TEST_F(TownStore, AFirstStartInTheTownStoresNoBlackArrowsUnlessToldAndTheWallBallistaLoadsWhenItHas) {
   LoadTown();
+  world.RunFrames(3);
+  auto* store = world.FindObjectOfType<GameController>();
+  auto* ballista = world.FindObjectOfType<defence::BallistaController>();
+  ASSERT_TRUE(store && ballista);
+  EXPECT_EQ(store->GetCurrentArrows(), 0) << "no dragons raid the town";
+  EXPECT_TRUE(world.Prefs().HasKey(screens::kBlackArrowsKey)) << "a first start stores its stock";
+  EXPECT_FALSE(ballista->Loaded());
+}
+
+TEST_F(TownStore, AFirstStockOfBlackArrowsLoadsTheWallBallistaThatStartedBeforeIt) {
+  LoadTown([](engine::World& w) { w.FindObjectOfType<GameController>()->_startBlackArrows = 6; });
   world.RunFrames(3);
   auto* store = world.FindObjectOfType<GameController>();
   auto* ballista = world.FindObjectOfType<defence::BallistaController>();
