@@ -832,7 +832,8 @@ def ballistas():
         box((4, 2.5, 4), (0, 1.25, 0), trigger=True)],
         children=[dict(obj("TextBG", (0, 2.8, 0), children=[obj("Holder", children=[
             obj("Text", components=[{"type": "Text3D"}])])]), active=False)])
-    store = obj("BlackArrows", components=[{"type": "GameController"}])
+    # No dragons raid the town: its wall ballista starts without black arrows.
+    store = obj("BlackArrows", components=[{"type": "GameController", "_startBlackArrows": 0}])
     return obj("Ballistas", children=[manned, wall, tower, store])
 
 
@@ -959,6 +960,8 @@ def confirm_and_cut_scene_windows():
     holders = [{"type": "ContextHolder", "contextClass": c}
                for c in ("AreYouSureUIContext", "ModesInfoUIContext", "CutSceneContext", "CurrentItemsUIContext",
                          "BuyEmptySlotsUIContext")]
+    holders.append({"type": "ContextHolder", "contextClass": "BallistaUIContext"})  # the manned ballista's overlay
+    holders.append({"type": "ContextHolder", "contextClass": "HeroesInfoUIContext"})  # the shrines' hero cards
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 

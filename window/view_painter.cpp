@@ -233,13 +233,14 @@ void ViewPainter::PaintWidgets(const std::vector<engine::ViewWidget>& widgets, e
   }
 }
 
-void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled) {
+void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
+                                std::optional<int> arg) {
   if (!context.HasCommand(command)) {
     WarnOnce(context.ClassName() + "." + command + ": no command");
     return;
   }
   const PaintTarget& t = *target_;
-  const int index = std::max(0, t.itemIndex);
+  const int index = arg ? *arg : std::max(0, t.itemIndex);
   const bool flag = toggled ? *toggled : true;
   pending_.push_back({t.screen->ClassName(), t.screen->Serial(), t.itemPath,
                            [command, index, flag](engine::BindingContext& c) {
@@ -344,8 +345,13 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
     ImGui::End();
   } else if (widget.kind == "button") {
     if (BeginBox(id, rect, true, false, scale_)) {
-      const std::string text = (caption.empty() ? widget.command : caption) + "##b";
-      if (ImGui::Button(text.c_str(), ImGui::GetContentRegionAvail())) InvokeCommand(context, widget.command, nullptr);
+      const std::string& name = widget.command.empty() ? widget.press : widget.command;
+      const std::string text = (caption.empty() ? name : caption) + "##b";
+      const bool clicked = ImGui::Button(text.c_str(), ImGui::GetContentRegionAvail());
+      // A held button: its press when it goes down, its release when it comes up, in this frame's order.
+      if (!widget.press.empty() && ImGui::IsItemActivated()) InvokeCommand(context, widget.press, nullptr, widget.arg);
+      if (!widget.release.empty() && ImGui::IsItemDeactivated()) InvokeCommand(context, widget.release, nullptr, widget.arg);
+      if (clicked && !widget.command.empty()) InvokeCommand(context, widget.command, nullptr, widget.arg);
     }
     ImGui::End();
   } else if (widget.kind == "toggle") {

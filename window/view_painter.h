@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,7 +112,9 @@ class ViewPainter {
                     const std::string& id, float alpha);
   void PaintWidget(const engine::ViewWidget& widget, engine::BindingContext& context, const PixelRect& rect,
                    const std::string& id, float alpha);
-  void InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled);
+  /// Queues the command; one that takes an int gets `arg`, or else the item's place in its list.
+  void InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
+                     std::optional<int> arg = std::nullopt);
   std::string Caption(const engine::ViewWidget& widget) const;
   void WarnOnce(const std::string& text);
 

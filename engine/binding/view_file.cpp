@@ -73,7 +73,8 @@ class ViewReader {
 
   ViewWidget Widget(const Json& j, const std::string& at) const {
     if (!j.is_object()) Fail(at, "expected an object");
-    OnlyKeys(j, at, {"kind", "value", "list", "command", "visible", "label", "labelTerm", "x", "y", "w", "h", "item"});
+    OnlyKeys(j, at, {"kind", "value", "list", "command", "press", "release", "arg", "visible", "label", "labelTerm", "x",
+                     "y", "w", "h", "item"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
     static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture"};
@@ -82,6 +83,14 @@ class ViewReader {
     const bool hasValue = Name(j, at, "value", w.value);
     const bool hasList = Name(j, at, "list", w.list);
     const bool hasCommand = Name(j, at, "command", w.command);
+    const bool hasPress = Name(j, at, "press", w.press);
+    const bool hasRelease = Name(j, at, "release", w.release);
+    if (auto it = j.find("arg"); it != j.end()) {
+      if (!it->is_number_integer()) Fail(at + "/arg", "expected a whole number");
+      const long long v = it->get<long long>();
+      if (v < -1000000 || v > 1000000) Fail(at + "/arg", "outside -1000000..1000000");
+      w.arg = int(v);
+    }
     Name(j, at, "visible", w.visible);
     const bool hasLabel = Name(j, at, "label", w.label, false);
     const bool hasTerm = Name(j, at, "labelTerm", w.labelTerm);
@@ -100,7 +109,12 @@ class ViewReader {
     } else if (takesValue && !hasValue) {
       Fail(at, "a " + k + " needs a \"value\"");
     }
-    if (k == "button" && !hasCommand) Fail(at, "a button needs a \"command\"");
+    if (k != "button") {
+      if (hasPress) Fail(at + "/press", "a " + k + " takes no press");
+      if (hasRelease) Fail(at + "/release", "a " + k + " takes no release");
+      if (w.arg) Fail(at + "/arg", "a " + k + " takes no arg");
+    }
+    if (k == "button" && !hasCommand && !hasPress) Fail(at, "a button needs a \"command\" or a \"press\"");
     if (isList) {
       if (!hasList) Fail(at, "a list needs a \"list\"");
       if (!j.contains("item")) Fail(at, "a list needs \"item\" widgets");
@@ -185,7 +199,8 @@ class ViewChecker {
 
   void Widget(const ViewWidget& w, const BindingContext& c) {
     if (!w.visible.empty()) Value(c, w.visible, {"bool"}, "a bool");
-    if (!w.command.empty()) Command(c, w.command);
+    for (const std::string* command : {&w.command, &w.press, &w.release})
+      if (!command->empty()) Command(c, *command);
     if (w.kind == "text" && !w.value.empty()) Value(c, w.value, {"string"}, "a string");
     if (w.kind == "number") Value(c, w.value, {"int", "float"}, "an int or float");
     if (w.kind == "bar") Value(c, w.value, {"float"}, "a float");

@@ -18,7 +18,10 @@
 // in the item's own box stacked downward), "picture" (a placeholder box
 // showing its string value, the picture's name). Layout is in fractions of
 // the screen (x, y from the top left; w, h), or of the list item's box.
-// "visible" names a bool value that shows the widget only while true.
+// A button may also call "press" when it goes down and "release" when it
+// comes up (a held button), and hand "arg", an int, to the commands of it
+// that take one. "visible" names a bool value that shows the widget only
+// while true.
 // "label" is shown as it stands; "labelTerm" is a localisation term.
 // The optional "window" block names the bool that opens and closes the
 // window, the command called when its open or close animation ends, and the
@@ -43,6 +46,9 @@ struct ViewWidget {
   std::string value;    ///< A bound value's name ("text", "number", "bar", "toggle", "picture").
   std::string list;     ///< A bound list's name ("list").
   std::string command;  ///< A command's name ("button", "toggle").
+  std::string press;    ///< "button": called when it goes down.
+  std::string release;  ///< "button": called when it comes up.
+  std::optional<int> arg;  ///< "button": handed to its commands that take an int.
   std::string visible;  ///< A bool value's name; empty: always shown.
   std::string label, labelTerm;
   float x = 0, y = 0, w = 0.1f, h = 0.05f;

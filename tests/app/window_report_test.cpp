@@ -116,11 +116,13 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   // A second into peace: the start screen closed as play began, no defeat,
   // no replay; the peace banner has just begun to open; the fade and the
   // intro's overlay wait for the preparation; nothing opens the confirmation,
-  // the mode info, the quest cut scene, the equipped items or the extra places.
+  // the mode info, the quest cut scene, the equipped items, the extra places,
+  // the ballista's overlay or a hero's card.
   const engine::Json& windows = dump["Windows"];
   for (const char* window : {"StartUIContext", "SimpleLoadingUIContext", "DefeatUIContext", "SimpleCutSceneContext",
                              "AreYouSureUIContext", "ModesInfoUIContext", "CurrentItemsUIContext",
-                             "BuyEmptySlotsUIContext"}) {
+                             "BuyEmptySlotsUIContext",
+                             "BallistaUIContext", "HeroesInfoUIContext"}) {
     ASSERT_TRUE(windows.contains(window)) << window << "\n" << text.str();
     EXPECT_EQ(windows[window], "hidden") << window;
   }

@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/world.h"
+#include "screens/windows/ballista_ui_context.h"
 #include "temp_dir.h"
 #include "war/siege/new_battle_ram_ai.h"
 
@@ -20,16 +21,6 @@ namespace {
 
 using defence::BlackArrowNew;
 using defence::DragonBallistaNew;
-
-/// The overlay's bound values and the ballista it was told about.
-class Overlay : public engine::BindingContext, public defence::IBallistaOverlay {
- public:
-  explicit Overlay(engine::World& w) : BindingContext(w, "BallistaUIContext") {}
-  engine::Bound<bool> CanShoot{*this, "CanShoot"};
-  engine::Bound<bool> IsEnabled{*this, "IsEnabled"};
-  DragonBallistaNew* current = nullptr;
-  void SetCurrentBallista(DragonBallistaNew* b) override { current = b; }
-};
 
 class Hud : public engine::BindingContext {
  public:
@@ -71,7 +62,7 @@ class MannedBallista : public ::testing::Test {
 
   testing_support::TempDir dir;
   engine::World world;
-  Overlay overlay;
+  screens::BallistaUIContext overlay;
   Hud hud;
   engine::GameObject* hero = nullptr;
 };
@@ -84,7 +75,7 @@ TEST_F(MannedBallista, WithoutArrowsItCannotShootAndShowsNoBolt) {
   EXPECT_TRUE(overlay.CanShoot.Get());
 
   Approach(true);
-  EXPECT_EQ(overlay.current, b);
+  EXPECT_EQ(overlay.CurrentBallista(), b);
   EXPECT_TRUE(hud.IsBallistaBtn.Get());
   for (auto* bolt : Bolts(b)) EXPECT_FALSE(bolt->gameObject().ActiveSelf()) << "no bolt is shown without arrows";
 
@@ -96,7 +87,7 @@ TEST_F(MannedBallista, WithoutArrowsItCannotShootAndShowsNoBolt) {
 
   Approach(false);
   EXPECT_FALSE(hud.IsBallistaBtn.Get());
-  EXPECT_EQ(overlay.current, b) << "the overlay keeps the ballista the hero last walked up to";
+  EXPECT_EQ(overlay.CurrentBallista(), b) << "the overlay keeps the ballista the hero last walked up to";
 }
 
 TEST_F(MannedBallista, EachShotTakesOneArrowAndTheLastLeavesItEmpty) {

@@ -1,11 +1,15 @@
-// The default town's manned ballista on the wall walk: lowered at a ram in
-// the field, its bolt clears the parapet and breaks on the ram.
+// The default town's manned ballista on the wall walk, manned by the hero
+// and aimed from its overlay: lowered at a ram in the field, its bolt clears
+// the parapet and breaks on the ram.
 
 #include <gtest/gtest.h>
 
 #include "core/state/player_state_controller.h"
 #include "defence/ballista/dragon_ballista_new.h"
 #include "engine/world.h"
+#include "hero/character_controller.h"
+#include "screens/hud/main_ui_context.h"
+#include "screens/windows/ballista_ui_context.h"
 #include "war/siege/new_battle_ram_ai.h"
 #include "war_fixtures.h"
 
@@ -25,6 +29,15 @@ TEST_F(TownBallista, ALoweredBoltClearsTheParapetAndHitsARamInTheField) {
   auto& state = core::PlayerStateController::I(world);
   auto* ballista = world.Find("Ballistas/MannedBallista")->GetComponent<DragonBallistaNew>();
   ASSERT_TRUE(ballista->ReadyToShoot());
+  // The hero walks up to it and takes control from the HUD.
+  const engine::Vec3 at = ballista->transform().Position();
+  hero::CharacterController::Ref(world)->transform().SetPosition({at.x, at.y, 0.4f});
+  world.RunFrames(3);
+  auto* hud = screens::MainUIContext::I(world);
+  auto* overlay = screens::BallistaUIContext::I(world);
+  ASSERT_TRUE(hud && overlay);
+  hud->Invoke("TakeControlOfBallista");
+  ASSERT_TRUE(overlay->IsEnabled.Get());
 
   engine::GameObject* ramObject = world.Instantiate("BattleRam1", {-7, 0, -22});
   auto* ram = ramObject->GetComponent<war::NewBattleRamAI>();
@@ -39,20 +52,21 @@ TEST_F(TownBallista, ALoweredBoltClearsTheParapetAndHitsARamInTheField) {
   };
   for (int i = 0; i < 200 && ballista->Elevation() > DragonBallistaNew::kMinElevation; ++i) {
     const float before = aim();
-    ballista->MoveDown();
+    overlay->Invoke("MoveDownCommand");
     if (aim() < before) {
-      ballista->MoveUp();
+      overlay->Invoke("MoveUpCommand");
       break;
     }
   }
   EXPECT_LT(ballista->Elevation(), -5.0f);
   defence::BlackArrowNew* bolt = ballista->CurrentArrow();
-  ballista->ShootArrow();
+  overlay->Invoke("ShootCommand");
   world.RunSeconds(1);
   EXPECT_LT(ram->CurHP(), full) << "the ram took the bolt";
   EXPECT_GE(full - ram->CurHP(), bolt->_minDamage);
   EXPECT_LT(full - ram->CurHP(), bolt->_maxDamage);
   EXPECT_EQ(state.GetArrows(), 2);
+  EXPECT_EQ(overlay->CurrentArrowText.Get(), 2);
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"text with nothing to show", Widgets(R"({"kind": "text", "visible": "IsShown"})"), "/widgets/0",
                   "a value or a label"},
         Malformed{"button without command", Widgets(R"({"kind": "button", "label": "Go"})"), "/widgets/0", "\"command\""},
+        Malformed{"release alone is no button", Widgets(R"({"kind": "button", "release": "Up"})"), "/widgets/0", "\"press\""},
+        Malformed{"arg not whole", Widgets(R"({"kind": "button", "press": "Hold", "arg": 1.5})"), "/widgets/0/arg",
+                  "whole number"},
+        Malformed{"arg a string", Widgets(R"({"kind": "button", "press": "Hold", "arg": "1"})"), "/widgets/0/arg",
+                  "whole number"},
+        Malformed{"arg out of range", Widgets(R"({"kind": "button", "press": "Hold", "arg": 99999999999})"),
+                  "/widgets/0/arg", "outside"},
+        Malformed{"toggle with a press", Widgets(R"({"kind": "toggle", "value": "On", "press": "Hold"})"),
+                  "/widgets/0/press", "takes no press"},
+        Malformed{"text with an arg", Widgets(R"({"kind": "text", "label": "a", "arg": 2})"), "/widgets/0/arg",
+                  "takes no arg"},
         Malformed{"button with a value", Widgets(R"({"kind": "button", "command": "Go", "value": "Coins"})"),
                   "/widgets/0/value", "takes no value"},
         Malformed{"number with a command", Widgets(R"({"kind": "number", "value": "Coins", "command": "Go"})"),
@@ -150,7 +161,8 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
       {"kind": "toggle", "value": "IsOn", "command": "Flip", "label": "", "x": 0.9, "y": 0.95},
       {"kind": "list", "list": "Tips", "x": 0.3, "y": 0.2, "w": 0.4, "h": 0.06,
        "item": [{"kind": "text", "value": "Text", "visible": "IsOpened", "x": 0, "y": 0, "w": 1, "h": 1},
-                {"kind": "button", "command": "Pick", "x": 0.8, "w": 0.2, "h": 1}]}]})");
+                {"kind": "button", "command": "Pick", "x": 0.8, "w": 0.2, "h": 1}]},
+      {"kind": "button", "press": "Hold", "release": "Let", "arg": 3}]})");
   const ViewFile v = LoadViewFile(path);
   EXPECT_EQ(v.path, path);
   EXPECT_EQ(v.context, "Panel");
@@ -158,7 +170,7 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_EQ(v.window->open, "IsOpened");
   EXPECT_EQ(v.window->over, "AnimOver");
   EXPECT_FLOAT_EQ(v.window->seconds, 0.5f);
-  ASSERT_EQ(v.widgets.size(), 4u);
+  ASSERT_EQ(v.widgets.size(), 5u);
 
   const auto& coins = v.widgets[0];
   EXPECT_EQ(coins.kind, "number");
@@ -191,6 +203,15 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_FLOAT_EQ(tips.item[0].w, 1);
   EXPECT_EQ(tips.item[1].command, "Pick");
   EXPECT_FLOAT_EQ(tips.item[1].x, 0.8f);
+  EXPECT_FALSE(tips.item[1].arg) << "no arg: a list's command takes the item's place";
+
+  // A held button: no click command, its press and release, and the number it hands them.
+  const auto& held = v.widgets[4];
+  EXPECT_EQ(held.command, "");
+  EXPECT_EQ(held.press, "Hold");
+  EXPECT_EQ(held.release, "Let");
+  ASSERT_TRUE(held.arg);
+  EXPECT_EQ(*held.arg, 3);
 }
 
 TEST(ViewFileRead, AWindowWithoutItsEndCommandTakesTheDefaultLength) {
@@ -281,6 +302,7 @@ TEST_F(ViewCheck, EveryBindingOfTheRightTypeResolves) {
       {"kind": "picture", "value": "Title"},
       {"kind": "toggle", "value": "IsShown", "command": "Go"},
       {"kind": "button", "command": "Go"},
+      {"kind": "button", "press": "Pay", "release": "Go", "arg": 2},
       {"kind": "list", "list": "Tips", "item": [{"kind": "text", "value": "Text"}, {"kind": "button", "command": "Pick"}]}]})"),
             std::vector<std::string>{});
 }
@@ -297,6 +319,7 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       {"kind": "number", "value": "Coins", "visible": "IsHidden"},
       {"kind": "text", "value": "Tips"},
       {"kind": "button", "command": "Stop"},
+      {"kind": "button", "command": "Go", "press": "Hold", "release": "Let"},
       {"kind": "list", "list": "Tipps", "item": [{"kind": "text", "value": "Text"}]},
       {"kind": "list", "list": "Tips", "item": [{"kind": "text", "value": "Count"}, {"kind": "button", "command": "Drop"}]}]})");
   const std::vector<std::string> expected = {
@@ -311,6 +334,8 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       "IsHidden: no value of Panel",
       "Tips: no value of Panel",
       "Stop: no command of Panel",
+      "Hold: no command of Panel",
+      "Let: no command of Panel",
       "Tipps: no list of Panel",
       "Count: a string is needed, it is int",
       "Drop: no command of PanelTip",

@@ -323,3 +323,58 @@ TEST(WindowAnimationSteps, ReachEachEndOnceAndTurnBackFromWhereTheyStand) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Two held buttons side by side, as a direction pad has: each hands its number.
+class TestPadContext : public engine::BindingContext {
+ public:
+  explicit TestPadContext(engine::World& w) : BindingContext(w, "TestPadContext") {
+    AddIntCommand("HoldCommand", [this](int n) { calls.push_back("hold " + std::to_string(n)); });
+    AddCommand("LetGoCommand", [this] { calls.push_back("let go"); });
+    AddIntCommand("TapCommand", [this](int n) { calls.push_back("tap " + std::to_string(n)); });
+  }
+  engine::Bound<bool> IsEnabled{*this, "IsEnabled", true};
+  std::vector<std::string> calls;
+};
+CASTLE_CONTEXT(TestPadContext);
+
+TEST_F(Painter, AHeldButtonCallsItsPressOnceDownAndItsReleaseOnceUpHandingItsNumber) {
+  TestPadContext pad(*world);
+  engine::ViewFile view;
+  view.context = "TestPadContext";
+  view.window = engine::ViewWindow{"IsEnabled", "", 0};
+  for (int n : {1, 2}) {
+    auto b = Widget("button", 0.1f + 0.3f * float(n - 1), 0.1f, 0.2f, 0.2f);
+    b.press = "HoldCommand";
+    b.release = "LetGoCommand";
+    b.arg = n;
+    if (n == 2) b.command = "TapCommand";
+    view.widgets.push_back(b);
+  }
+  ViewPainter painter(*world, {view});
+  Play(painter, 2);
+  ASSERT_TRUE(pad.calls.empty());
+
+  // Held over four frames: one press, then one release when it comes up.
+  gui.Frame(painter, At(0.2f, 0.2f), false);
+  for (int i = 0; i < 4; ++i) gui.Frame(painter, At(0.2f, 0.2f), true);
+  EXPECT_EQ(pad.calls, (std::vector<std::string>{"hold 1"}));
+  gui.Frame(painter, At(0.2f, 0.2f), false);
+  EXPECT_EQ(pad.calls, (std::vector<std::string>{"hold 1", "let go"}));
+
+  // Dragged off the button and let go elsewhere: still released once, no tap.
+  pad.calls.clear();
+  gui.Frame(painter, At(0.5f, 0.2f), false);
+  gui.Frame(painter, At(0.5f, 0.2f), true);
+  gui.Frame(painter, At(0.9f, 0.9f), true);
+  gui.Frame(painter, At(0.9f, 0.9f), false);
+  EXPECT_EQ(pad.calls, (std::vector<std::string>{"hold 2", "let go"}));
+
+  // A click on the one with a command too: press, release, then the command, each with its number.
+  pad.calls.clear();
+  gui.Click(painter, At(0.5f, 0.2f));
+  EXPECT_EQ(pad.calls, (std::vector<std::string>{"hold 2", "let go", "tap 2"}));
+}
+
+}  // namespace
