@@ -118,6 +118,9 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       gearChanged.Invoke(GearChange{n, name(n.number), n.what == hero::GearNews::What::Swapped ? name(n.value) : "",
                                     gear->GetAttackValue(), gear->GetDefenceValue(), Played()});
     }));
+  if (auto* barracks = screens::BarracksWindowContext::I(world_))
+    out.push_back(barracks->purchased.Subscribe(
+        [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
       run_.tutorialToTell.push_back(

@@ -18,6 +18,7 @@
 #include "engine/localisation/localisation.h"
 #include "engine/storage.h"
 #include "screens/flow/start_ui_context.h"
+#include "screens/windows/barracks_window_context.h"
 
 namespace app {
 namespace {
@@ -116,7 +117,13 @@ PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data)
   defence::ArmyStateController::Init(world);
   world.System<engine::Localisation>();  // checks every table and the input map before play
   auto& input = world.System<engine::Input>();
-  defence::AddPurchaseScriptLines(world);  // {"t": 5, "buy": "swordsman", "post": "wall"}
+  // {"t": 5, "buy": "swordsman", "post": "wall"}: the barracks window's taps.
+  defence::AddPurchaseScriptLines(world, [&world](core::UnitType type, core::UnitLocation post, int count) {
+    auto* barracks = screens::BarracksWindowContext::I(world);
+    if (!barracks) return false;
+    barracks->TapPurchase(type, post, count);
+    return true;
+  });
   if (!options.inputScript.empty()) input.LoadScript(options.inputScript);
 }
 

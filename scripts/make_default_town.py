@@ -619,6 +619,9 @@ def barracks():
         marker("SpawnPoint", (30, 0, 12), yaw=180),
         # Where the saved army appears at the start of play; scale is the area's size.
         marker("SpawnArea", (34, 0, 10), scale=(12, 1, 6)),
+        # The yard before the door: the hero walking in opens the barracks window.
+        obj("Door", (24, 0, 14), layer="Ignore Raycast",
+            components=[box((10, 2, 5), (0, 1, 0), trigger=True), {"type": "OpenUIs"}]),
     ])
 
 
@@ -962,6 +965,13 @@ def confirm_and_cut_scene_windows():
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 
+def barracks_window(scene):
+    # The barracks window, animated: its clip on an object of its own.
+    windows = find(scene["objects"], "Windows")
+    add(windows, {"type": "ContextHolder", "contextClass": "BarracksWindowContext"})
+    windows.setdefault("children", []).append(window_view("BarracksWindowView", "BarracksWindowContext", 0.35, holder=False))
+
+
 def flow_screens_a1a():
     """The start screen, the replay's loading overlay and the defeat window:
     immediate windows, so their holders need no clip and share one object."""
@@ -1000,6 +1010,7 @@ def logic_scene():
     scene = {"objects": [flow, screens] + flow_screens_a1a() + [army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()
+    barracks_window(scene)
     army_tally(scene)
     return scene
 

@@ -76,7 +76,7 @@ class ViewReader {
     OnlyKeys(j, at, {"kind", "value", "list", "command", "visible", "label", "labelTerm", "x", "y", "w", "h", "item"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
-    static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture"};
+    static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture", "swatch"};
     if (std::find(std::begin(kKinds), std::end(kKinds), w.kind) == std::end(kKinds))
       Fail(at + "/kind", "unknown kind \"" + w.kind + "\"");
     const bool hasValue = Name(j, at, "value", w.value);
@@ -191,6 +191,7 @@ class ViewChecker {
     if (w.kind == "bar") Value(c, w.value, {"float"}, "a float");
     if (w.kind == "toggle") Value(c, w.value, {"bool"}, "a bool");
     if (w.kind == "picture") Value(c, w.value, {"string"}, "a string");
+    if (w.kind == "swatch") Value(c, w.value, {"vec4"}, "a colour");
     if (w.kind == "list") {
       const BoundListBase* list = c.FindList(w.list);
       if (!list) {
