@@ -619,9 +619,10 @@ def barracks():
         marker("SpawnPoint", (30, 0, 12), yaw=180),
         # Where the saved army appears at the start of play; scale is the area's size.
         marker("SpawnArea", (34, 0, 10), scale=(12, 1, 6)),
-        # The yard before the door: the hero walking in opens the barracks window.
-        obj("Door", (24, 0, 14), layer="Ignore Raycast",
-            components=[box((10, 2, 5), (0, 1, 0), trigger=True), {"type": "OpenUIs"}]),
+        # Before the door, on the tutorial's barracks place: the hero walking
+        # in opens the barracks window.
+        obj("Door", TUTORIAL_PLACES[4], layer="Ignore Raycast",
+            components=[box((4, 2, 4), (0, 1, 0), trigger=True), {"type": "OpenUIs"}]),
     ])
 
 
