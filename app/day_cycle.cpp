@@ -121,6 +121,9 @@ std::vector<engine::Subscription> DayCycle::Listen() {
     }));
   if (auto* army = world_.FindSystem<screens::ArmyScriptLines>())
     out.push_back(army->told.Subscribe([this](const std::string& what) { armyOrdered.Invoke(ArmyOrder{what, Played()}); }));
+  if (auto* barracks = screens::BarracksWindowContext::I(world_))
+    out.push_back(barracks->purchased.Subscribe(
+        [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
       run_.tutorialToTell.push_back(

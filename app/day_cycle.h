@@ -18,6 +18,7 @@
 #include "engine/observable.h"
 #include "engine/world.h"
 #include "hero/char_armors_and_other.h"
+#include "screens/windows/barracks_window_context.h"
 #include "war/waves/wave_table.h"
 
 namespace defence {
@@ -142,6 +143,12 @@ struct ArmyOrder {
   double at;
 };
 
+/// A scripted purchase through the barracks window, and what the window showed.
+struct BarracksPurchase {
+  screens::BarracksPurchaseNews news;
+  double at;
+};
+
 class DayCycle {
  public:
   explicit DayCycle(engine::World& world) : world_(world) {}
@@ -165,6 +172,7 @@ class DayCycle {
   engine::Event<const TutorialChange&> tutorialChanged;
   engine::Event<const GearChange&> gearChanged;
   engine::Event<const ArmyOrder&> armyOrdered;
+  engine::Event<const BarracksPurchase&> barracksPurchased;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.

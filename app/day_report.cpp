@@ -1,5 +1,6 @@
 #include "app/day_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,18 @@ std::string TrainedLine(const Trained& t) {
   const auto held = static_cast<core::UnitLocation>(t.unit.CurrentOrder());
   return "       " + Clock(t.at) + " trained " + defence::UnitTypeName(t.type) + " for the " + defence::PostName(t.asked) +
          ", posted to the " + defence::PostName(held);
+}
+
+std::string BarracksLine(const BarracksPurchase& p) {
+  static constexpr const char* kNouns[][2] = {{"swordsman", "swordsmen"}, {"archer", "archers"}, {"knight", "knights"}};
+  const auto& n = p.news;
+  const int type = std::clamp(static_cast<int>(n.type), 0, 2);
+  const char* noun = kNouns[type][n.asked == 1 ? 0 : 1];
+  std::string line = "       " + Clock(p.at) + " barracks: ";
+  line += n.bought == n.asked ? std::to_string(n.bought) : std::to_string(n.bought) + " of " + std::to_string(n.asked);
+  line += std::string(" ") + noun + " for the " + defence::PostName(n.post) + ", " + n.emptyPlaces;
+  if (!n.refusal.empty()) line += " (" + n.refusal + ")";
+  return line;
 }
 
 std::string TutorialLine(const TutorialChange& c) {
@@ -158,6 +171,7 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.gearChanged.Subscribe([](const GearChange& c) { PrintLine(GearLine(c)); }));
   subscriptions_.push_back(
       days.armyOrdered.Subscribe([](const ArmyOrder& o) { PrintLine("       " + Clock(o.at) + " " + o.what); }));
+  subscriptions_.push_back(days.barracksPurchased.Subscribe([](const BarracksPurchase& p) { PrintLine(BarracksLine(p)); }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

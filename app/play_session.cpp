@@ -19,6 +19,7 @@
 #include "engine/storage.h"
 #include "screens/flow/start_ui_context.h"
 #include "screens/windows/army_script.h"
+#include "screens/windows/barracks_window_context.h"
 
 namespace app {
 namespace {
@@ -119,6 +120,13 @@ PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data)
   auto& input = world.System<engine::Input>();
   defence::AddPurchaseScriptLines(world);  // {"t": 5, "buy": "swordsman", "post": "wall"}
   screens::AddArmyScriptLines(world);      // {"t": 40, "send": 2, "from": "wall", "to": "rest"}
+  // {"t": 5, "buy": "swordsman", "post": "wall"}: the barracks window's taps.
+  defence::AddPurchaseScriptLines(world, [&world](core::UnitType type, core::UnitLocation post, int count) {
+    auto* barracks = screens::BarracksWindowContext::I(world);
+    if (!barracks) return false;
+    barracks->TapPurchase(type, post, count);
+    return true;
+  });
   if (!options.inputScript.empty()) input.LoadScript(options.inputScript);
 }
 

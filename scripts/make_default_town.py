@@ -619,6 +619,10 @@ def barracks():
         marker("SpawnPoint", (30, 0, 12), yaw=180),
         # Where the saved army appears at the start of play; scale is the area's size.
         marker("SpawnArea", (34, 0, 10), scale=(12, 1, 6)),
+        # Before the door, on the tutorial's barracks place: the hero walking
+        # in opens the barracks window.
+        obj("Door", TUTORIAL_PLACES[4], layer="Ignore Raycast",
+            components=[box((4, 2, 4), (0, 1, 0), trigger=True), {"type": "OpenUIs"}]),
     ])
 
 
@@ -969,6 +973,11 @@ def army_window(scene):
     # The army management window with its own clip, on the Windows object.
     find(scene["objects"], "Windows").setdefault("children", []).append(
         window_view("ArmyManagementView", "ArmyManagementWidowContext", 0.35))
+def barracks_window(scene):
+    # The barracks window, animated: its clip on an object of its own.
+    windows = find(scene["objects"], "Windows")
+    add(windows, {"type": "ContextHolder", "contextClass": "BarracksWindowContext"})
+    windows.setdefault("children", []).append(window_view("BarracksWindowView", "BarracksWindowContext", 0.35, holder=False))
 
 
 def flow_screens_a1a():
@@ -1010,6 +1019,7 @@ def logic_scene():
              [obj(n) for n in ("TownLife", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()
     army_window(scene)
+    barracks_window(scene)
     army_tally(scene)
     return scene
 

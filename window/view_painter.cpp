@@ -384,6 +384,20 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       ImGui::TextDisabled("%s", name.c_str());
     }
     ImGui::End();
+  } else if (widget.kind == "swatch") {
+    ImVec4 colour(0.5f, 0.5f, 0.5f, 1.0f);
+    if (value) {
+      const engine::Json j = value->ToJson();
+      if (j.is_array() && j.size() == 4 && j[0].is_number())
+        colour = ImVec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>());
+    }
+    colour.w *= alpha;
+    if (BeginBox(id, rect, false, false, scale_)) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const ImVec2 size = ImGui::GetContentRegionAvail();
+      ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetColorU32(colour));
+    }
+    ImGui::End();
   } else {
     WarnOnce("a widget of kind \"" + widget.kind + "\" cannot be drawn");
   }

@@ -75,28 +75,32 @@ std::string ArmyStateController::NewGuid() {
   return text;
 }
 
-void ArmyStateController::Handle(const CreateUnitRequestCommand& command) {
-  if (!KnownPost(command.UnitLocation))
-    throw std::invalid_argument("No such post for a unit: " + std::to_string(static_cast<int>(command.UnitLocation)));
-  const core::UnitData* row = core::GameData::Data(world_).UnitRow(command.UnitType);
-  if (!row) throw std::logic_error("No unit data for unit type " + std::to_string(static_cast<int>(command.UnitType)));
+UnitPurchase ArmyStateController::RequestUnit(core::UnitType type, core::UnitLocation post) {
+  if (!KnownPost(post)) throw std::invalid_argument("No such post for a unit: " + std::to_string(static_cast<int>(post)));
+  const core::UnitData* row = core::GameData::Data(world_).UnitRow(type);
+  if (!row) throw std::logic_error("No unit data for unit type " + std::to_string(static_cast<int>(type)));
 
   auto& player = core::PlayerStateController::I(world_);
-  if (!player.BuyWithCoins(row->Price)) throw std::logic_error(kNotEnoughFundsForUnitText);
+  if (!player.BuyWithCoins(row->Price)) return {};
 
   const engine::WallTicks spawnTime =
       world_.Wall().Now() + static_cast<engine::WallTicks>(row->SpawnTimeSeconds) * engine::kTicksPerSecond;
   auto entry = std::make_shared<core::MutableUnitProgressData>();
   entry->SetId(NewGuid());
   entry->SetSpawnTime(spawnTime);
-  entry->SetUnitType(command.UnitType);
-  entry->SetUnitLocation(command.UnitLocation);
+  entry->SetUnitType(type);
+  entry->SetUnitLocation(post);
   data_->UnitsInProgress().push_back(entry);
   // The coins go to the file with the paid entry: otherwise quitting before
   // peace would leave the unit queued and the coins unspent.
   player.SaveData();
   SaveData();
-  core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(command.UnitType, spawnTime, entry->Id()));
+  core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(type, spawnTime, entry->Id()));
+  return {UnitPurchase::Result::Queued, entry->Id(), spawnTime};
+}
+
+void ArmyStateController::Handle(const CreateUnitRequestCommand& command) {
+  if (!RequestUnit(command.UnitType, command.UnitLocation).Queued()) throw std::logic_error(kNotEnoughFundsForUnitText);
 }
 
 bool ArmyStateController::CanPlaceUnits() const {

@@ -33,6 +33,15 @@ namespace defence {
 
 inline constexpr const char* kNotEnoughFundsForUnitText = "Not enough funds to buy unit";
 
+/// What a purchase came to: queued (the entry's id and due moment) or refused.
+struct UnitPurchase {
+  enum class Result { Queued, NotEnoughCoins };
+  Result result = Result::NotEnoughCoins;
+  std::string id;                 ///< The queue entry's id, when queued.
+  engine::WallTicks spawnTime = 0;  ///< When the unit is due, on the device clock.
+  bool Queued() const { return result == Result::Queued; }
+};
+
 class ArmyStateController final
     : public engine::WorldSystem,
       public core::AbstractSerializableController<core::MutableArmyState>,
@@ -51,8 +60,14 @@ class ArmyStateController final
   /// The roster (Units) and the queue (UnitsInProgress), both in insertion order.
   const core::ReadonlyArmyState& Data() const { return *data_; }
 
-  /// Takes the price in coins (throws std::logic_error
-  /// kNotEnoughFundsForUnitText when short), queues the unit, saves both files.
+  /// Takes the price in coins, queues the unit, saves both files and sends
+  /// UnitRequestCreatedEvent; short of coins, nothing changes. The barracks
+  /// window calls it at once, so it shows what really happened and the next
+  /// tap already sees the queue. An unknown post or a type without its game
+  /// data row throws std::invalid_argument / std::logic_error.
+  UnitPurchase RequestUnit(core::UnitType type, core::UnitLocation post);
+  /// RequestUnit for a request on the bus; a refusal throws std::logic_error
+  /// kNotEnoughFundsForUnitText, which the bus logs.
   void Handle(const CreateUnitRequestCommand& command) override;
   /// Adds the unit to the roster under the command's UnitId (a new id when
   /// empty), saves, sends ArmyUnitCreatedEvent.

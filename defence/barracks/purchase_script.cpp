@@ -73,12 +73,13 @@ const char* PostName(core::UnitLocation post) {
   return i >= 0 && i < 5 ? kPostNames[i] : "post";
 }
 
-void AddPurchaseScriptLines(engine::World& world) {
+void AddPurchaseScriptLines(engine::World& world, PurchaseTaps taps) {
   engine::Input::ScriptLineKind kind;
   kind.keys = {"post", "count"};
   kind.check = [](const engine::Json& line) { Read(line); };
-  kind.apply = [&world](const engine::Json& line) {
+  kind.apply = [&world, taps = std::move(taps)](const engine::Json& line) {
     const Purchase p = Read(line);
+    if (taps && taps(p.type, p.post, p.count)) return;
     auto& bus = core::MessageBus::Of(world);
     for (int i = 0; i < p.count; ++i) bus.DispatchCommand(CreateUnitRequestCommand(p.type, p.post));
   };

@@ -7,9 +7,11 @@
 //
 // "buy" is swordsman, archer or knight; "post" is wall, castle (the defence
 // line before the gate), guard, patrol or rest; "count" (1 to 100, default 1)
-// sends that many requests at once. Each request goes on the bus as
-// CreateUnitRequestCommand, so the price, the queue and its errors are the
-// game's own.
+// buys that many at once. Where the game has a barracks window the line is
+// its taps (the taps given to AddPurchaseScriptLines: the type, the post,
+// the buy button count times); without one each request goes on the bus as
+// CreateUnitRequestCommand. Either way the price, the queue and its errors
+// are the game's own.
 //
 //   {"t": 1, "coins": 200}
 //
@@ -19,6 +21,7 @@
 // Both wait for play to begin: a line due while the town loads would reach a
 // state that the new game's start then replaces.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,8 +30,11 @@
 
 namespace defence {
 
+/// A "buy" line carried out as the player's taps; false when there is nothing to tap.
+using PurchaseTaps = std::function<bool(core::UnitType type, core::UnitLocation post, int count)>;
+
 /// Adds the "buy" and "coins" line kinds to the world's input; call before loading a script.
-void AddPurchaseScriptLines(engine::World& world);
+void AddPurchaseScriptLines(engine::World& world, PurchaseTaps taps = {});
 
 std::optional<core::UnitType> UnitTypeByName(const std::string& name);
 std::optional<core::UnitLocation> PostByName(const std::string& name);

@@ -77,7 +77,7 @@ class ViewReader {
                      "y", "w", "h", "item"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
-    static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture"};
+    static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture", "swatch"};
     if (std::find(std::begin(kKinds), std::end(kKinds), w.kind) == std::end(kKinds))
       Fail(at + "/kind", "unknown kind \"" + w.kind + "\"");
     const bool hasValue = Name(j, at, "value", w.value);
@@ -206,6 +206,7 @@ class ViewChecker {
     if (w.kind == "bar") Value(c, w.value, {"float"}, "a float");
     if (w.kind == "toggle") Value(c, w.value, {"bool"}, "a bool");
     if (w.kind == "picture") Value(c, w.value, {"string"}, "a string");
+    if (w.kind == "swatch") Value(c, w.value, {"vec4"}, "a colour");
     if (w.kind == "list") {
       const BoundListBase* list = c.FindList(w.list);
       if (!list) {

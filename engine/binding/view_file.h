@@ -16,7 +16,8 @@
 // (a bool value; with a command, the command is called on a click),
 // "list" (a list, its "item" widgets bound to each item's context, laid out
 // in the item's own box stacked downward), "picture" (a placeholder box
-// showing its string value, the picture's name). Layout is in fractions of
+// showing its string value, the picture's name), "swatch" (a box filled
+// with a colour value, r g b a). Layout is in fractions of
 // the screen (x, y from the top left; w, h), or of the list item's box.
 // A button may also call "press" when it goes down and "release" when it
 // comes up (a held button), and hand "arg", an int, to the commands of it

@@ -1,6 +1,5 @@
 #include "progression/tutorial/tutorial_controller.h"
 
-#include "core/bus/message_bus.h"
 #include "core/flow/mode_changer.h"
 #include "core/flow/screens.h"
 #include "core/sound/audio_manager.h"
@@ -21,7 +20,6 @@ namespace {
 constexpr const char* kHud = "MainUIContext";
 constexpr const char* kArmyWindow = "ArmyManagementWidowContext";
 constexpr const char* kProgressWindow = "ProgressWindowContext";
-constexpr const char* kBarracksWindow = "BarracksWindowContext";
 constexpr int kFirstStep = 2;
 constexpr int kLastStep = 16;
 
@@ -39,7 +37,6 @@ void TutorialController::Fields(engine::FieldList<TutorialController>& f) {
 void TutorialController::OnCreated() {
   world().SetInstance<TutorialController>(this);
   world().SetInstance<core::ITutorialController>(this);
-  core::MessageBus::Of(world()).RegisterHandler(*this);
 }
 
 void TutorialController::OnFirstFrame() {
@@ -49,7 +46,6 @@ void TutorialController::OnFirstFrame() {
 }
 
 void TutorialController::OnDestroyed() {
-  core::MessageBus::Of(world()).UnregisterHandler(*this);
   world().ClearInstance<core::ITutorialController>(this);
   world().ClearInstance<TutorialController>(this);
 }
@@ -104,11 +100,6 @@ engine::Routine TutorialController::StepRoutine(int step) {
     case 15: return Step15();
     default: return Step16();
   }
-}
-
-void TutorialController::Handle(const defence::UnitRequestCreatedEvent&) {
-  if (_barrackTutorialCompleted || core::screens::Find(world(), kBarracksWindow)) return;
-  TutorialStep7();
 }
 
 void TutorialController::CaptainFromTutorToRegularAI() {

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bus/handler.h"
 #include "core/partners.h"
-#include "defence/army/army_messages.h"
 #include "engine/component.h"
 #include "engine/reflect.h"
 #include "engine/handle.h"
@@ -37,9 +35,7 @@ struct TutorialNews {
   std::string text;  ///< With Text: the shown text, translated.
 };
 
-class TutorialController final : public engine::Component,
-                                 public core::ITutorialController,
-                                 public core::Handles<defence::UnitRequestCreatedEvent> {
+class TutorialController final : public engine::Component, public core::ITutorialController {
  public:
   /// The highlighted points, in the order of the texts: the sword, the three
   /// gold places, the barracks, the wall, the blue restore areas.
@@ -69,6 +65,7 @@ class TutorialController final : public engine::Component,
   void TutorialStep4() { Enter(4); }
   void TutorialStep5() { Enter(5); }
   void TutorialStep6() { Enter(6); }
+  /// The barracks window's close button while the barracks part runs.
   void TutorialStep7() override { Enter(7); }
   void TutorialStep8() { Enter(8); }
   void TutorialStep9() { Enter(9); }
@@ -85,10 +82,6 @@ class TutorialController final : public engine::Component,
   /// The step last started (0 before any), whether or not its routine still runs.
   int CurrentStep() const { return step_; }
   bool StepRunning() const { return IsRoutineRunning(routine_); }
-
-  /// Without a barracks window, the unit bought in the barracks step stands
-  /// in for the window's close.
-  void Handle(const defence::UnitRequestCreatedEvent&) override;
 
   engine::Event<const TutorialNews&> news;
 

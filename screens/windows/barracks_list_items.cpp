@@ -2,8 +2,16 @@
 
 namespace screens {
 
+UnitViewContext::UnitViewContext(engine::World& world) : BindingContext(world, "UnitViewContext", engine::ContextRole::Item) {
+  AddCommand("ClickCommand", &UnitViewContext::ClickCommand);
+}
+
+void UnitViewContext::ClickCommand() {
+  if (OnUnitSelected) OnUnitSelected(UnitType);
+}
+
 UnitLocationViewContext::UnitLocationViewContext(engine::World& world)
-    : BindingContext(world, kClassName, engine::ContextRole::Item) {
+    : BindingContext(world, "UnitLocationViewContext", engine::ContextRole::Item) {
   AddCommand("ClickCommand", &UnitLocationViewContext::ClickCommand);
 }
 
@@ -11,8 +19,11 @@ void UnitLocationViewContext::ClickCommand() {
   if (OnClicked) OnClicked(Location);
 }
 
+UnitProgressViewContext::UnitProgressViewContext(engine::World& world)
+    : BindingContext(world, "UnitProgressViewContext", engine::ContextRole::Item) {}
+
 SelectableButtonViewContext::SelectableButtonViewContext(engine::World& world)
-    : BindingContext(world, kClassName, engine::ContextRole::Item) {
+    : BindingContext(world, "SelectableButtonViewContext", engine::ContextRole::Item) {
   AddCommand("OnClickCommand", &SelectableButtonViewContext::OnClickCommand);
 }
 

@@ -129,6 +129,7 @@ TEST(ScreensDump, CastleWritesItWithTheWindowsOfTheTown) {
   EXPECT_EQ(windows.value("FadeOutContext", ""), "closed") << text.str();
   EXPECT_EQ(windows.value("CutSceneContext", ""), "closed") << text.str();
   EXPECT_EQ(windows.value("ArmyManagementWidowContext", ""), "closed") << text.str();
+  EXPECT_EQ(windows.value("BarracksWindowContext", ""), "closed") << "the hero is not in the barracks yard";
   EXPECT_EQ(windows.value("ModeChangeContext", ""), "opening") << text.str();
   EXPECT_FALSE(windows.contains("MainUIContext")) << "the HUD is no window";
   EXPECT_TRUE(run.Has("       00:01 window ModeChangeContext opened\n")) << run.out;

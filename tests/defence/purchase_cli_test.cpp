@@ -1,6 +1,7 @@
-// castle with an input script that buys units: each unit is printed as it
-// is trained and posted; malformed purchase lines stop the run with the
-// script's file and line.
+// castle with an input script that buys units: each line is the barracks
+// window's taps, printed as the window shows them, and each unit is printed
+// as it is trained and posted; malformed purchase lines stop the run with
+// the script's file and line.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,11 @@ TEST(CastlePurchases, UnitsBoughtByTheScriptArePrintedAsTrainedAndPosted) {
   EXPECT_TRUE(r.Has("trained swordsman for the wall, posted to the wall")) << r.out;
   EXPECT_TRUE(r.Has("trained archer for the castle, posted to the castle")) << r.out;
   EXPECT_FALSE(r.Has("trained knight")) << r.out;
-  EXPECT_TRUE(r.Has("[error] Not enough funds to buy unit")) << r.out;
+  EXPECT_TRUE(r.Has("barracks: 2 swordsmen for the wall, 6 / 8 empty places")) << r.out;
+  EXPECT_TRUE(r.Has("barracks: 2 archers for the castle, 4 / 6 empty places")) << r.out;
+  EXPECT_TRUE(r.Has("barracks: 0 of 1 knight for the guard")) << r.out;
+  EXPECT_TRUE(r.Has("(Not enough coins)")) << r.out;
+  EXPECT_FALSE(r.Has("Not enough funds to buy unit")) << "the window offers no purchase the bank cannot pay\n" << r.out;
   std::size_t trained = 0;
   for (std::size_t at = r.out.find("trained "); at != std::string::npos; at = r.out.find("trained ", at + 1)) ++trained;
   EXPECT_EQ(trained, 4u) << r.out;

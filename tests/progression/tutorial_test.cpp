@@ -29,6 +29,7 @@
 #include "hero/character_controller.h"
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/hud/main_ui_context.h"
+#include "screens/windows/barracks_window_context.h"
 #include "screens/windows/modes_info_ui_context.h"
 #include "temp_dir.h"
 #include "war/waves/new_wave_spawner.h"
@@ -167,10 +168,18 @@ class TutorialTown : public ::testing::Test {
     hero->transform().SetPosition(engine::Vec3(6, 0, 38));
     for (int i = 0; i < 3; ++i) Step();
   }
+  /// In at the barracks door (the barracks place), an archer for the wall
+  /// tapped in its window, and its close button.
   void BuyArcher() {
     core::PlayerStateController::I(*world).AddCoins(100, true);
-    core::MessageBus::Of(*world).DispatchCommand(
-        defence::CreateUnitRequestCommand(core::UnitType::Archer, core::UnitLocation::Castle));
+    auto* barracks = screens::BarracksWindowContext::I(*world);
+    ASSERT_NE(barracks, nullptr);
+    HeroAway();
+    HeroTo(4);
+    ASSERT_TRUE(barracks->IsEnabled.Get()) << "the barracks window opens as the hero walks in";
+    const auto bought = barracks->TapPurchase(core::UnitType::Archer, core::UnitLocation::Wall, 1);
+    ASSERT_EQ(bought.bought, 1) << bought.refusal;
+    ASSERT_FALSE(barracks->IsEnabled.Get()) << "closed with its button";
     Step();
   }
   /// Straight through the places, without waiting for the texts, until that step runs.
@@ -462,6 +471,77 @@ TEST_F(TutorialTown, AUnitBoughtInTheBarracksStepLeadsToTheWallAndOnlyThen) {
   Run(4);
   EXPECT_EQ(Count(7, What::Started), 1) << "a second unit does not start the wall step again";
   EXPECT_EQ(Count(7, What::Done), 1);
+}
+
+TEST_F(TutorialTown, TheBarracksWindowsArrowsLeadToAnArcherForTheWallAndOnlyItsCloseButtonLeadsOn) {
+  StartGame();
+  NewGameAtTheSword();
+  AdvanceTo(6);
+  Run(1.2);
+  auto* barracks = screens::BarracksWindowContext::I(*world);
+  ASSERT_NE(barracks, nullptr);
+  HeroTo(4);
+  ASSERT_TRUE(barracks->IsEnabled.Get());
+  EXPECT_FALSE(barracks->IsCloseButton.Get()) << "no way out but through a purchase";
+  barracks->CloseWindowCommand();
+  EXPECT_TRUE(barracks->IsEnabled.Get()) << "a hidden close button cannot be pressed";
+
+  using core::UnitLocation;
+  using core::UnitType;
+  struct Tap {
+    const char* name;
+    std::function<void()> tap;
+    bool archer, post, buy, close;  ///< The arrows shown after it.
+  };
+  const Tap taps[] = {
+      {"the opening", [] {}, true, false, false, false},
+      {"a swordsman", [&] { barracks->OnUnitSelected(UnitType::Swordsmen); }, true, false, false, false},
+      {"the archer", [&] { barracks->OnUnitSelected(UnitType::Archer); }, false, true, false, false},
+      {"the castle", [&] { barracks->OnLocationSelected(UnitLocation::Castle); }, false, true, false, false},
+      {"the wall", [&] { barracks->OnLocationSelected(UnitLocation::Wall); }, false, false, true, false},
+      {"buy", [&] { barracks->BuyCommand(); }, false, false, false, true},
+  };
+  for (const Tap& t : taps) {
+    SCOPED_TRACE(t.name);
+    t.tap();
+    EXPECT_EQ(barracks->IsTutorialArrowArcher.Get(), t.archer);
+    EXPECT_EQ(barracks->IsTutorialArrowLocation.Get(), t.post);
+    EXPECT_EQ(barracks->IsTutorialArrowBuyButton.Get(), t.buy);
+    EXPECT_EQ(barracks->IsTutorialArrowClose.Get(), t.close);
+    EXPECT_EQ(barracks->IsCloseButton.Get(), t.close);
+  }
+  ASSERT_EQ(barracks->UnitProgressList.Size(), 1u);
+  Run(1);
+  EXPECT_EQ(tutorial->CurrentStep(), 6) << "the purchase alone leads nowhere";
+
+  // Walking out closes it without the button: still the barracks step, and
+  // the next opening shows the way again.
+  HeroAway();
+  Run(0.5);
+  EXPECT_EQ(tutorial->CurrentStep(), 6);
+  EXPECT_FALSE(tutorial->BarrackTutorialCompleted());
+  HeroTo(4);
+  EXPECT_TRUE(barracks->IsTutorialArrowArcher.Get());
+  EXPECT_FALSE(barracks->IsCloseButton.Get());
+  barracks->OnUnitSelected(UnitType::Archer);
+  barracks->OnLocationSelected(UnitLocation::Wall);
+  barracks->BuyCommand();
+  barracks->CloseWindowCommand();
+  EXPECT_EQ(tutorial->CurrentStep(), 7) << "the close button starts the wall step";
+  EXPECT_TRUE(tutorial->BarrackTutorialCompleted());
+  EXPECT_FALSE(barracks->IsTutorialArrowClose.Get());
+  EXPECT_FALSE(barracks->IsEnabled.Get());
+
+  // Past the barracks part: the next opening has its close button and no arrows.
+  HeroAway();
+  Run(0.5);
+  HeroTo(4);
+  EXPECT_TRUE(barracks->IsEnabled.Get());
+  EXPECT_TRUE(barracks->IsCloseButton.Get());
+  EXPECT_FALSE(barracks->IsTutorialArrowArcher.Get());
+  barracks->CloseWindowCommand();
+  Run(4.5);
+  EXPECT_EQ(Count(7, What::Started), 1) << "a later close does not start the wall step again";
 }
 
 TEST_F(TutorialTown, TheWallReachedBeforeTheBarracksStepEndsCutsItBeforeTheCaptainLeaves) {
