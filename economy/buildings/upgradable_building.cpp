@@ -1,0 +1,125 @@
+#include "economy/buildings/upgradable_building.h"
+
+#include <algorithm>
+
+#include "core/state/player_state_controller.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace economy {
+
+UpgradableBuilding::~UpgradableBuilding() = default;
+
+void UpgradableBuilding::OnCreated() {
+  auto& w = world();
+  buildingLevel_ = std::make_unique<core::StorageIntVar>(w.Prefs(), Id, 1);
+  upgradeTimer_ = std::make_unique<SerializableTimer>(w.Prefs(), w.Wall(), Id);
+  buildingData_ = core::GameData::Data(w).Building(Id);
+  if (!buildingData_) w.GetLog().Error("UpgradableBuilding: no configuration row for building \"" + Id + "\"");
+  // A level no game writes (a damaged save) would read prices before the list.
+  if (buildingLevel_->Val() < 1) {
+    w.GetLog().Error("UpgradableBuilding: stored level " + std::to_string(buildingLevel_->Val()) + " of \"" + Id +
+                     "\" read as 1");
+    buildingLevel_->SetVal(1);
+  }
+
+  if (upgradeTimer_->IsCompleted()) return;
+  if (upgradeTimer_->HasTimeLeft()) {
+    // Closed, or the scene reloaded, during an upgrade: wait for the rest.
+    upgradeTimer_->SetTimeNeeded(upgradeTimer_->SecondsLeft());
+    StartWaiting();
+    ShowProgressBar();
+    return;
+  }
+  // The due time passed while the building did not exist.
+  upgradeTimer_->Finish();
+  UpgradeBuildingInternal();
+}
+
+void UpgradableBuilding::OnEnabled() {
+  // Deactivating the object ends its routines; the stored timer still runs.
+  if (upgradeTimer_ && !upgradeTimer_->IsCompleted() && !IsRoutineRunning(upgradeTimerHandle_)) StartWaiting();
+}
+
+void UpgradableBuilding::OnDestroyed() { StopRoutine(upgradeTimerHandle_); }
+
+int UpgradableBuilding::Level() const { return buildingLevel_ ? buildingLevel_->Val() : 1; }
+
+int UpgradableBuilding::MaxLvl() const {
+  return buildingData_ ? int(buildingData_->UpgradePrice.size()) + 1 : 1;
+}
+
+bool UpgradableBuilding::IsUpgrading() { return upgradeTimer_ && !upgradeTimer_->IsCompleted(); }
+
+int UpgradableBuilding::UpgradePrice() const {
+  if (!buildingData_ || MaxLvlReached()) return 0;
+  return buildingData_->UpgradePrice[std::size_t(Level() - 1)];
+}
+
+bool UpgradableBuilding::CanStartUpgrade() {
+  // Not completed is enough: a due time just passed whose wait has not yet
+  // resumed is still this upgrade, and a second start would count it twice.
+  if (IsUpgrading()) {
+    world().GetLog().Error(kBuildingIsUpgradingText);
+    return false;
+  }
+  if (MaxLvlReached()) {
+    world().GetLog().Error(kMaxLevelReachedText);
+    return false;
+  }
+  return true;
+}
+
+void UpgradableBuilding::UpgradeBuilding() {
+  if (!upgradeTimer_ || !CanStartUpgrade()) return;
+  const double t = GetUpgradeTime();
+  if (t > 0) {
+    upgradeTimer_->Start(t);
+    StartWaiting();
+    ShowProgressBar();
+  } else {
+    UpgradeBuildingInternal();
+  }
+}
+
+bool UpgradableBuilding::PayAndUpgrade() {
+  if (!upgradeTimer_ || !CanStartUpgrade()) return false;
+  if (!core::PlayerStateController::I(world()).BuyWithBeans(UpgradePrice())) return false;
+  UpgradeBuilding();
+  return true;
+}
+
+void UpgradableBuilding::UpgradeBuildingInternal() {
+  buildingLevel_->SetVal(buildingLevel_->Val() + 1);
+  OnBuildingUpgraded();
+}
+
+void UpgradableBuilding::OnBuildingUpgraded() {
+  world().GetLog().Info(kBuildingUpgradedText + std::to_string(Level()));
+}
+
+std::vector<std::string> UpgradableBuilding::BuildingIds(engine::World& world) {
+  std::vector<std::string> ids;
+  for (const auto& row : core::GameData::Data(world).BuildingUpgrades) ids.push_back(row.BuildingId);
+  return ids;
+}
+
+void UpgradableBuilding::StartWaiting() {
+  StopRoutine(upgradeTimerHandle_);
+  upgradeTimerHandle_ = StartRoutine(WaitForUpgrade(), "upgrade " + Id);
+}
+
+engine::Routine UpgradableBuilding::WaitForUpgrade() {
+  // On the device clock, as the due time is: game time stops with the game,
+  // the upgrade does not.
+  co_await engine::WaitUntil([this] { return !upgradeTimer_->HasTimeLeft(); });
+  upgradeTimer_->Finish();
+  UpgradeBuildingInternal();
+}
+
+void UpgradableBuilding::ShowProgressBar() {
+  if (!ProgressBarFill) return;
+  if (engine::GameObject* holder = ProgressBarFill->Parent()) holder->SetActive(true);
+}
+
+}  // namespace economy

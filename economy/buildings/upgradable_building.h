@@ -1,0 +1,101 @@
+#pragma once
+// The base of the town's upgradable buildings: a stored level (key: the
+// building's Id, default 1) that rises by paid upgrades, each of which may
+// take wall-clock time measured by a SerializableTimer under the same Id. The
+// upgrade keeps running while the game is closed: the next creation of the
+// building resumes it, or raises the level at once when it ended meanwhile.
+//
+// The building's row in the game data (GameData.BuildingUpgrades, by Id)
+// gives the prices: the upgrade from level L costs entry L - 1 of
+// UpgradePrice, in beans, and the top level is the list's length + 1.
+//
+// A scene component; subclasses say how long each upgrade takes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/config/game_data.h"
+#include "economy/buildings/serializable_timer.h"
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/reflect.h"
+#include "engine/routine.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace economy {
+
+inline constexpr const char* kBuildingIsUpgradingText = "Building is currently upgrading";
+inline constexpr const char* kMaxLevelReachedText = "Max level reached";
+inline constexpr const char* kBuildingUpgradedText = "Building upgraded to level ";
+
+class UpgradableBuilding : public engine::Component {
+ public:
+  // --- Set on the scene object ---
+  std::string Id;  ///< Names the building's configuration row and stems its keys. [Limit: a BuildingId of the game data]
+  /// The upgrade progress bar's fill; its parent, the bar's holder, is shown
+  /// while an upgrade runs. May be absent.
+  engine::Handle<engine::GameObject> ProgressBarFill;
+
+  template <class T>
+  static void BaseFields(engine::FieldList<T>& f) {
+    using B = UpgradableBuilding;
+    f("Id", static_cast<std::string T::*>(&B::Id))(
+        "ProgressBarFill", static_cast<engine::Handle<engine::GameObject> T::*>(&B::ProgressBarFill));
+  }
+
+  UpgradableBuilding() = default;
+  ~UpgradableBuilding() override;
+
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDestroyed() override;
+
+  int Level() const;
+  int MaxLvl() const;
+  bool MaxLvlReached() const { return Level() >= MaxLvl(); }
+  /// An upgrade was started and has not ended.
+  bool IsUpgrading();
+  /// Beans for the upgrade from the current level; 0 at the top level.
+  int UpgradePrice() const;
+  /// The configuration row; null when the game data has none for Id.
+  const core::BuildingUpgradeData* BuildingData() const { return buildingData_; }
+  SerializableTimer* UpgradeTimer() { return upgradeTimer_.get(); }
+
+  /// Whether an upgrade may start now; when not, logs why as an error.
+  bool CanStartUpgrade();
+  /// Starts the upgrade to the next level; the caller has already paid. An
+  /// upgrade already running, or the top level, is refused (logged) and
+  /// nothing changes.
+  void UpgradeBuilding();
+  /// Pays the price in beans and starts the upgrade; true when it did. A
+  /// refused upgrade takes nothing: it is checked before paying. Not enough
+  /// beans changes nothing.
+  bool PayAndUpgrade();
+  /// Level + 1, stored, then OnBuildingUpgraded.
+  void UpgradeBuildingInternal();
+
+  /// The ids of the game data's building rows, in order.
+  static std::vector<std::string> BuildingIds(engine::World& world);
+
+ protected:
+  /// Logs the new level.
+  virtual void OnBuildingUpgraded();
+  /// Seconds that the upgrade from the current level takes (0: at once).
+  virtual double GetUpgradeTime() = 0;
+
+ private:
+  engine::Routine WaitForUpgrade();
+  void StartWaiting();
+  void ShowProgressBar();
+
+  std::unique_ptr<core::StorageIntVar> buildingLevel_;
+  std::unique_ptr<SerializableTimer> upgradeTimer_;
+  const core::BuildingUpgradeData* buildingData_ = nullptr;
+  engine::RoutineHandle upgradeTimerHandle_;
+};
+
+}  // namespace economy
