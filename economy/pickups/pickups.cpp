@@ -1,0 +1,221 @@
+#include "economy/pickups/pickups.h"
+
+#include <string>
+
+#include "battle/layers.h"
+#include "core/flow/mode_changer.h"
+#include "core/partners.h"
+#include "core/sound/audio_manager.h"
+#include "core/state/player_state_controller.h"
+#include "core/zones/interact_tag.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/world.h"
+#include "screens/game_controller.h"
+
+namespace economy {
+
+CASTLE_COMPONENT(CoinController);
+CASTLE_COMPONENT(GemController);
+CASTLE_COMPONENT(BlackArrowCollect);
+CASTLE_COMPONENT(CoinsSpawner);
+
+using engine::Vec3;
+
+namespace {
+
+constexpr const char* kVanish = "Vanish";
+/// Pickups left in war lie this much longer: nobody can fetch them before it ends.
+constexpr float kWarVanishFactor = 2.5f;
+/// Piles below this many coins are drawn smaller.
+constexpr int kFullPile = 50;
+
+}  // namespace
+
+// --- Coin and gem pickups ---
+
+void FlyingPickup::OnCreated() {
+  const float speed = _spawnChestMoveSpeed;
+  _spawnChestMoveSpeed = world().Rng().Range(speed - _moveSpeedRange, speed + 0.5f * _moveSpeedRange);
+  _currentSpawnHeightSpeed = _spawnChestHeightSpeed;
+}
+
+void FlyingPickup::SetQuantity(int num, bool vanish) {
+  _quantity = num;
+  if (!vanish) return;
+  float after = _dissapearTime;
+  if (core::ModeChanger::CurrentMode(world()) == core::ModeChanger::Modes::WAR) after *= kWarVanishFactor;
+  vanishAfter_ = after;
+  CancelTimer(kVanish);
+  StartTimer(kVanish, after, 0, [this] { world().Destroy(&gameObject()); });
+}
+
+void FlyingPickup::Enable() {
+  if (auto* c = GetComponent<engine::Collider>()) c->SetEnabled(true);
+}
+
+void FlyingPickup::Disable() {
+  if (auto* c = GetComponent<engine::Collider>()) c->SetEnabled(false);
+}
+
+void FlyingPickup::SpawnFromChest(const engine::Transform& spawnPoint) {
+  Disable();
+  _spawningFromChest = true;
+  _movingUp = true;
+  _currentSpawnHeightSpeed = _spawnChestHeightSpeed;
+  const float turn = world().Rng().Range(-30.0f, 30.0f);
+  _spawnDir = engine::YawRotation(turn) * spawnPoint.Forward();
+  _spawnDirUp = spawnPoint.Up();
+}
+
+void FlyingPickup::OnPhysicsStep() {
+  if (!_spawningFromChest) return;
+  const float dt = float(world().Clock().physicsStep);
+  Vec3 move(0);
+  if (_movingUp) {
+    move = _spawnDirUp * _currentSpawnHeightSpeed * dt;
+    _currentSpawnHeightSpeed /= _heightKoef;
+    if (_currentSpawnHeightSpeed < _spawnChestHeightSpeed / 10) _movingUp = false;
+  } else {
+    engine::RaycastHit hit;
+    const bool ground = world().System<engine::Physics>().Raycast(transform().Position(), Vec3(0, -1, 0), &hit,
+                                                                  engine::kInfinity, _ground,
+                                                                  engine::QueryTriggers::Ignore);
+    if (!ground || hit.distance <= _heightFromGround) {
+      Enable();
+      _spawningFromChest = false;
+      return;
+    }
+    move = -_spawnDirUp * _currentSpawnHeightSpeed * dt;
+    if (_currentSpawnHeightSpeed < _spawnChestHeightSpeed / 1.5f) _currentSpawnHeightSpeed *= _heightKoef;
+  }
+  move += _spawnDir * _spawnChestMoveSpeed * dt;
+  _moveVec = move;
+  transform().Translate(move);
+}
+
+void FlyingPickup::OnTriggerEnter(engine::Collider& other) {
+  if (taken_ || _spawningFromChest || !other.CompareTag(core::kInteractLayerTag)) return;
+  Credit();
+  CancelTimer(kVanish);
+  taken_ = true;  // gone at the frame's end: a second touch before then takes nothing
+  world().Destroy(&gameObject());
+}
+
+void CoinController::OnCreated() {
+  FlyingPickup::OnCreated();
+  baseScale_ = transform().LocalScale();
+}
+
+float CoinController::ScaleFor(int num) {
+  return num < kFullPile ? 0.66f + float(num) * 0.33f / float(kFullPile) : 1.0f;
+}
+
+void CoinController::SetQuantity(int num, bool vanish) {
+  SetQuantity(num);
+  FlyingPickup::SetQuantity(num, vanish);
+}
+
+void CoinController::SetQuantity(int quant) {
+  _quantity = quant;
+  // From the template's size, so a pile given a new amount does not shrink twice.
+  transform().SetLocalScale(baseScale_ * ScaleFor(quant));
+}
+
+void CoinController::Credit() {
+  auto& w = world();
+  // Coins found in preparation or war are written with the next save.
+  core::PlayerStateController::I(w).AddCoins(_quantity, core::CurrentWorldMode(w) == core::WorldModes::PIECE);
+  if (auto* sound = core::AudioManager::I(w)) sound->CoinCollectd();
+  if (auto* hero = w.Instance<core::IPlayerCharacter>()) hero->GoldCollectParticle();
+}
+
+void GemController::Credit() {
+  auto& w = world();
+  auto& state = core::PlayerStateController::I(w);
+  auto* sound = core::AudioManager::I(w);
+  if (_type == ResourcesType::MIRACLE_STONE) {
+    if (sound) sound->MiracleStoneCollected();
+    state.AddMiracleStones(_quantity, true);
+  } else {
+    if (sound) sound->GemCollected();
+    state.AddGems(_quantity, true);
+  }
+  if (auto* hero = w.Instance<core::IPlayerCharacter>()) hero->GemCollectParticle();
+}
+
+// --- Black arrows ---
+
+void BlackArrowCollect::SetQuantity(int num, screens::GameController* controller, bool vanish) {
+  _quantity = num;
+  _gameController = engine::Handle<screens::GameController>(controller);
+  CancelTimer(kVanish);
+  if (vanish) StartTimer(kVanish, _dissapearTime, 0, [this] { world().Destroy(&gameObject()); });
+}
+
+void BlackArrowCollect::OnTriggerEnter(engine::Collider& other) {
+  if (_counterActivated || other.gameObject().Layer() != battle::kHeroLayer) return;
+  auto* store = _gameController.Get();
+  if (!store) store = world().FindObjectOfType<screens::GameController>();
+  if (!store) {
+    // Nobody counts them here: leave them lying rather than lose them.
+    world().GetLog().Error("BlackArrowCollect: no game controller counts the black arrows");
+    return;
+  }
+  _counterActivated = true;
+  store->AddBlackArrows(_quantity);
+  CancelTimer(kVanish);
+  world().Destroy(&gameObject());
+}
+
+// --- The spawner ---
+
+engine::GameObject* CoinsSpawner::Make(const std::string& name, const Vec3& at) {
+  try {
+    return world().Instantiate(name, at);
+  } catch (const engine::LoadError& e) {
+    world().GetLog().Error(std::string("CoinsSpawner: ") + e.what());
+    return nullptr;
+  }
+}
+
+void CoinsSpawner::OnCreated() {
+  _coinSpawnHeightVec = Vec3(0, _coinSpawnHeight, 0);
+  _arrowSpawnHeightVec = Vec3(0, _arrowSpawnHeight, 0);
+}
+
+Vec3 CoinsSpawner::FindPointOnTerrain(const Vec3& position) {
+  engine::RaycastHit hit;
+  if (world().System<engine::Physics>().Raycast(position + _heightVec, Vec3(0, -1, 0), &hit, _raycastDist,
+                                                _groundLayer, engine::QueryTriggers::Ignore))
+    return hit.point;
+  return position;
+}
+
+CoinController* CoinsSpawner::SpawnCoins(int num, const Vec3& position, bool vanish) {
+  if (_coin.name.empty()) return nullptr;
+  auto* made = Make(_coin.name, FindPointOnTerrain(position) + _coinSpawnHeightVec);
+  auto* coin = made ? made->GetComponent<CoinController>() : nullptr;
+  if (!coin) {
+    world().GetLog().Error("CoinsSpawner: the coin template [" + _coin.name + "] has no CoinController");
+    if (made) world().Destroy(made);
+    return nullptr;
+  }
+  coin->SetQuantity(num, vanish);
+  return coin;
+}
+
+BlackArrowCollect* CoinsSpawner::SpawnBlackArrow(int num, const Vec3& position, bool vanish) {
+  if (_blackArrow.name.empty()) return nullptr;
+  auto* made = Make(_blackArrow.name, FindPointOnTerrain(position) + _arrowSpawnHeightVec);
+  auto* arrow = made ? made->GetComponent<BlackArrowCollect>() : nullptr;
+  if (!arrow) {
+    world().GetLog().Error("CoinsSpawner: the black-arrow template [" + _blackArrow.name + "] has no BlackArrowCollect");
+    if (made) world().Destroy(made);
+    return nullptr;
+  }
+  arrow->SetQuantity(num, _gameController.Get(), vanish);
+  return arrow;
+}
+
+}  // namespace economy
