@@ -29,8 +29,8 @@ using Kind = ChestPiece::Kind;
 using engine::Vec3;
 
 int ChestDraws::Range(engine::World& world, int lo, int hi) {
-  if (auto* draws = world.FindSystem<ChestDraws>(); draws && draws->scripted) return draws->scripted(lo, hi);
-  return world.Rng().Range(lo, hi);
+  auto& draws = world.System<ChestDraws>();
+  return draws.scripted ? draws.scripted(lo, hi) : draws.rng.Range(lo, hi);
 }
 
 // --- The loot still owed ---

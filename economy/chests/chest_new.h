@@ -18,6 +18,7 @@
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/observable.h"
+#include "engine/random.h"
 #include "engine/reflect.h"
 
 namespace engine {
@@ -28,11 +29,13 @@ class World;
 
 namespace economy {
 
-/// The chests' random source: the world's seeded one, unless a test scripts
-/// the draws (a function of [lo, hi)).
+/// The chests' random source: a stream of its own off the world's seed, so
+/// that the chests' rolls leave the rest of play's draws where they were;
+/// a test may script the draws instead (a function of [lo, hi)).
 class ChestDraws final : public engine::WorldSystem {
  public:
-  explicit ChestDraws(engine::World&) {}
+  explicit ChestDraws(engine::World& world) : rng(world.Seed() ^ 0x63686573745f7331ull) {}
+  engine::Random rng;
   std::function<int(int lo, int hi)> scripted;
   static int Range(engine::World& world, int lo, int hi);
 };

@@ -170,13 +170,20 @@ void ChestsManager::SpawnAndActivateChests() {
     }
     prefs.SetInt(kRandomChestsSpawned, 1);
   }
-  if (auto* news = w.FindSystem<ChestNews>()) {
-    int closed = 0;
-    for (auto* c : permanent_) closed += c->gameObject().ActiveInHierarchy() && !c->empty;
-    for (auto* c : oneTime_) closed += c->gameObject().ActiveInHierarchy() && !c->empty;
-    for (auto* c : Random()) closed += !c->empty;
-    news->told.Invoke(std::to_string(closed) + (closed == 1 ? " chest" : " chests") + " in town");
-  }
+  tellCount_ = true;
+}
+
+void ChestsManager::OnFrame() {
+  // Told a frame after the peace began, so the count follows the day's peace line.
+  if (!tellCount_) return;
+  tellCount_ = false;
+  auto* news = world().FindSystem<ChestNews>();
+  if (!news) return;
+  int closed = 0;
+  for (auto* c : permanent_) closed += c->gameObject().ActiveInHierarchy() && !c->empty;
+  for (auto* c : oneTime_) closed += c->gameObject().ActiveInHierarchy() && !c->empty;
+  for (auto* c : Random()) closed += !c->empty;
+  news->told.Invoke(std::to_string(closed) + (closed == 1 ? " chest" : " chests") + " in town");
 }
 
 void ChestsManager::DestroyAndDeactivateChests() {

@@ -46,6 +46,7 @@ class ChestsManager final : public engine::Component, public core::IChestsManage
   }
 
   void OnCreated() override;
+  void OnFrame() override;
 
   void SpawnAndActivateChests() override;
   void DestroyAndDeactivateChests() override;
@@ -68,6 +69,7 @@ class ChestsManager final : public engine::Component, public core::IChestsManage
   std::vector<ChestNew*> permanent_, oneTime_;
   std::vector<engine::Handle<ChestNew>> random_;
   bool settled_ = false;
+  bool tellCount_ = false;
 };
 
 }  // namespace economy
