@@ -244,6 +244,13 @@ TEST_F(TownChests, OpenedChestsStayOpenThroughARestartOfTheSameDayAndCloseOnANew
   ChestNew* random = manager->Random()[0];
   const int openedPlace = random->placeNum;
   const auto places = RandomPlaces();
+  const auto rarities = [&] {
+    std::vector<std::pair<int, ChestNew::Rarity>> out;
+    for (auto* c : manager->Random()) out.emplace_back(c->placeNum, c->_rarity);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto made = rarities();
   for (auto* c : {permanent, oneTime, random}) Open(c);
   world->RunSeconds(8);
   const auto states = [&] {
@@ -260,6 +267,7 @@ TEST_F(TownChests, OpenedChestsStayOpenThroughARestartOfTheSameDayAndCloseOnANew
     EXPECT_TRUE(manager->OneTime()[0]->empty);
     EXPECT_FALSE(manager->OneTime()[1]->empty);
     EXPECT_EQ(RandomPlaces(), places) << "the day's places again";
+    EXPECT_EQ(rarities(), made) << "and the same templates";
     EXPECT_EQ(states(), std::vector<bool>(3, true)) << "the opened one open, the others closed";
   }
   NewDay();
