@@ -10,6 +10,7 @@
 #include "defence/archer/arrow_ai.h"
 #include "defence/barracks/barracks_manager.h"
 #include "defence/soldier/soldier_base.h"
+#include "economy/chests/chest_new.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
 #include "hero/character_controller.h"
@@ -124,6 +125,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
   if (auto* barracks = screens::BarracksWindowContext::I(world_))
     out.push_back(barracks->purchased.Subscribe(
         [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));
+  out.push_back(world_.System<economy::ChestNews>().told.Subscribe(
+      [this](const std::string& news) { chestNews.Invoke(news, Played()); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
       run_.tutorialToTell.push_back(

@@ -173,6 +173,8 @@ class DayCycle {
   engine::Event<const GearChange&> gearChanged;
   engine::Event<const ArmyOrder&> armyOrdered;
   engine::Event<const BarracksPurchase&> barracksPurchased;
+  /// Each chest's loot once it is all out, and the chests a peace put out.
+  engine::Event<const std::string&, double> chestNews;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.

@@ -172,6 +172,8 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(
       days.armyOrdered.Subscribe([](const ArmyOrder& o) { PrintLine("       " + Clock(o.at) + " " + o.what); }));
   subscriptions_.push_back(days.barracksPurchased.Subscribe([](const BarracksPurchase& p) { PrintLine(BarracksLine(p)); }));
+  subscriptions_.push_back(
+      days.chestNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

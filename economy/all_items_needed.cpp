@@ -24,6 +24,8 @@ std::string AllItemsNeeded::PickOf(const std::vector<engine::TemplateRef>& list,
 
 std::string AllItemsNeeded::GetBigCoin() { return PickOf(_allCoinsBig, "big coin"); }
 std::string AllItemsNeeded::GetGem() { return PickOf(_allGems, "gem"); }
+std::string AllItemsNeeded::GetMiracleStone() { return PickOf(_allMiracleStones, "miracle stone"); }
+std::string AllItemsNeeded::GetBuildingBrick() { return PickOf(_allBuildBricks, "build brick"); }
 std::string AllItemsNeeded::GetRandomCard() { return PickOf(_allCardsNonBuyable, "card"); }
 
 std::vector<AllItemsNeeded::Entry> AllItemsNeeded::Catalogue(const std::vector<engine::TemplateRef>& list,

@@ -22,6 +22,8 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   // --- Set in the scene ---
   std::vector<engine::TemplateRef> _allCoinsBig;  ///< Big coin pickups.
   std::vector<engine::TemplateRef> _allGems;      ///< Gem pickups.
+  std::vector<engine::TemplateRef> _allMiracleStones;  ///< Miracle-stone pickups.
+  std::vector<engine::TemplateRef> _allBuildBricks;    ///< The statue builder's bricks.
   std::vector<engine::TemplateRef> _allCardsNonBuyable;  ///< Collection cards the loot may give.
   /// The items the loot may give, not those sold in the shop; special awards
   /// (negative numbers) listed here are never given.
@@ -29,7 +31,8 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
 
   static void Fields(engine::FieldList<AllItemsNeeded>& f) {
     using A = AllItemsNeeded;
-    f("_allCoinsBig", &A::_allCoinsBig)("_allGems", &A::_allGems)("_allCardsNonBuyable", &A::_allCardsNonBuyable)(
+    f("_allCoinsBig", &A::_allCoinsBig)("_allGems", &A::_allGems)("_allMiracleStones", &A::_allMiracleStones)(
+        "_allBuildBricks", &A::_allBuildBricks)("_allCardsNonBuyable", &A::_allCardsNonBuyable)(
         "_allArmorsNonBuyable", &A::_allArmorsNonBuyable)("_allHelmetsNonBuyable", &A::_allHelmetsNonBuyable)(
         "_allWeaponsNonBuyable", &A::_allWeaponsNonBuyable);
   }
@@ -37,6 +40,8 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   /// A uniform pick of the list.
   std::string GetBigCoin() override;
   std::string GetGem() override;
+  std::string GetMiracleStone();
+  std::string GetBuildingBrick();
   /// A uniform pick of the cards until the collection keeps which are found.
   std::string GetRandomCard() override;
   /// An item template of the type (0 armour, 1 helmet, 2 weapon; any other

@@ -186,6 +186,8 @@ class World {
   /// a stream of their own off the same seed: showing them or not never
   /// changes what happens in play.
   Random& CosmeticRng() { return cosmeticRandom_; }
+  /// The seed the world's random streams start from.
+  std::uint64_t Seed() const { return options_.seed; }
   WallClock& Wall() { return wall_; }
   Stopwatch& Watch() { return stopwatch_; }
   FileStore& Files() { return *files_; }

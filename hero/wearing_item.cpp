@@ -146,8 +146,8 @@ void WearingItem::SaveHighestValueFound() {
 
 void WearingItem::OnCreated() {
   auto& rng = world().Rng();
-  _spawnChestMoveSpeed = rng.Range(_spawnChestMoveSpeed - _moveSpeedRange, _spawnChestMoveSpeed + _moveSpeedRange / 2);
-  _currentSpawnHeightSpeed = _spawnChestHeightSpeed;
+  _spawnChestMoveSpeed = ChestThrow::DrawForwardSpeed(rng, _spawnChestMoveSpeed, _moveSpeedRange);
+  throw_.SetVerticalSpeed(_spawnChestHeightSpeed);
   SetValues(_sharpnessValue);
   if (auto* highlight = Highlight()) highlight->gameObject().SetActive(false);
   if (auto* bar = DestroyBar()) bar->SetActive(false);
@@ -221,37 +221,14 @@ void WearingItem::UpdateProgressBar(float progress) {
 // --- The flight out of a chest ---
 
 void WearingItem::SpawnFromChest(const engine::Transform& spawnPoint) {
-  _spawningFromChest = true;
-  _movingUp = true;
-  _currentSpawnHeightSpeed = _spawnChestHeightSpeed;
-  const float turn = world().Rng().Range(-kSpreadDegrees, kSpreadDegrees);
-  _spawnDir = engine::YawRotation(turn) * spawnPoint.Forward();
-  _spawnDirUp = spawnPoint.Up();
+  throw_.Launch(world(), spawnPoint, _spawnChestHeightSpeed);
 }
 
 void WearingItem::OnPhysicsStep() {
-  if (!_spawningFromChest) return;
-  const float dt = float(world().Clock().physicsStep);
-  Vec3 move(0);
-  if (_movingUp) {
-    move = _spawnDirUp * _currentSpawnHeightSpeed * dt;
-    _currentSpawnHeightSpeed /= _heightKoef;
-    if (_currentSpawnHeightSpeed < _spawnChestHeightSpeed * kRiseEndShare) _movingUp = false;
-  } else {
-    engine::RaycastHit hit;
-    const bool found = world().System<engine::Physics>().Raycast(transform().Position(), -engine::kUp, &hit,
-                                                                 engine::kInfinity, _ground,
-                                                                 engine::QueryTriggers::Ignore);
-    const float height = found ? hit.distance : 0;
-    if (height <= _beanHeight) {
-      _spawningFromChest = false;
-      return;
-    }
-    move = -_spawnDirUp * _currentSpawnHeightSpeed * dt;
-    if (_spawnChestHeightSpeed * kFallCapShare > _currentSpawnHeightSpeed) _currentSpawnHeightSpeed *= _heightKoef;
-  }
-  move += _spawnDir * _spawnChestMoveSpeed * dt;
-  transform().Translate(move);
+  if (!throw_.Flying()) return;
+  const ChestThrow::Shape shape{_spawnChestHeightSpeed, _heightKoef, _spawnChestMoveSpeed, _beanHeight, _ground};
+  const Vec3 move = throw_.Step(world(), transform().Position(), shape, float(world().Clock().physicsStep));
+  if (throw_.Flying()) transform().Translate(move);
 }
 
 // --- In reach ---
@@ -268,7 +245,7 @@ void WearingItem::Grow(bool inReach) {
 }
 
 void WearingItem::OnTriggerEnter(engine::Collider& other) {
-  if (_spawningFromChest || !other.CompareTag(core::kInteractLayerTag)) return;
+  if (throw_.Flying() || !other.CompareTag(core::kInteractLayerTag)) return;
   auto& w = world();
   if (auto* audio = core::AudioManager::I(w)) audio->Interact1();
   if (auto* name = NameLabel()) name->SetText(GetName());

@@ -19,6 +19,7 @@
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
+#include "hero/chest_throw.h"
 #include "hero/item_rules.h"
 #include "screens/partners.h"
 #include "war/partners.h"
@@ -92,10 +93,6 @@ class WearingItem final : public engine::Component, public screens::IHudItem, pu
   static constexpr const char* kDisappear = "Disappear";
   /// The colour property of the highlight sprite.
   static constexpr const char* kColourProperty = "_Color";
-  /// Flight out of a chest.
-  static constexpr float kRiseEndShare = 0.1f;   ///< The rise ends below this share of the launch speed.
-  static constexpr float kFallCapShare = 1 / 1.5f;  ///< The fall speeds up while below this share.
-  static constexpr float kSpreadDegrees = 30;    ///< Horizontal spread of the launch, either way.
 
   // --- Set on the template ---
   ItemTypes _type = ItemTypes::WEAPON;
@@ -154,7 +151,7 @@ class WearingItem final : public engine::Component, public screens::IHudItem, pu
   void SetSharpnessParticle(int sharp);
   /// Starts the flight out of a chest from that spawn point.
   void SpawnFromChest(const engine::Transform& spawnPoint);
-  bool SpawningFromChest() const { return _spawningFromChest; }
+  bool SpawningFromChest() const { return throw_.Flying(); }
 
   /// Raises the stored best number of the item's type to this one's.
   void SaveHighestValueFound() override;
@@ -220,11 +217,7 @@ class WearingItem final : public engine::Component, public screens::IHudItem, pu
   bool _nameActive = false;
   bool _playerInteracting = false;
   bool _touched = false;  ///< The post-touch routine has started.
-  // The flight out of a chest.
-  bool _spawningFromChest = false;
-  bool _movingUp = true;
-  float _currentSpawnHeightSpeed = 0;
-  engine::Vec3 _spawnDir{0}, _spawnDirUp{0, 1, 0};
+  ChestThrow throw_;  ///< The flight out of a chest.
   engine::RoutineHandle _untouched, _afterTouch;
   std::uint64_t takenFrame_ = ~std::uint64_t(0);
 };

@@ -143,6 +143,7 @@ def templates():
     # A bench for three, facing local -z; the seats are where sitters stand.
     t["TownBench"] = obj("Bench", children=[obj(f"Seat{k + 1}", (x, 0, -0.6)) for k, x in enumerate((-0.8, 0, 0.8))])
     war_end_templates(t)
+    chest_templates(t)
     return t
 
 
@@ -544,12 +545,64 @@ LOOT_ITEMS = {"Armour": 33, "Helmet": 20, "Weapon": 41}
 
 
 def loot_registry():
-    # The pickup registry the enemy loot asks; the coin, gem and card lists
-    # hold the loot's own pickups until the economy brings its own.
+    # The pickup registry the enemy loot and the chests ask: the real coin
+    # pile, gem and miracle stone; the card list holds the loot's own card
+    # until the collection is built.
     items = {f"_all{kind}sNonBuyable": [f"{word}{n}" for n in range(1, LOOT_ITEMS[word] + 1)]
              for kind, word in (("Armor", "Armour"), ("Helmet", "Helmet"), ("Weapon", "Weapon"))}
-    return dict({"type": "AllItemsNeeded", "_allCoinsBig": ["LootBigCoin"], "_allGems": ["LootGem"],
+    return dict({"type": "AllItemsNeeded", "_allCoinsBig": ["CoinPile"], "_allGems": ["Gem"],
+                 "_allMiracleStones": ["MiracleStone"],
                  "_allCardsNonBuyable": ["LootCard"]}, **items)
+
+
+# --- Chests: permanent and one-time ones placed here, random ones rolled ----
+# each day from the templates at the places below (economy/chests).
+# A COMMON chest's chances and amounts are fixed by the game; the rarer
+# templates carry their own.
+CHEST_TABLES = {
+    "ChestCommon": {"_rarity": 0},
+    "ChestRare": {"_rarity": 1, "_beansChance": 100, "_goldChance": 60, "_gemsChance": 25, "_cardChance": 10,
+                  "_itemChance": 35, "_miracleStoneChance": 40, "_buildBrickChance": 0, "_beansNum": 10,
+                  "_goldNum": 40, "_gemsNum": 2, "_miracleStonesNum": 2, "_buildBricksNum": 0},
+}
+# The first is a few steps west of the hero's start point.
+PERMANENT_CHESTS = [(1, 38, 90), (-8, 54, 180), (8, 54, 180)]
+TOMB_CHEST = (-40, 32, 90)
+ONE_TIME_CHESTS = [("SquareChest", (-14, 62, 180)), ("KeepChest", (14, 62, 180))]
+RANDOM_CHEST_PLACES = [(-6, 40), (11, 45), (-10, 49), (-4, 56), (0, 25), (0, 62), (-3, 31)]
+
+
+def chest_templates(t):
+    for name, table in CHEST_TABLES.items():
+        animator = {"type": "Animator", "controller": {
+            "entry": "Closed",
+            "clips": clips(("Closed", 1.0, True, None), ("Opened", 1.0, True, None), ("Open", 0.8, False, "Opened"),
+                           ("Close", 0.5, False, "Closed")),
+            "triggers": [{"trigger": "OpenTrigger", "clip": "Open"}, {"trigger": "CloseTrigger", "clip": "Close"}]}}
+        t[name] = obj(name, layer="Ignore Raycast", components=[
+            dict({"type": "ChestNew", "_pauseBetweenItemsSpawn": 0.3, "_spawnParticle": "SpawnPoint"}, **table),
+            box((1.2, 1.0, 0.9), (0, 0.5, 0), trigger=True), animator],
+            children=[obj("SpawnPoint", (0, 0.9, 0.5), components=[
+                {"type": "ParticleSystem", "duration": 0.5, "playOnEnable": False}])])
+
+
+def chests():
+    permanent = [obj(f"Chest{k + 1}", (x, 0, z), rot=(0, yaw, 0), template="ChestCommon")
+                 for k, (x, z, yaw) in enumerate(PERMANENT_CHESTS)]
+    x, z, yaw = TOMB_CHEST
+    permanent.append(dict(obj("Tomb", (x, 0, z), rot=(0, yaw, 0), template="ChestRare"), tag="Tomb"))
+    one_time = [obj(name, (x, 0, z), rot=(0, yaw, 0), template="ChestRare", overrides={"ChestNew": {"name": name}})
+                for name, (x, z, yaw) in ONE_TIME_CHESTS]
+    places = [marker(f"Place{k + 1}", (x, 0, z), yaw=180) for k, (x, z) in enumerate(RANDOM_CHEST_PLACES)]
+    return obj("Chests", children=[
+        obj("PermanentChests", components=[{"type": "PermanentChestsParent"}], children=permanent),
+        obj("OneTimeChests", components=[{"type": "OneTimeChestsParent"}], children=one_time),
+        obj("RandomChestPlaces", children=places),
+        obj("ChestsManager", components=[{
+            "type": "ChestsManager", "_dailyChestsNum": 3, "_allChestTypes": list(CHEST_TABLES),
+            "_chestsRandomPlaces": [f"Chests/RandomChestPlaces/Place{k + 1}" for k in range(len(RANDOM_CHEST_PLACES))],
+            "_groundLayer": GROUND_LAYERS}]),
+    ])
 
 
 def princess():
@@ -943,6 +996,7 @@ def game_scene():
         castle_catapults(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
+        chests(),
     ]}
     garrison(scene)
     return scene

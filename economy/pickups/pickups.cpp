@@ -35,9 +35,8 @@ constexpr int kFullPile = 50;
 // --- Coin and gem pickups ---
 
 void FlyingPickup::OnCreated() {
-  const float speed = _spawnChestMoveSpeed;
-  _spawnChestMoveSpeed = world().Rng().Range(speed - _moveSpeedRange, speed + 0.5f * _moveSpeedRange);
-  _currentSpawnHeightSpeed = _spawnChestHeightSpeed;
+  _spawnChestMoveSpeed = hero::ChestThrow::DrawForwardSpeed(world().Rng(), _spawnChestMoveSpeed, _moveSpeedRange);
+  throw_.SetVerticalSpeed(_spawnChestHeightSpeed);
 }
 
 void FlyingPickup::SetQuantity(int num, bool vanish) {
@@ -60,36 +59,20 @@ void FlyingPickup::Disable() {
 
 void FlyingPickup::SpawnFromChest(const engine::Transform& spawnPoint) {
   Disable();
+  throw_.Launch(world(), spawnPoint, _spawnChestHeightSpeed);
   _spawningFromChest = true;
-  _movingUp = true;
-  _currentSpawnHeightSpeed = _spawnChestHeightSpeed;
-  const float turn = world().Rng().Range(-30.0f, 30.0f);
-  _spawnDir = engine::YawRotation(turn) * spawnPoint.Forward();
-  _spawnDirUp = spawnPoint.Up();
 }
 
 void FlyingPickup::OnPhysicsStep() {
   if (!_spawningFromChest) return;
-  const float dt = float(world().Clock().physicsStep);
-  Vec3 move(0);
-  if (_movingUp) {
-    move = _spawnDirUp * _currentSpawnHeightSpeed * dt;
-    _currentSpawnHeightSpeed /= _heightKoef;
-    if (_currentSpawnHeightSpeed < _spawnChestHeightSpeed / 10) _movingUp = false;
-  } else {
-    engine::RaycastHit hit;
-    const bool ground = world().System<engine::Physics>().Raycast(transform().Position(), Vec3(0, -1, 0), &hit,
-                                                                  engine::kInfinity, _ground,
-                                                                  engine::QueryTriggers::Ignore);
-    if (!ground || hit.distance <= _heightFromGround) {
-      Enable();
-      _spawningFromChest = false;
-      return;
-    }
-    move = -_spawnDirUp * _currentSpawnHeightSpeed * dt;
-    if (_currentSpawnHeightSpeed < _spawnChestHeightSpeed / 1.5f) _currentSpawnHeightSpeed *= _heightKoef;
+  const hero::ChestThrow::Shape shape{_spawnChestHeightSpeed, _heightKoef, _spawnChestMoveSpeed, _heightFromGround,
+                                      _ground};
+  const Vec3 move = throw_.Step(world(), transform().Position(), shape, float(world().Clock().physicsStep));
+  if (!throw_.Flying()) {
+    Enable();
+    _spawningFromChest = false;
+    return;
   }
-  move += _spawnDir * _spawnChestMoveSpeed * dt;
   _moveVec = move;
   transform().Translate(move);
 }

@@ -12,6 +12,7 @@
 #include "engine/math.h"
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
+#include "hero/chest_throw.h"
 #include "war/partners.h"
 
 namespace engine {
@@ -31,12 +32,9 @@ class FlyingPickup : public engine::Component, public war::ILootAmount {
   int _quantity = 0;
   bool _spawningFromChest = false;  ///< In flight.
   float _spawnChestHeightSpeed = 5;  ///< Metres a second, the flight's first rise.
-  float _currentSpawnHeightSpeed = 0;
   float _spawnChestMoveSpeed = 2.3f;  ///< Metres a second forward; drawn once when made.
   float _moveSpeedRange = 1;
-  engine::Vec3 _spawnDir{0}, _spawnDirUp{0, 1, 0};
-  bool _movingUp = true;
-  engine::Vec3 _moveVec{0};
+  engine::Vec3 _moveVec{0};  ///< The last step's move.
   float _heightKoef = 1.2f;         ///< Speed factor of each step of the rise and the fall.
   float _heightFromGround = 0.25f;  ///< Where the fall ends above the ground. Metres.
   engine::LayerMask _ground = engine::LayerBit(battle::kGroundLayer);
@@ -79,6 +77,7 @@ class FlyingPickup : public engine::Component, public war::ILootAmount {
  private:
   bool taken_ = false;
   float vanishAfter_ = 0;
+  hero::ChestThrow throw_;
 };
 
 /// A coin pile; its size tells a small pile from a big one.

@@ -86,9 +86,10 @@ TEST_F(TownLoot, EachTypeListsItsNumberedItemsInOrderAndNeverAnAwardOrAnotherTyp
         EXPECT_NE(registry->GetItemLoot(type, best, higher).rfind("Award", 0), 0u) << type << " " << best;
   // A horse, or anything else, is no loot.
   for (int type : {-1, 3, 7}) EXPECT_EQ(registry->GetItemLoot(type, 1, true), "") << type;
-  // The loot's own pickups.
-  EXPECT_EQ(registry->GetBigCoin(), "LootBigCoin");
-  EXPECT_EQ(registry->GetGem(), "LootGem");
+  // The real pickups, and the loot's own card until the collection is built.
+  EXPECT_EQ(registry->GetBigCoin(), "CoinPile");
+  EXPECT_EQ(registry->GetGem(), "Gem");
+  EXPECT_EQ(registry->GetMiracleStone(), "MiracleStone");
   EXPECT_EQ(registry->GetRandomCard(), "LootCard");
 }
 
