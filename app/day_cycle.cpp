@@ -79,6 +79,8 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
     // Told after the change of mode that started them.
     for (const auto& change : run_.tutorialToTell) tutorialChanged.Invoke(change);
     run_.tutorialToTell.clear();
+    for (const auto& goods : run_.goodsToTell) goodsCollected.Invoke(goods);
+    run_.goodsToTell.clear();
     Replay();
     WatchHero();
     FollowNewerWindows();
@@ -124,6 +126,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
   if (auto* barracks = screens::BarracksWindowContext::I(world_))
     out.push_back(barracks->purchased.Subscribe(
         [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));
+  out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
+      [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
       run_.tutorialToTell.push_back(

@@ -15,6 +15,7 @@
 #include "battle/defender.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
+#include "economy/buildings/building_with_spawner.h"
 #include "engine/observable.h"
 #include "engine/world.h"
 #include "hero/char_armors_and_other.h"
@@ -149,6 +150,12 @@ struct BarracksPurchase {
   double at;
 };
 
+/// A producing building's goods collected (by the hero or the carts at dawn).
+struct GoodsCollected {
+  economy::GoodsCollected goods;
+  double at;
+};
+
 class DayCycle {
  public:
   explicit DayCycle(engine::World& world) : world_(world) {}
@@ -173,6 +180,7 @@ class DayCycle {
   engine::Event<const GearChange&> gearChanged;
   engine::Event<const ArmyOrder&> armyOrdered;
   engine::Event<const BarracksPurchase&> barracksPurchased;
+  engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
@@ -207,6 +215,7 @@ class DayCycle {
     core::WorldModes last = core::WorldModes::NONE;
     std::optional<WaveCalled> waveToTell;
     std::vector<TutorialChange> tutorialToTell;
+    std::vector<GoodsCollected> goodsToTell;  ///< The carts come with peace: told after its change.
     Tally tally;
     HeroWatch hero;
     PlayResult result;

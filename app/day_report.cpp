@@ -172,6 +172,12 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(
       days.armyOrdered.Subscribe([](const ArmyOrder& o) { PrintLine("       " + Clock(o.at) + " " + o.what); }));
   subscriptions_.push_back(days.barracksPurchased.Subscribe([](const BarracksPurchase& p) { PrintLine(BarracksLine(p)); }));
+  subscriptions_.push_back(days.goodsCollected.Subscribe([](const GoodsCollected& c) {
+    // An empty building fetched is no news.
+    if (c.goods.count <= 0) return;
+    PrintLine("       " + Clock(c.at) + " " + c.goods.building + ": " + std::to_string(c.goods.count) + " " +
+              c.goods.goods + " collected");
+  }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

@@ -122,8 +122,9 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
     for (std::size_t i = 0; i < o->ChildCount(); ++i) open.push_back(o->Child(i));
   }
   EXPECT_LE(hero, 16u) << "the hero should stay light";
-  // The tutorial's sword is a whole item of some twenty objects (model, labels, bar).
-  EXPECT_LT(world.ObjectCount() - hero, 560u) << "the town should load fast";
+  // The tutorial's sword is a whole item of some twenty objects (model, labels, bar);
+  // the upgradable buildings bring two dozen more (labels, goods boards, zones).
+  EXPECT_LT(world.ObjectCount() - hero, 600u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {
