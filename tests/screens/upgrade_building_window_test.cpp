@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/flow/mode_changer.h"
+#include "core/partners.h"
 #include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
 #include "engine/localisation/localisation.h"
@@ -251,6 +253,38 @@ TEST_F(UpgradeWindow, TheCloseStopsTheCountdownAndForgetsTheSender) {
   window->Forget(&sender2);
   EXPECT_FALSE(window->IsOpened.Get());
   EXPECT_FALSE(window->HasDto());
+}
+
+struct FakeBarracks final : core::IBarracksBuilding {
+  int closes = 0;
+  void CloseUpgradeWindow() override { ++closes; }
+};
+
+TEST_F(UpgradeWindow, TheModeSwitchClosesItAsPreparationOrWarBeginsAndAtPeaceThroughTheBarracks) {
+  using Modes = core::ModeChanger::Modes;
+  auto* modes = core::ModeChanger::I(world);
+  ASSERT_NE(modes, nullptr);
+  HeldTimer timer;
+  for (Modes mode : {Modes::PREPARE, Modes::WAR, Modes::PIECE}) {
+    SCOPED_TRACE(int(mode));
+    window->Open(&sender1, Dto("FarmBuilding", 1, true, &timer));
+    Opened();
+    modes->SetMode(int(mode));
+    EXPECT_FALSE(window->IsOpened.Get()) << "closed with its clip";
+    world.RunSeconds(0.5);
+    EXPECT_FALSE(window->IsEnabled.Get());
+    EXPECT_EQ(window->Sender, nullptr);
+  }
+  // With a barracks, peace leaves the close to it (it closes only its own opening).
+  FakeBarracks barracks;
+  world.SetInstance<core::IBarracksBuilding>(&barracks);
+  modes->SetMode(int(Modes::WAR));
+  window->Open(&sender1, Dto("FarmBuilding", 1, true, &timer));
+  Opened();
+  modes->SetMode(int(Modes::PIECE));
+  EXPECT_EQ(barracks.closes, 1);
+  EXPECT_TRUE(window->IsOpened.Get());
+  world.ClearInstance<core::IBarracksBuilding>(&barracks);
 }
 
 }  // namespace
