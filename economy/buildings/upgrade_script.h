@@ -21,6 +21,7 @@
 // Both wait for play to begin.
 
 #include <string>
+#include <vector>
 
 #include "engine/observable.h"
 #include "engine/world.h"
@@ -29,12 +30,26 @@ namespace economy {
 
 class UpgradableBuilding;
 
-/// The upgrades' news, one line each, for a reporter.
+/// The upgrades' news, one line each, for a reporter. An upgrade that ended
+/// while the game was closed is seen as the town loads, before a reporter
+/// listens: such lines are kept until the first TakeEarly.
 class UpgradeNews final : public engine::WorldSystem {
  public:
   explicit UpgradeNews(engine::World&) {}
   engine::Event<const std::string&> told;
-  void Tell(const std::string& line) { told.Invoke(line); }
+  void Tell(const std::string& line) {
+    if (!taken_) early_.push_back(line);
+    told.Invoke(line);
+  }
+  /// The lines told before the first call; none after it.
+  std::vector<std::string> TakeEarly() {
+    taken_ = true;
+    return std::move(early_);
+  }
+
+ private:
+  std::vector<std::string> early_;
+  bool taken_ = false;
 };
 
 /// "2 min", "1 min 30 s", "1 h 2 min 5 s"; whole seconds rounded up; "0 s" for none.

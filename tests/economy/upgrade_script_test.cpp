@@ -171,6 +171,24 @@ TEST_F(UpgradeLines, ARestartInTheMiddleOfAnUpgradeTellsItsEndWhenItComes) {
   EXPECT_EQ(Beans(), 0) << "paid once";
 }
 
+TEST_F(UpgradeLines, AnUpgradeThatEndedWhileTheGameWasClosedIsKeptForTheReporter) {
+  Start("{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"Farm\"}\n");
+  Live(1);
+  ASSERT_EQ(told.size(), 1u);
+  world->Step();
+  sub = {};
+  shownSub = {};
+  world.reset();
+  now += 100 * engine::kTicksPerSecond;
+  Start("");
+  EXPECT_EQ(building->Level(), 2) << "raised as the town loaded";
+  auto& news = world->System<economy::UpgradeNews>();
+  EXPECT_EQ(news.TakeEarly(), (std::vector<std::string>{"Farm upgraded to level 2"}));
+  EXPECT_TRUE(news.TakeEarly().empty()) << "handed over once";
+  news.Tell("later");
+  EXPECT_TRUE(news.TakeEarly().empty()) << "only what came before the reporter";
+}
+
 TEST_F(UpgradeLines, MalformedLinesAreRejectedAtLoadWithTheReason) {
   Start("");
   const struct {
