@@ -10,6 +10,7 @@
 #include "defence/archer/arrow_ai.h"
 #include "defence/barracks/barracks_manager.h"
 #include "defence/soldier/soldier_base.h"
+#include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
 #include "hero/character_controller.h"
@@ -123,6 +124,11 @@ std::vector<engine::Subscription> DayCycle::Listen() {
     }));
   if (auto* army = world_.FindSystem<screens::ArmyScriptLines>())
     out.push_back(army->told.Subscribe([this](const std::string& what) { armyOrdered.Invoke(ArmyOrder{what, Played()}); }));
+  if (auto* upgrades = world_.FindSystem<economy::UpgradeNews>()) {
+    // An upgrade that ended while the game was closed rose as the town loaded.
+    for (const std::string& what : upgrades->TakeEarly()) upgradeTold.Invoke(UpgradeTold{what, Played()});
+    out.push_back(upgrades->told.Subscribe([this](const std::string& what) { upgradeTold.Invoke(UpgradeTold{what, Played()}); }));
+  }
   if (auto* barracks = screens::BarracksWindowContext::I(world_))
     out.push_back(barracks->purchased.Subscribe(
         [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));

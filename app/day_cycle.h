@@ -144,6 +144,12 @@ struct ArmyOrder {
   double at;
 };
 
+/// An upgrade's news: an input line's taps in a building's upgrade window, or an upgrade's end.
+struct UpgradeTold {
+  std::string what;  ///< "upgrade: Farm to level 2 started (6 beans), ready in 2 min", "Farm upgraded to level 2".
+  double at;
+};
+
 /// A scripted purchase through the barracks window, and what the window showed.
 struct BarracksPurchase {
   screens::BarracksPurchaseNews news;
@@ -179,6 +185,7 @@ class DayCycle {
   engine::Event<const TutorialChange&> tutorialChanged;
   engine::Event<const GearChange&> gearChanged;
   engine::Event<const ArmyOrder&> armyOrdered;
+  engine::Event<const UpgradeTold&> upgradeTold;
   engine::Event<const BarracksPurchase&> barracksPurchased;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.

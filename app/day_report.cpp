@@ -171,6 +171,8 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.gearChanged.Subscribe([](const GearChange& c) { PrintLine(GearLine(c)); }));
   subscriptions_.push_back(
       days.armyOrdered.Subscribe([](const ArmyOrder& o) { PrintLine("       " + Clock(o.at) + " " + o.what); }));
+  subscriptions_.push_back(
+      days.upgradeTold.Subscribe([](const UpgradeTold& u) { PrintLine("       " + Clock(u.at) + " " + u.what); }));
   subscriptions_.push_back(days.barracksPurchased.Subscribe([](const BarracksPurchase& p) { PrintLine(BarracksLine(p)); }));
   subscriptions_.push_back(days.goodsCollected.Subscribe([](const GoodsCollected& c) {
     // An empty building fetched is no news.

@@ -1059,6 +1059,12 @@ def barracks_window(scene):
     windows.setdefault("children", []).append(window_view("BarracksWindowView", "BarracksWindowContext", 0.35, holder=False))
 
 
+def upgrade_window(scene):
+    # The building upgrade window, animated, with its clip on an object of its own.
+    find(scene["objects"], "Windows").setdefault("children", []).append(
+        window_view("UpgradeBuildingWindowView", "UpgradeBuildingWindowContext", 0.35))
+
+
 def flow_screens_a1a():
     """The start screen, the replay's loading overlay and the defeat window:
     immediate windows, so their holders need no clip and share one object."""
@@ -1099,6 +1105,7 @@ def logic_scene():
     scene["objects"] += confirm_and_cut_scene_windows()
     army_window(scene)
     barracks_window(scene)
+    upgrade_window(scene)
     army_tally(scene)
     return scene
 
