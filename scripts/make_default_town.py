@@ -653,6 +653,11 @@ def spawner_view(path, at):
             obj("Post", children=[obj("Count", components=[{"type": "Text3D"}]), obj("Slider", (0, -0.4, 0))])])])
 
 
+def building_stats(kind):
+    # The upgrade window shows the building's picture.
+    return {"type": "BuildingStats", "houseName": kind, "pic": kind + "Icon"}
+
+
 def building_zone(path, at):
     return obj("Zone", at, layer="Ignore Raycast",
                components=[box((3, 2, 3), (0, 1, 0), trigger=True), {"type": "BuildingZone", "Building": path}])
@@ -664,7 +669,8 @@ def producing_building(name, kind, building_id, pos, size, zone_at, fields, extr
     return obj(name, pos, layer="Buildings", components=[
         box(size, (0, h / 2, 0), obstacle=True),
         dict({"type": kind, "Id": building_id, "ProgressBarFill": f"{path}/UpgradeBar/Fill",
-              "ObjectSpawnerView": f"{path}/Spawner", "_levelLabel": f"{path}/LevelLabel"}, **fields)],
+              "ObjectSpawnerView": f"{path}/Spawner", "_levelLabel": f"{path}/LevelLabel"}, **fields),
+        building_stats(kind)],
         children=[level_label(h), upgrade_bar(h), spawner_view(path, zone_at), building_zone(path, zone_at)]
         + (extra_children or []))
 
@@ -684,7 +690,8 @@ def town_buildings():
         # (the door's zone opens the barracks window).
         obj("Barracks", (30, 0, 23), components=[{
             "type": "BarracksBuilding", "Id": "Barracks", "ArmyUpgradeLabel": "Army", "UpgradeTimeLabel": "UpgradeTime",
-            "ProgressBarFill": "TownBuildings/Barracks/UpgradeBar/Fill", "_levelLabel": "TownBuildings/Barracks/LevelLabel"}],
+            "ProgressBarFill": "TownBuildings/Barracks/UpgradeBar/Fill", "_levelLabel": "TownBuildings/Barracks/LevelLabel"},
+            building_stats("BarracksBuilding")],
             children=[level_label(7), upgrade_bar(7), building_zone("TownBuildings/Barracks", (13, 0, -4))]),
     ], components=[{"type": "DawnDelivery"}])  # the carts
 
@@ -698,7 +705,7 @@ def attached_buildings(scene):
     add(k, {"type": "FortressBuilding", "Id": "Fortress", "CoinsUpgradeLabel": "Coins",
             "PopulationUpgradeLabel": "Population", "UpgradeTimeLabel": "UpgradeTime",
             "ProgressBarFill": f"{path}/UpgradeBar/Fill", "ObjectSpawnerView": f"{path}/Spawner",
-            "_levelLabel": f"{path}/LevelLabel"})
+            "_levelLabel": f"{path}/LevelLabel"}, building_stats("FortressBuilding"))
     k.setdefault("children", []).extend([level_label(12), upgrade_bar(12), spawner_view(path, (4, 0, -10.5)),
                                          building_zone(path, (4, 0, -10.5))])
 

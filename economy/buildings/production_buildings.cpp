@@ -1,6 +1,7 @@
 #include "economy/buildings/production_buildings.h"
 
 #include <cmath>
+#include <memory>
 #include <charconv>
 #include <utility>
 
@@ -80,6 +81,12 @@ BuildingProperty BuildingLabels::Line(engine::World& world, const std::string& n
   return p;
 }
 
+void BuildingLabels::AddTo(engine::World& world, screens::UpgradeWindowDto& dto, const BuildingProperty& line) {
+  auto property = std::make_unique<screens::UpgradePropertyContext>(world);
+  property->SetValues(line.name, line.value, line.delta);
+  dto.UpgradeProperties.push_back(std::move(property));
+}
+
 float BuildingLabels::ValueAt(const core::UpgradeUnitData* row, int level) {
   return row && !row->UpgradeLevels.empty() ? row->GetValueForLevel(level) : 0.0f;
 }
@@ -87,9 +94,15 @@ float BuildingLabels::ValueAt(const core::UpgradeUnitData* row, int level) {
 // --- Barracks ---
 
 void BarracksBuilding::OnCreated() {
+  world().SetInstance<core::IBarracksBuilding>(this);
   UpgradableBuilding::OnCreated();
   _armyData = BuildingLabels::Row(*this, ArmyUpgradeLabel);
   _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+}
+
+void BarracksBuilding::OnDestroyed() {
+  world().ClearInstance<core::IBarracksBuilding>(this);
+  UpgradableBuilding::OnDestroyed();
 }
 
 void BarracksBuilding::OnBuildingUpgraded() {
@@ -205,10 +218,14 @@ BuildingProperty FortressBuilding::Property() {
 // --- The hero's zone ---
 
 void BuildingZone::OnPlayerEntered() {
+  if (!Building) return;
   if (auto* producing = dynamic_cast<BuildingWithSpawner*>(Building.Get())) producing->CollectItems();
+  Building->OpenUpgradeWindow();
 }
 
-void BuildingZone::OnPlayerExited() {}
+void BuildingZone::OnPlayerExited() {
+  if (Building) Building->CloseUpgradeWindow();
+}
 
 // --- The carts at dawn ---
 

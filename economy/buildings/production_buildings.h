@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "economy/buildings/building_with_spawner.h"
+#include "core/partners.h"
 #include "core/zones/player_trigger_controller.h"
 #include "screens/partners.h"
 
@@ -44,11 +45,13 @@ class BuildingLabels {
   static const core::UpgradeUnitData* Row(UpgradableBuilding& building, const std::string& label);
   /// The ids of the building's Upgrades rows; none without an Id or a row.
   static std::vector<std::string> UpgradeLabels(const UpgradableBuilding& building);
+  /// The line added to the window's data.
+  static void AddTo(engine::World& world, screens::UpgradeWindowDto& dto, const BuildingProperty& line);
   /// The row's value at that level; 0 without a row.
   static float ValueAt(const core::UpgradeUnitData* row, int level);
 };
 
-class BarracksBuilding final : public UpgradableBuilding, public screens::IInitValues {
+class BarracksBuilding final : public UpgradableBuilding, public screens::IInitValues, public core::IBarracksBuilding {
  public:
   std::string ArmyUpgradeLabel = "Army", UpgradeTimeLabel = "UpgradeTime";
   engine::Handle<engine::Text3D> _levelLabel;
@@ -60,6 +63,9 @@ class BarracksBuilding final : public UpgradableBuilding, public screens::IInitV
   static BarracksBuilding* I(engine::World& world) { return world.FindObjectOfType<BarracksBuilding>(); }
 
   void OnCreated() override;
+  void OnDestroyed() override;
+  /// The mode switch closes the window as peace begins.
+  void CloseUpgradeWindow() override { UpgradableBuilding::CloseUpgradeWindow(); }
   /// The army size at the current level.
   float ArmySize() const { return BuildingLabels::ValueAt(_armyData, Level()); }
   const core::UpgradeUnitData* ArmyData() const { return _armyData; }
@@ -74,6 +80,9 @@ class BarracksBuilding final : public UpgradableBuilding, public screens::IInitV
 
  protected:
   double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
+  void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
+    BuildingLabels::AddTo(world(), dto, Property());
+  }
   void OnBuildingUpgraded() override;
 
  private:
@@ -107,6 +116,9 @@ class BlacksmithBuilding final : public BuildingWithSpawner {
 
  protected:
   double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
+  void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
+    BuildingLabels::AddTo(world(), dto, Property());
+  }
   void OnBuildingUpgraded() override;
   void OnItemsCollected(int count) override;
   const char* NewsName() const override { return "blacksmith"; }
@@ -141,6 +153,9 @@ class FarmBuilding final : public BuildingWithSpawner {
 
  protected:
   double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
+  void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
+    BuildingLabels::AddTo(world(), dto, Property());
+  }
   void OnBuildingUpgraded() override;
   void OnItemsCollected(int count) override;
   const char* NewsName() const override { return "farm"; }
@@ -176,6 +191,9 @@ class FortressBuilding final : public BuildingWithSpawner {
 
  protected:
   double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
+  void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
+    BuildingLabels::AddTo(world(), dto, Property());
+  }
   void OnBuildingUpgraded() override;
   void OnItemsCollected(int count) override;
   const char* NewsName() const override { return "fortress"; }
@@ -186,8 +204,8 @@ class FortressBuilding final : public BuildingWithSpawner {
   const core::UpgradeUnitData* _upgradeTimeData = nullptr;
 };
 
-/// The hero at a building: he collects its goods and, once the upgrade
-/// window is there, opens it. A trigger zone beside the building.
+/// The hero at a building: he collects its goods and the building's upgrade
+/// window opens; leaving closes it. A trigger zone beside the building.
 class BuildingZone final : public core::PlayerTriggerController {
  public:
   engine::Handle<UpgradableBuilding> Building;

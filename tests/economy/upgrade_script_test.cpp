@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/play_session.h"
 #include "core/saves/saves_manager.h"
@@ -19,6 +22,7 @@
 #include "core/util/date_time.h"
 #include "economy/buildings/upgradable_building.h"
 #include "economy/buildings/upgrade_script.h"
+#include "engine/assets.h"
 #include "engine/input/input.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -48,6 +52,32 @@ TEST(UpgradeDuration, IsToldInHoursMinutesAndSecondsThatAreThere) {
   for (const auto& c : cases) EXPECT_EQ(economy::DurationText(c.seconds), c.text) << c.seconds;
 }
 
+// The farm's row under an id of its own: the town's farm keeps its level
+// under "Farm", and two buildings on one Id would both answer to it.
+constexpr const char* kId = "TestFarm";
+
+/// The project's assets with the farm's row copied under kId.
+std::string AssetsWithTestRow(const testing_support::TempDir& dir) {
+  namespace fs = std::filesystem;
+  const std::string assets = dir / "assets";
+  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
+  const std::string path = assets + "/config/GameData.json";
+  nlohmann::json data;
+  {
+    std::ifstream in(path);
+    data = nlohmann::json::parse(in);
+  }
+  for (const auto& row : data["BuildingUpgrades"])
+    if (row["BuildingId"] == "Farm") {
+      nlohmann::json copy = row;
+      copy["BuildingId"] = kId;
+      data["BuildingUpgrades"].push_back(copy);
+      break;
+    }
+  std::ofstream(path) << data.dump(2);
+  return assets + ":" + CASTLE_TEST_ASSETS;
+}
+
 class UpgradeLines : public ::testing::Test {
  protected:
   /// The town started (or started again) on the test's data folder, play begun, the building placed.
@@ -56,7 +86,11 @@ class UpgradeLines : public ::testing::Test {
     sub = {};
     shownSub = {};
     world.reset();
-    world = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
+    static testing_support::TempDir assetsDir;
+    static const std::string assets = AssetsWithTestRow(assetsDir);
+    auto options = testing_support::TestOptions(dir, true);
+    options.assetsDir = assets;
+    world = std::make_unique<engine::World>(options);
     world->Wall().Inject([this] { return now; });
     if (before) before(world->Prefs());
     core::SavesManager::StoreTutorialCompleted(world->Prefs());
@@ -68,7 +102,7 @@ class UpgradeLines : public ::testing::Test {
     engine::GameObject* root = world->CreateObject("TestFarm");
     root->SetActive(false);
     building = root->AddComponent<ScriptBuilding>();
-    building->Id = "Farm";
+    building->Id = kId;
     root->SetActive(true);
     world->Step();
     auto* start = screens::StartUIContext::I(*world);
@@ -111,37 +145,37 @@ class UpgradeLines : public ::testing::Test {
 TEST_F(UpgradeLines, TheLinesTapTheWindowAndTellWhatHappened) {
   Start(
       "{\"t\": 0, \"beans\": 10}\n"
-      "{\"t\": 0, \"upgrade\": \"Farm\"}\n"
-      "{\"t\": 0, \"upgrade\": \"Farm\"}\n"
+      "{\"t\": 0, \"upgrade\": \"TestFarm\"}\n"
+      "{\"t\": 0, \"upgrade\": \"TestFarm\"}\n"
       "{\"t\": 0, \"upgrade\": \"Farm9\"}\n");
   Live(2);
-  EXPECT_EQ(told, (std::vector<std::string>{"upgrade: Farm to level 2 started (6 beans), ready in 1 min",
-                                             "upgrade: Farm refused (Building is currently upgrading)",
+  EXPECT_EQ(told, (std::vector<std::string>{"upgrade: TestFarm to level 2 started (6 beans), ready in 1 min",
+                                             "upgrade: TestFarm refused (Building is currently upgrading)",
                                              "upgrade: no building Farm9"}));
   EXPECT_EQ(Beans(), 4);
   EXPECT_EQ(world->Prefs().GetInt("UpgradesCompletedQuantity0", 0), 1);
   EXPECT_EQ(windowShown, (std::vector<bool>{true, false})) << "opened by the taps, closed after its clip";
   Live(60);
   ASSERT_EQ(told.size(), 4u);
-  EXPECT_EQ(told[3], "Farm upgraded to level 2");
+  EXPECT_EQ(told[3], "TestFarm upgraded to level 2");
   EXPECT_EQ(building->Level(), 2);
 
   // Too few beans for the next one (12).
   const std::string path = dir / "more.jsonl";
-  std::ofstream(path) << "{\"t\": 0, \"upgrade\": \"Farm\"}\n";
+  std::ofstream(path) << "{\"t\": 0, \"upgrade\": \"TestFarm\"}\n";
   world->System<engine::Input>().LoadScript(path);
   Live(1);
   ASSERT_EQ(told.size(), 5u);
-  EXPECT_EQ(told[4], "upgrade: Farm refused (Not enough beans)");
+  EXPECT_EQ(told[4], "upgrade: TestFarm refused (Not enough beans)");
   EXPECT_EQ(Beans(), 4);
   EXPECT_EQ(world->Prefs().GetInt("UpgradesCompletedQuantity0", 0), 1);
 }
 
 TEST_F(UpgradeLines, AtTheTopLevelTheRefusalSaysSo) {
-  Start("{\"t\": 0, \"beans\": 500}\n{\"t\": 0, \"upgrade\": \"Farm\"}\n",
-        [](engine::Preferences& p) { p.SetInt("Farm", 10); });
+  Start("{\"t\": 0, \"beans\": 500}\n{\"t\": 0, \"upgrade\": \"TestFarm\"}\n",
+        [](engine::Preferences& p) { p.SetInt(kId, 10); });
   Live(1);
-  EXPECT_EQ(told, (std::vector<std::string>{"upgrade: Farm refused (Max level reached)"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"upgrade: TestFarm refused (Max level reached)"}));
   EXPECT_EQ(Beans(), 500);
 }
 
@@ -149,30 +183,30 @@ TEST_F(UpgradeLines, AnUpgradeOfNoTimeIsDoneAtOnce) {
   Start("");
   building->instant = true;
   const std::string path = dir / "now.jsonl";
-  std::ofstream(path) << "{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"Farm\"}\n";
+  std::ofstream(path) << "{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"TestFarm\"}\n";
   world->System<engine::Input>().LoadScript(path);
   Live(1);
-  EXPECT_EQ(told, (std::vector<std::string>{"Farm upgraded to level 2",
-                                             "upgrade: Farm to level 2 started (6 beans), done at once"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"TestFarm upgraded to level 2",
+                                             "upgrade: TestFarm to level 2 started (6 beans), done at once"}));
 }
 
 TEST_F(UpgradeLines, ARestartInTheMiddleOfAnUpgradeTellsItsEndWhenItComes) {
-  Start("{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"Farm\"}\n");
+  Start("{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"TestFarm\"}\n");
   Live(20);
-  ASSERT_EQ(told, (std::vector<std::string>{"upgrade: Farm to level 2 started (6 beans), ready in 1 min"}));
+  ASSERT_EQ(told, (std::vector<std::string>{"upgrade: TestFarm to level 2 started (6 beans), ready in 1 min"}));
   Start("");  // the game closes and comes back at once
   EXPECT_EQ(building->Level(), 1);
   EXPECT_TRUE(building->IsUpgrading());
   Live(38);
   EXPECT_TRUE(told.empty());
   Live(3);
-  EXPECT_EQ(told, (std::vector<std::string>{"Farm upgraded to level 2"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"TestFarm upgraded to level 2"}));
   EXPECT_EQ(building->Level(), 2);
   EXPECT_EQ(Beans(), 0) << "paid once";
 }
 
 TEST_F(UpgradeLines, AnUpgradeThatEndedWhileTheGameWasClosedIsKeptForTheReporter) {
-  Start("{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"Farm\"}\n");
+  Start("{\"t\": 0, \"beans\": 6}\n{\"t\": 0, \"upgrade\": \"TestFarm\"}\n");
   Live(1);
   ASSERT_EQ(told.size(), 1u);
   world->Step();
@@ -183,7 +217,7 @@ TEST_F(UpgradeLines, AnUpgradeThatEndedWhileTheGameWasClosedIsKeptForTheReporter
   Start("");
   EXPECT_EQ(building->Level(), 2) << "raised as the town loaded";
   auto& news = world->System<economy::UpgradeNews>();
-  EXPECT_EQ(news.TakeEarly(), (std::vector<std::string>{"Farm upgraded to level 2"}));
+  EXPECT_EQ(news.TakeEarly(), (std::vector<std::string>{"TestFarm upgraded to level 2"}));
   EXPECT_TRUE(news.TakeEarly().empty()) << "handed over once";
   news.Tell("later");
   EXPECT_TRUE(news.TakeEarly().empty()) << "only what came before the reporter";
@@ -197,7 +231,7 @@ TEST_F(UpgradeLines, MalformedLinesAreRejectedAtLoadWithTheReason) {
   } cases[] = {
       {"{\"t\": 1, \"upgrade\": 3}", "\"upgrade\" expects a building's Id"},
       {"{\"t\": 1, \"upgrade\": \"\"}", "\"upgrade\" expects a building's Id"},
-      {"{\"t\": 1, \"upgrade\": \"Farm\", \"count\": 2}", "count"},
+      {"{\"t\": 1, \"upgrade\": \"TestFarm\", \"count\": 2}", "count"},
       {"{\"t\": 1, \"beans\": 0}", "\"beans\" expects a whole number from 1 to 1000000"},
       {"{\"t\": 1, \"beans\": 2.5}", "\"beans\" expects a whole number from 1 to 1000000"},
       {"{\"t\": 1, \"beans\": 1000001}", "\"beans\" expects a whole number from 1 to 1000000"},

@@ -265,6 +265,9 @@ TEST_F(UpgradeWindow, TheModeSwitchClosesItAsPreparationOrWarBeginsAndAtPeaceThr
   auto* modes = core::ModeChanger::I(world);
   ASSERT_NE(modes, nullptr);
   HeldTimer timer;
+  // First a town without a barracks: the town's own steps aside.
+  auto* townBarracks = world.Instance<core::IBarracksBuilding>();
+  if (townBarracks) world.ClearInstance<core::IBarracksBuilding>(townBarracks);
   for (Modes mode : {Modes::PREPARE, Modes::WAR, Modes::PIECE}) {
     SCOPED_TRACE(int(mode));
     window->Open(&sender1, Dto("FarmBuilding", 1, true, &timer));
@@ -285,6 +288,7 @@ TEST_F(UpgradeWindow, TheModeSwitchClosesItAsPreparationOrWarBeginsAndAtPeaceThr
   EXPECT_EQ(barracks.closes, 1);
   EXPECT_TRUE(window->IsOpened.Get());
   world.ClearInstance<core::IBarracksBuilding>(&barracks);
+  if (townBarracks) world.SetInstance<core::IBarracksBuilding>(townBarracks);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "hero/character_controller.h"
+#include "screens/windows/upgrade_building_window_context.h"
 #include "temp_dir.h"
 
 namespace {
@@ -310,6 +311,73 @@ TEST_F(Production, TheWindowsLinesShowValuesAMinuteAndWhatTheNextLevelAdds) {
   EXPECT_EQ(economy::BuildingLabels::Round2(0.125), 0.12);
   EXPECT_EQ(economy::BuildingLabels::Round2(0.375), 0.38);
   EXPECT_EQ(economy::BuildingLabels::Round2(10.909090), 10.91);
+}
+
+TEST_F(Production, TheHeroAtABuildingOpensItsUpgradeWindowAndUpgradesThere) {
+  Start({{"Blacksmith", 4}});
+  auto* window = screens::UpgradeBuildingWindowContext::I(*world);
+  ASSERT_NE(window, nullptr);
+  auto* hero = hero::CharacterController::Ref(*world);
+  const auto zone = smith->gameObject().FindChild("Zone")->transform.Position();
+  hero->transform().SetPosition(zone);
+  world->RunSeconds(1);
+  ASSERT_TRUE(window->IsOpened);
+  EXPECT_EQ(window->Sender, smith);
+  EXPECT_EQ(window->BuildingLevel.Get(), 4);
+  EXPECT_EQ(window->UpgradePrice.Get(), 40);
+  EXPECT_EQ(window->BuildingIcon.Get(), "BlacksmithBuildingIcon");
+  EXPECT_TRUE(window->IsUpgradeButton.Get());
+  ASSERT_EQ(window->UpgradeProperties.Size(), 1u);
+  EXPECT_EQ(window->UpgradeProperties[0].Value.Get(),
+            "Arrows: <color=#00A6FF>7.5/min</color> <color=\"green\">(+2.5/min)</color>");
+
+  // Paid from the window: the beans go and the countdown shows at once.
+  State().AddBeans(50, true);
+  const int beans = State().State().Bank().Beans();
+  window->UpgradeCommand();
+  EXPECT_EQ(State().State().Bank().Beans(), beans - 40);
+  EXPECT_TRUE(smith->IsUpgrading());
+  EXPECT_TRUE(window->IsUpgradeProgress.Get());
+  EXPECT_EQ(window->BuildingLevel.Get(), 4) << "the old level until the countdown ends";
+
+  // Walking away closes it.
+  hero->transform().SetPosition({6, 0, 45});
+  world->RunSeconds(1);
+  EXPECT_FALSE(window->IsOpened);
+}
+
+TEST_F(Production, AtTheTopLevelTheWindowOffersNoUpgrade) {
+  Start({{"Farm", 10}});
+  auto* window = screens::UpgradeBuildingWindowContext::I(*world);
+  ASSERT_NE(window, nullptr);
+  farm->OpenUpgradeWindow();
+  world->RunSeconds(1);
+  ASSERT_TRUE(window->IsOpened);
+  EXPECT_FALSE(window->Dto().CanBeUpgraded);
+  EXPECT_EQ(window->Dto().UpgradePrice, 0);
+  EXPECT_FALSE(window->IsUpgradeButton.Get());
+  ASSERT_EQ(window->UpgradeProperties.Size(), 1u);
+  // 15 coins a 10 s stack, and no next level.
+  EXPECT_EQ(window->UpgradeProperties[0].Value.Get(), "Coins: <color=#00A6FF>90/min</color>");
+}
+
+TEST_F(Production, PeaceClosesTheWindowTheBarracksOpened) {
+  Start();
+  auto* window = screens::UpgradeBuildingWindowContext::I(*world);
+  auto* barracks = economy::BarracksBuilding::I(*world);
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(barracks, nullptr);
+  Prepare();
+  world->RunSeconds(40);  // to the war
+  ASSERT_EQ(core::CurrentWorldMode(*world), core::WorldModes::WAR);
+  barracks->OpenUpgradeWindow();
+  world->RunSeconds(1);
+  ASSERT_TRUE(window->IsOpened);
+  ASSERT_EQ(window->UpgradeProperties.Size(), 1u);
+  EXPECT_EQ(window->UpgradeProperties[0].Value.Get(), "Army size: <color=#00A6FF>10</color> <color=\"green\">(+2)</color>");
+  Peace();
+  world->RunSeconds(1);
+  EXPECT_FALSE(window->IsOpened);
 }
 
 }  // namespace
