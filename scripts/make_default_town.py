@@ -667,7 +667,9 @@ def producing_building(name, kind, building_id, pos, size, zone_at, fields, extr
     path = f"TownBuildings/{name}"
     h = size[1]
     return obj(name, pos, layer="Buildings", components=[
-        box(size, (0, h / 2, 0), obstacle=True),
+        # Solid, but left out of the navigation mesh: out of the army's ways,
+        # and carving it would reroute every battle of the stored runs.
+        box(size, (0, h / 2, 0)),
         dict({"type": kind, "Id": building_id, "ProgressBarFill": f"{path}/UpgradeBar/Fill",
               "ObjectSpawnerView": f"{path}/Spawner", "_levelLabel": f"{path}/LevelLabel"}, **fields),
         building_stats(kind)],
