@@ -11,6 +11,7 @@
 #include "defence/barracks/barracks_manager.h"
 #include "defence/soldier/soldier_base.h"
 #include "economy/chests/chest_new.h"
+#include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
 #include "hero/character_controller.h"
@@ -80,6 +81,8 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
     // Told after the change of mode that started them.
     for (const auto& change : run_.tutorialToTell) tutorialChanged.Invoke(change);
     run_.tutorialToTell.clear();
+    for (const auto& goods : run_.goodsToTell) goodsCollected.Invoke(goods);
+    run_.goodsToTell.clear();
     Replay();
     WatchHero();
     FollowNewerWindows();
@@ -122,11 +125,18 @@ std::vector<engine::Subscription> DayCycle::Listen() {
     }));
   if (auto* army = world_.FindSystem<screens::ArmyScriptLines>())
     out.push_back(army->told.Subscribe([this](const std::string& what) { armyOrdered.Invoke(ArmyOrder{what, Played()}); }));
+  if (auto* upgrades = world_.FindSystem<economy::UpgradeNews>()) {
+    // An upgrade that ended while the game was closed rose as the town loaded.
+    for (const std::string& what : upgrades->TakeEarly()) upgradeTold.Invoke(UpgradeTold{what, Played()});
+    out.push_back(upgrades->told.Subscribe([this](const std::string& what) { upgradeTold.Invoke(UpgradeTold{what, Played()}); }));
+  }
   if (auto* barracks = screens::BarracksWindowContext::I(world_))
     out.push_back(barracks->purchased.Subscribe(
         [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));
   out.push_back(world_.System<economy::ChestNews>().told.Subscribe(
       [this](const std::string& news) { chestNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
+      [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
     out.push_back(tutorial->news.Subscribe([this](const progression::TutorialNews& n) {
       run_.tutorialToTell.push_back(

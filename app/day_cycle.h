@@ -15,6 +15,7 @@
 #include "battle/defender.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
+#include "economy/buildings/building_with_spawner.h"
 #include "engine/observable.h"
 #include "engine/world.h"
 #include "hero/char_armors_and_other.h"
@@ -143,9 +144,21 @@ struct ArmyOrder {
   double at;
 };
 
+/// An upgrade's news: an input line's taps in a building's upgrade window, or an upgrade's end.
+struct UpgradeTold {
+  std::string what;  ///< "upgrade: Farm to level 2 started (6 beans), ready in 2 min", "Farm upgraded to level 2".
+  double at;
+};
+
 /// A scripted purchase through the barracks window, and what the window showed.
 struct BarracksPurchase {
   screens::BarracksPurchaseNews news;
+  double at;
+};
+
+/// A producing building's goods collected (by the hero or the carts at dawn).
+struct GoodsCollected {
+  economy::GoodsCollected goods;
   double at;
 };
 
@@ -172,9 +185,11 @@ class DayCycle {
   engine::Event<const TutorialChange&> tutorialChanged;
   engine::Event<const GearChange&> gearChanged;
   engine::Event<const ArmyOrder&> armyOrdered;
+  engine::Event<const UpgradeTold&> upgradeTold;
   engine::Event<const BarracksPurchase&> barracksPurchased;
   /// Each chest's loot once it is all out, and the chests a peace put out.
   engine::Event<const std::string&, double> chestNews;
+  engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
   engine::Event<> beforeStep;  ///< Before each frame the run plays.
@@ -209,6 +224,7 @@ class DayCycle {
     core::WorldModes last = core::WorldModes::NONE;
     std::optional<WaveCalled> waveToTell;
     std::vector<TutorialChange> tutorialToTell;
+    std::vector<GoodsCollected> goodsToTell;  ///< The carts come with peace: told after its change.
     Tally tally;
     HeroWatch hero;
     PlayResult result;

@@ -171,9 +171,17 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.gearChanged.Subscribe([](const GearChange& c) { PrintLine(GearLine(c)); }));
   subscriptions_.push_back(
       days.armyOrdered.Subscribe([](const ArmyOrder& o) { PrintLine("       " + Clock(o.at) + " " + o.what); }));
+  subscriptions_.push_back(
+      days.upgradeTold.Subscribe([](const UpgradeTold& u) { PrintLine("       " + Clock(u.at) + " " + u.what); }));
   subscriptions_.push_back(days.barracksPurchased.Subscribe([](const BarracksPurchase& p) { PrintLine(BarracksLine(p)); }));
   subscriptions_.push_back(
       days.chestNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
+  subscriptions_.push_back(days.goodsCollected.Subscribe([](const GoodsCollected& c) {
+    // An empty building fetched is no news.
+    if (c.goods.count <= 0) return;
+    PrintLine("       " + Clock(c.at) + " " + c.goods.building + ": " + std::to_string(c.goods.count) + " " +
+              c.goods.goods + " collected");
+  }));
   subscriptions_.push_back(days.windowChanged.Subscribe([](const WindowChange& c) {
     PrintLine("       " + Clock(c.at) + " window " + c.window + (c.open ? " opened" : " closed"));
   }));

@@ -679,6 +679,92 @@ def barracks():
     ])
 
 
+# ---------------------------------------------------------------------------
+# The upgradable buildings: the blacksmith, the farm and the fortress make
+# goods in preparation; the hero fetches them at the building's zone, and the
+# carts bring what is left when peace begins.
+# ---------------------------------------------------------------------------
+
+def level_label(height):
+    return obj("LevelLabel", (0, height + 1.5, 0), components=[{"type": "Text3D"}])
+
+
+def upgrade_bar(height):
+    bar = obj("UpgradeBar", (0, height + 0.8, 0), children=[obj("Fill")])
+    bar["active"] = False
+    return bar
+
+
+def spawner_view(path, at):
+    pile = obj("Pile", (0, 0.5, 0))
+    pile["active"] = False
+    return obj("Spawner", at, components=[{
+        "type": "BuildingObjectSpawnerView", "Object": f"{path}/Spawner/Pile",
+        "CountLabel": f"{path}/Spawner/Board/Post/Count", "ExtraScalePercents": 0.5,
+        "ProgressSlider": f"{path}/Spawner/Board/Post/Slider"}],
+        children=[pile, obj("Board", (0, 2.5, 0), children=[
+            obj("Post", children=[obj("Count", components=[{"type": "Text3D"}]), obj("Slider", (0, -0.4, 0))])])])
+
+
+def building_stats(kind):
+    # The upgrade window shows the building's picture.
+    return {"type": "BuildingStats", "houseName": kind, "pic": kind + "Icon"}
+
+
+def building_zone(path, at):
+    return obj("Zone", at, layer="Ignore Raycast",
+               components=[box((3, 2, 3), (0, 1, 0), trigger=True), {"type": "BuildingZone", "Building": path}])
+
+
+def producing_building(name, kind, building_id, pos, size, zone_at, fields, extra_children=None):
+    path = f"TownBuildings/{name}"
+    h = size[1]
+    return obj(name, pos, layer="Buildings", components=[
+        # Solid, but left out of the navigation mesh: out of the army's ways,
+        # and carving it would reroute every battle of the stored runs.
+        box(size, (0, h / 2, 0)),
+        dict({"type": kind, "Id": building_id, "ProgressBarFill": f"{path}/UpgradeBar/Fill",
+              "ObjectSpawnerView": f"{path}/Spawner", "_levelLabel": f"{path}/LevelLabel"}, **fields),
+        building_stats(kind)],
+        children=[level_label(h), upgrade_bar(h), spawner_view(path, zone_at), building_zone(path, zone_at)]
+        + (extra_children or []))
+
+
+def town_buildings():
+    farm = "TownBuildings/Farm"
+    crops = obj("Crops", (0, 0, 0))
+    field_view = obj("Field", (-10, 0, 0), children=[crops],
+                     components=[{"type": "FarmFieldView", "Building": farm, "Crops": f"{farm}/Field/Crops",
+                                  "MinY": 0, "MaxY": 0.6}])
+    return obj("TownBuildings", children=[
+        producing_building("Blacksmith", "BlacksmithBuilding", "Blacksmith", (22, 0, 52), (6, 4, 5), (0, 0, 5.5),
+                           {"ArrowsUpgradeLabel": "Arrows", "UpgradeTimeLabel": "UpgradeTime"}),
+        producing_building("Farm", "FarmBuilding", "Farm", (46, 0, 33), (6, 4, 5), (-5.5, 0, 0),
+                           {"CoinsUpgradeLabel": "Coins", "UpgradeTimeLabel": "UpgradeTime"}, [field_view]),
+        # The barracks' upgrades, over its building; the zone at its east end
+        # (the door's zone opens the barracks window).
+        obj("Barracks", (30, 0, 23), components=[{
+            "type": "BarracksBuilding", "Id": "Barracks", "ArmyUpgradeLabel": "Army", "UpgradeTimeLabel": "UpgradeTime",
+            "ProgressBarFill": "TownBuildings/Barracks/UpgradeBar/Fill", "_levelLabel": "TownBuildings/Barracks/LevelLabel"},
+            building_stats("BarracksBuilding")],
+            children=[level_label(7), upgrade_bar(7), building_zone("TownBuildings/Barracks", (13, 0, -4))]),
+    ], components=[{"type": "DawnDelivery"}])  # the carts
+
+
+def attached_buildings(scene):
+    # The keep is the fortress: its upgrades go onto it, its zone before its
+    # door, beside the princess's place.
+    objs = scene["objects"]
+    path = "Town/Keep"
+    k = find(objs, path)
+    add(k, {"type": "FortressBuilding", "Id": "Fortress", "CoinsUpgradeLabel": "Coins",
+            "PopulationUpgradeLabel": "Population", "UpgradeTimeLabel": "UpgradeTime",
+            "ProgressBarFill": f"{path}/UpgradeBar/Fill", "ObjectSpawnerView": f"{path}/Spawner",
+            "_levelLabel": f"{path}/LevelLabel"}, building_stats("FortressBuilding"))
+    k.setdefault("children", []).extend([level_label(12), upgrade_bar(12), spawner_view(path, (4, 0, -10.5)),
+                                         building_zone(path, (4, 0, -10.5))])
+
+
 def wall_spots():
     s = SLOT_SPACING
     ladder_z = UNDER_WALL_Z + 0.6
@@ -994,11 +1080,13 @@ def game_scene():
         tutorial(),
         heroes_rest(),
         castle_catapults(),
+        town_buildings(),
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
         chests(),
     ]}
     garrison(scene)
+    attached_buildings(scene)
     return scene
 
 
@@ -1032,6 +1120,12 @@ def barracks_window(scene):
     windows = find(scene["objects"], "Windows")
     add(windows, {"type": "ContextHolder", "contextClass": "BarracksWindowContext"})
     windows.setdefault("children", []).append(window_view("BarracksWindowView", "BarracksWindowContext", 0.35, holder=False))
+
+
+def upgrade_window(scene):
+    # The building upgrade window, animated, with its clip on an object of its own.
+    find(scene["objects"], "Windows").setdefault("children", []).append(
+        window_view("UpgradeBuildingWindowView", "UpgradeBuildingWindowContext", 0.35))
 
 
 def flow_screens_a1a():
@@ -1074,6 +1168,7 @@ def logic_scene():
     scene["objects"] += confirm_and_cut_scene_windows()
     army_window(scene)
     barracks_window(scene)
+    upgrade_window(scene)
     army_tally(scene)
     return scene
 

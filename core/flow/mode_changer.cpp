@@ -263,8 +263,11 @@ void ModeChanger::SwitchToPeace() {
     build->SpawnBuildBricks();
   }
   if (auto* hero = hero_.Get(w)) hero->StopLookingForEnemies();
-  if (screens::GetBool(w, kUpgradeWindow, "IsEnabled"))
+  if (screens::GetBool(w, kUpgradeWindow, "IsEnabled")) {
+    // Without a barracks the window would stay open into the new day.
     if (auto* barracks = w.Instance<IBarracksBuilding>()) barracks->CloseUpgradeWindow();
+    else if (auto* window = screens::FindAs<IWindowContext>(w, kUpgradeWindow)) window->CloseWindow();
+  }
   // The day cycle follows a peace that the world began (the victory path).
   MainGameController::Of(w).SetPeace();
   SkipPeaceMode = false;

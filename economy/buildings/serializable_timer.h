@@ -13,10 +13,11 @@
 #include "core/util/date_time.h"
 #include "engine/clock.h"
 #include "engine/storage.h"
+#include "screens/windows/upgrade_building_window_context.h"
 
 namespace economy {
 
-class SerializableTimer {
+class SerializableTimer final : public screens::IUpgradeTimer {
  public:
   /// The due time's default (a timer never started) is ten seconds before now.
   SerializableTimer(engine::Preferences& prefs, const engine::WallClock& clock, std::string key);
@@ -25,11 +26,11 @@ class SerializableTimer {
   static std::string CompletedKey(const std::string& key) { return "is_timer_" + key + "_completed"; }
 
   const std::string& Key() const { return key_; }
-  bool IsCompleted() { return timerCompleted_.Val(); }
+  bool IsCompleted() override { return timerCompleted_.Val(); }
   /// The due time is later than now.
   bool HasTimeLeft() { return TimeLeft() > 0; }
   /// Due time minus now, in 100 ns ticks; negative once the due time has passed.
-  engine::WallTicks TimeLeft();
+  engine::WallTicks TimeLeft() override;
   double SecondsLeft() { return double(TimeLeft()) / double(engine::kTicksPerSecond); }
   core::DateTime DueTime() { return dueTime_.Val(); }
 

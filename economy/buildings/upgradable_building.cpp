@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/state/player_state_controller.h"
+#include "economy/buildings/building_stats.h"
+#include "economy/buildings/upgrade_script.h"
 #include "engine/object.h"
 #include "engine/world.h"
 
@@ -41,7 +43,11 @@ void UpgradableBuilding::OnEnabled() {
   if (upgradeTimer_ && !upgradeTimer_->IsCompleted() && !IsRoutineRunning(upgradeTimerHandle_)) StartWaiting();
 }
 
-void UpgradableBuilding::OnDestroyed() { StopRoutine(upgradeTimerHandle_); }
+void UpgradableBuilding::OnDestroyed() {
+  StopRoutine(upgradeTimerHandle_);
+  // The window would go on reading this building's timer and calling its action.
+  if (auto* window = screens::UpgradeBuildingWindowContext::I(world())) window->Forget(this);
+}
 
 int UpgradableBuilding::Level() const { return buildingLevel_ ? buildingLevel_->Val() : 1; }
 
@@ -86,6 +92,7 @@ bool UpgradableBuilding::PayAndUpgrade() {
   if (!upgradeTimer_ || !CanStartUpgrade()) return false;
   if (!core::PlayerStateController::I(world()).BuyWithBeans(UpgradePrice())) return false;
   UpgradeBuilding();
+  UpdateWindowIfOpened();
   return true;
 }
 
@@ -96,6 +103,38 @@ void UpgradableBuilding::UpgradeBuildingInternal() {
 
 void UpgradableBuilding::OnBuildingUpgraded() {
   world().GetLog().Info(kBuildingUpgradedText + std::to_string(Level()));
+  if (auto* news = world().FindSystem<UpgradeNews>()) news->Tell(Id + " upgraded to level " + std::to_string(Level()));
+  UpdateWindowIfOpened();
+}
+
+void UpgradableBuilding::OpenUpgradeWindow() {
+  auto* window = screens::UpgradeBuildingWindowContext::I(world());
+  if (!window) return;
+  screens::UpgradeWindowDto dto;
+  AddUpgradeProperties(dto);
+  const auto* stats = gameObject().GetComponent<BuildingStats>();
+  dto.BuildingIcon = stats ? stats->pic : std::string();
+  dto.BuildingLevel = Level();
+  dto.CanBeUpgraded = Level() < MaxLvl();
+  dto.BuildingName = buildingData_ ? buildingData_->BuildingName : Id;
+  dto.Timer = upgradeTimer_.get();
+  dto.UpgradePrice = dto.CanBeUpgraded ? UpgradePrice() : 0;
+  dto.UpgradeAction = [this] { return PayAndUpgrade(); };
+  window->Open(this, std::move(dto));
+}
+
+bool UpgradableBuilding::IsUpgradeWindowSender() const {
+  const auto* window = screens::UpgradeBuildingWindowContext::I(world());
+  return window && window->IsOpened && window->Sender == this;
+}
+
+void UpgradableBuilding::CloseUpgradeWindow() {
+  auto* window = screens::UpgradeBuildingWindowContext::I(world());
+  if (window && window->Sender == this) window->CloseWindow();
+}
+
+void UpgradableBuilding::UpdateWindowIfOpened() {
+  if (IsUpgradeWindowSender()) OpenUpgradeWindow();
 }
 
 std::vector<std::string> UpgradableBuilding::BuildingIds(engine::World& world) {

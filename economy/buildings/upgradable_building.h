@@ -21,6 +21,7 @@
 #include "engine/handle.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
+#include "screens/windows/upgrade_building_window_context.h"
 
 namespace engine {
 class GameObject;
@@ -65,6 +66,8 @@ class UpgradableBuilding : public engine::Component {
   const core::BuildingUpgradeData* BuildingData() const { return buildingData_; }
   SerializableTimer* UpgradeTimer() { return upgradeTimer_.get(); }
 
+  /// Seconds that the upgrade from the current level takes.
+  double UpgradeSeconds() { return GetUpgradeTime(); }
   /// Whether an upgrade may start now; when not, logs why as an error.
   bool CanStartUpgrade();
   /// Starts the upgrade to the next level; the caller has already paid. An
@@ -78,12 +81,25 @@ class UpgradableBuilding : public engine::Component {
   /// Level + 1, stored, then OnBuildingUpgraded.
   void UpgradeBuildingInternal();
 
+  /// Fills the upgrade window with this building (its picture from the
+  /// BuildingStats on the same object, level, price, timer, the properties
+  /// of AddUpgradeProperties and PayAndUpgrade as the action) and opens it.
+  void OpenUpgradeWindow();
+  /// Closes the upgrade window when this building opened it.
+  void CloseUpgradeWindow();
+  /// Refills the upgrade window when it is open with this building.
+  void UpdateWindowIfOpened();
+  /// The upgrade window is open (or opening) with this building.
+  bool IsUpgradeWindowSender() const;
+
   /// The ids of the game data's building rows, in order.
   static std::vector<std::string> BuildingIds(engine::World& world);
 
  protected:
-  /// Logs the new level.
+  /// Logs the new level and refills an upgrade window open with this building.
   virtual void OnBuildingUpgraded();
+  /// The property lines of the window, in display order (none by default).
+  virtual void AddUpgradeProperties(screens::UpgradeWindowDto& dto) { (void)dto; }
   /// Seconds that the upgrade from the current level takes (0: at once).
   virtual double GetUpgradeTime() = 0;
 

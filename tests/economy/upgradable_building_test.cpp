@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/play_session.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
 #include "core/util/date_time.h"
 #include "economy/buildings/upgradable_building.h"
+#include "engine/assets.h"
 #include "engine/object.h"
 #include "engine/world.h"
 #include "temp_dir.h"
@@ -41,7 +46,27 @@ class TimedBuilding final : public UpgradableBuilding {
   }
 };
 
-constexpr const char* kId = "Barracks";  // prices 10, 20, ...; 60 s from level 1, 120 s from level 2
+// The barracks' row under an id of its own: the town's barracks keeps its
+// level under "Barracks", and two buildings on one Id would both raise it.
+constexpr const char* kId = "TestBuilding";  // prices 10, 20, ...; 60 s from level 1, 120 s from level 2
+
+/// The project's assets with the barracks' row copied under kId.
+std::string AssetsWithTestRow(const testing_support::TempDir& dir) {
+  namespace fs = std::filesystem;
+  const std::string assets = dir / "assets";
+  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
+  const std::string path = assets + "/config/GameData.json";
+  nlohmann::json data;
+  {
+    std::ifstream in(path);
+    data = nlohmann::json::parse(in);
+  }
+  nlohmann::json row = data["BuildingUpgrades"][0];
+  row["BuildingId"] = kId;
+  data["BuildingUpgrades"].push_back(row);
+  std::ofstream(path) << data.dump(2);
+  return assets + ":" + CASTLE_TEST_ASSETS;
+}
 
 /// The town on a data folder that outlives it, with the device clock in the
 /// test's hand, so a restart reads what the last run stored after as long an
@@ -53,7 +78,11 @@ class Building : public ::testing::Test {
     if (world) world->Step();  // the frame's end stores what it changed
     building = nullptr;
     world.reset();
-    world = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
+    static testing_support::TempDir assetsDir;
+    static const std::string assets = AssetsWithTestRow(assetsDir);
+    auto options = testing_support::TestOptions(dir, true);
+    options.assetsDir = assets;
+    world = std::make_unique<engine::World>(options);
     world->Wall().Inject([this] { return now; });
     if (before) before(world->Prefs());
     core::SavesManager::StoreTutorialCompleted(world->Prefs());
@@ -125,7 +154,7 @@ TEST_F(Building, AFreshInstallIsLevelOneWithNoUpgradeRunning) {
   EXPECT_FALSE(bar->ActiveSelf());
   EXPECT_EQ(building->raised, 0);
   EXPECT_EQ(UpgradableBuilding::BuildingIds(*world),
-            (std::vector<std::string>{"Barracks", "Blacksmith", "Farm", "Fortress"}));
+            (std::vector<std::string>{"Barracks", "Blacksmith", "Farm", "Fortress", kId}));
 }
 
 TEST_F(Building, APaidUpgradeCountsDownOnTheDeviceClockAndRaisesTheLevelWhenItEnds) {

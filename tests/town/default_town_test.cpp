@@ -123,8 +123,9 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   }
   EXPECT_LE(hero, 16u) << "the hero should stay light";
   // The tutorial's sword is a whole item of some twenty objects (model, labels, bar);
-  // the chests, their places and the day's random chests some thirty more.
-  EXPECT_LT(world.ObjectCount() - hero, 600u) << "the town should load fast";
+  // the chests, their places and the day's random chests some thirty more, and
+  // the upgradable buildings two dozen (labels, goods boards, zones).
+  EXPECT_LT(world.ObjectCount() - hero, 640u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

@@ -1,0 +1,247 @@
+#include "economy/buildings/production_buildings.h"
+
+#include <cmath>
+#include <memory>
+#include <charconv>
+#include <utility>
+
+#include "core/bus/message_bus.h"
+#include "core/flow/main_game_controller.h"
+#include "core/state/player_commands.h"
+#include "core/state/player_state_controller.h"
+#include "engine/localisation/localisation.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace economy {
+
+CASTLE_COMPONENT(BarracksBuilding);
+CASTLE_COMPONENT(BlacksmithBuilding);
+CASTLE_COMPONENT(FarmBuilding);
+CASTLE_COMPONENT(FortressBuilding);
+CASTLE_COMPONENT(BuildingZone);
+CASTLE_COMPONENT(DawnDelivery);
+
+namespace {
+const core::BuildingsConfig& Config(engine::World& world) { return core::GameData::Data(world).BuildingsConfig; }
+}  // namespace
+
+// --- Shared ---
+
+void BuildingLabels::UpdateLevelLabel(engine::Handle<engine::Text3D>& label, UpgradableBuilding& building) {
+  if (!label) return;
+  label->SetText(building.world().System<engine::Localisation>().Translate("Level") + std::to_string(building.Level()));
+}
+
+const core::UpgradeUnitData* BuildingLabels::Row(UpgradableBuilding& building, const std::string& text) {
+  const core::UpgradeUnitData* row = building.BuildingData() ? building.BuildingData()->FindUpgrade(text) : nullptr;
+  if (!row)
+    building.world().GetLog().Error("Building \"" + building.Id + "\": no upgrade row \"" + text + "\"");
+  return row;
+}
+
+std::vector<std::string> BuildingLabels::UpgradeLabels(const UpgradableBuilding& building) {
+  std::vector<std::string> out;
+  if (building.Id.empty() || !building.BuildingData()) return out;
+  for (const auto& row : building.BuildingData()->Upgrades) out.push_back(row.Id);
+  return out;
+}
+
+double BuildingLabels::Round2(double x) {
+  // The default rounding mode sends halves to the even neighbour.
+  return std::nearbyint(x * 100.0) / 100.0;
+}
+
+namespace {
+template <class T>
+std::string Shortest(T x) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+  return std::string(text, end);
+}
+}  // namespace
+
+std::string BuildingLabels::General(double x) { return Shortest(x); }
+std::string BuildingLabels::General(float x) { return Shortest(x); }
+
+std::string BuildingLabels::PerMinute(engine::World& world, const std::string& number) {
+  return number + "/" + world.System<engine::Localisation>().Translate("min");
+}
+
+BuildingProperty BuildingLabels::Line(engine::World& world, const std::string& nameTerm,
+                                      const core::UpgradeUnitData* row, int level,
+                                      const std::function<double(float)>& figure,
+                                      const std::function<std::string(double)>& text) {
+  BuildingProperty p;
+  p.name = world.System<engine::Localisation>().Translate(nameTerm);
+  if (!row || row->UpgradeLevels.empty()) return p;
+  const double now = figure(row->GetValueForLevel(level));
+  p.value = text(now);
+  if (row->HasValueForLevel(level + 1)) p.delta = text(figure(row->GetValueForLevel(level + 1)) - now);
+  return p;
+}
+
+void BuildingLabels::AddTo(engine::World& world, screens::UpgradeWindowDto& dto, const BuildingProperty& line) {
+  auto property = std::make_unique<screens::UpgradePropertyContext>(world);
+  property->SetValues(line.name, line.value, line.delta);
+  dto.UpgradeProperties.push_back(std::move(property));
+}
+
+float BuildingLabels::ValueAt(const core::UpgradeUnitData* row, int level) {
+  return row && !row->UpgradeLevels.empty() ? row->GetValueForLevel(level) : 0.0f;
+}
+
+// --- Barracks ---
+
+void BarracksBuilding::OnCreated() {
+  world().SetInstance<core::IBarracksBuilding>(this);
+  UpgradableBuilding::OnCreated();
+  _armyData = BuildingLabels::Row(*this, ArmyUpgradeLabel);
+  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+}
+
+void BarracksBuilding::OnDestroyed() {
+  world().ClearInstance<core::IBarracksBuilding>(this);
+  UpgradableBuilding::OnDestroyed();
+}
+
+void BarracksBuilding::OnBuildingUpgraded() {
+  UpgradableBuilding::OnBuildingUpgraded();
+  UpdateLevelLabel();
+}
+
+void BarracksBuilding::UpdateAllBuildingsLevelLables() {
+  auto& w = world();
+  UpdateLevelLabel();
+  if (auto* fortress = FortressBuilding::I(w)) fortress->UpdateLevelLabel();
+  _farms.clear();
+  for (auto* farm : w.FindObjectsOfType<FarmBuilding>()) {
+    _farms.emplace_back(farm);
+    farm->UpdateLevelLabel();
+  }
+  if (auto* smith = BlacksmithBuilding::I(w)) smith->UpdateLevelLabel();
+}
+
+BuildingProperty BarracksBuilding::Property() {
+  return BuildingLabels::Line(world(), "Army size", _armyData, Level(), [](float v) { return double(v); },
+                              [](double x) { return BuildingLabels::General(float(x)); });
+}
+
+// --- Blacksmith ---
+
+void BlacksmithBuilding::OnCreated() {
+  BuildingWithSpawner::OnCreated();
+  _arrowsData = BuildingLabels::Row(*this, ArrowsUpgradeLabel);
+  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+  UpdateLevelLabel();
+}
+
+int BlacksmithBuilding::GetMaxStacks() { return Config(world()).BlacksmithArrowStacks; }
+
+void BlacksmithBuilding::OnBuildingUpgraded() {
+  BuildingWithSpawner::OnBuildingUpgraded();
+  UpdateLevelLabel();
+}
+
+void BlacksmithBuilding::OnItemsCollected(int count) { core::PlayerStateController::I(world()).AddArrows(count); }
+
+BuildingProperty BlacksmithBuilding::Property() {
+  auto& w = world();
+  // Two decimals for the figures and for their difference, which would
+  // otherwise show the binary remainder of the subtraction (0.9100000000000001).
+  return BuildingLabels::Line(
+      w, "Arrows", _arrowsData, Level(), [](float seconds) { return BuildingLabels::Round2(double(60.0f / seconds)); },
+      [&w](double x) { return BuildingLabels::PerMinute(w, BuildingLabels::General(BuildingLabels::Round2(x))); });
+}
+
+// --- Farm ---
+
+void FarmBuilding::OnCreated() {
+  BuildingWithSpawner::OnCreated();
+  _coinsData = BuildingLabels::Row(*this, CoinsUpgradeLabel);
+  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+  UpdateLevelLabel();
+}
+
+float FarmBuilding::GetObjectSpawnTime() { return float(Config(world()).FarmCoinSpawnTime); }
+int FarmBuilding::GetMaxStacks() { return Config(world()).FarmCoinStacks; }
+
+void FarmBuilding::OnBuildingUpgraded() {
+  BuildingWithSpawner::OnBuildingUpgraded();
+  UpdateLevelLabel();
+}
+
+void FarmBuilding::OnItemsCollected(int count) {
+  auto& w = world();
+  core::MessageBus::Of(w).DispatchCommand(core::GivePlayerCoinsCommand(w, count, "FarmBuilding"));
+}
+
+BuildingProperty FarmBuilding::Property() {
+  auto& w = world();
+  const float spawn = GetObjectSpawnTime();
+  return BuildingLabels::Line(
+      w, "Coins", _coinsData, Level(), [spawn](float coins) { return double(coins * 60.0f / spawn); },
+      [&w](double x) { return BuildingLabels::PerMinute(w, BuildingLabels::General(float(x))); });
+}
+
+// --- Fortress ---
+
+void FortressBuilding::OnCreated() {
+  BuildingWithSpawner::OnCreated();
+  _coinsData = BuildingLabels::Row(*this, CoinsUpgradeLabel);
+  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+  UpdateLevelLabel();
+}
+
+float FortressBuilding::GetObjectSpawnTime() { return float(Config(world()).StrongholdCoinSpawnTime); }
+int FortressBuilding::GetMaxStacks() { return Config(world()).StrongholdCoinStacks; }
+
+void FortressBuilding::OnBuildingUpgraded() {
+  BuildingWithSpawner::OnBuildingUpgraded();
+  UpdateLevelLabel();
+}
+
+void FortressBuilding::OnItemsCollected(int count) {
+  auto& w = world();
+  core::MessageBus::Of(w).DispatchCommand(core::GivePlayerCoinsCommand(w, count, "FortressBuilding"));
+}
+
+BuildingProperty FortressBuilding::Property() {
+  auto& w = world();
+  const float spawn = GetObjectSpawnTime();
+  return BuildingLabels::Line(
+      w, "Coins", _coinsData, Level(),
+      [spawn](float coins) { return BuildingLabels::Round2(double(coins * 60.0f / spawn)); },
+      [&w](double x) { return BuildingLabels::PerMinute(w, BuildingLabels::General(BuildingLabels::Round2(x))); });
+}
+
+// --- The hero's zone ---
+
+void BuildingZone::OnPlayerEntered() {
+  if (!Building) return;
+  if (auto* producing = dynamic_cast<BuildingWithSpawner*>(Building.Get())) producing->CollectItems();
+  Building->OpenUpgradeWindow();
+}
+
+void BuildingZone::OnPlayerExited() {
+  if (Building) Building->CloseUpgradeWindow();
+}
+
+// --- The carts at dawn ---
+
+void DawnDelivery::OnCreated() {
+  modeReaction_ = core::MainGameController::Of(world()).GameMode.Subscribe([this](const core::GameMode& mode) {
+    // The mode play starts in is no dawn.
+    if (std::exchange(first_, false)) return;
+    pending_ = mode == core::GameMode::Peace;
+  });
+}
+
+void DawnDelivery::OnFrame() {
+  if (!pending_ || core::CurrentWorldMode(world()) != core::WorldModes::PIECE) return;
+  pending_ = false;
+  for (auto* building : world().FindObjectsOfType<BuildingWithSpawner>())
+    if (building->ItemsCount() > 0) building->CollectItems();
+}
+
+}  // namespace economy
