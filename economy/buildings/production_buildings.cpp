@@ -30,7 +30,7 @@ const core::BuildingsConfig& Config(engine::World& world) { return core::GameDat
 
 void BuildingLabels::UpdateLevelLabel(engine::Handle<engine::Text3D>& label, UpgradableBuilding& building) {
   if (!label) return;
-  label->SetText(building.world().System<engine::Localisation>().Translate("Level") + std::to_string(building.Level()));
+  label->SetText(building.world().System<engine::Localisation>().Translate("Level") + " " + std::to_string(building.Level()));
 }
 
 const core::UpgradeUnitData* BuildingLabels::Row(UpgradableBuilding& building, const std::string& text) {

@@ -39,7 +39,7 @@ class BuildingLabels {
   static BuildingProperty Line(engine::World& world, const std::string& nameTerm, const core::UpgradeUnitData* row,
                                int level, const std::function<double(float)>& figure,
                                const std::function<std::string(double)>& text);
-  /// "Level" translated, then the level number.
+  /// "Level" translated, a space, then the level number.
   static void UpdateLevelLabel(engine::Handle<engine::Text3D>& label, UpgradableBuilding& building);
   /// The building's row with that id; a missing one is a configuration error (logged).
   static const core::UpgradeUnitData* Row(UpgradableBuilding& building, const std::string& label);

@@ -265,10 +265,10 @@ TEST_F(Production, LevelLabelsReadLevelAndTheNumber) {
   auto* barracks = economy::BarracksBuilding::I(*world);
   ASSERT_NE(barracks, nullptr);
   barracks->UpdateAllBuildingsLevelLables();
-  EXPECT_EQ(barracks->_levelLabel->Text(), "Level1");
-  EXPECT_EQ(farm->_levelLabel->Text(), "Level1");
-  EXPECT_EQ(smith->_levelLabel->Text(), "Level1");
-  EXPECT_EQ(FortressBuilding::I(*world)->_levelLabel->Text(), "Level1");
+  EXPECT_EQ(barracks->_levelLabel->Text(), "Level 1");
+  EXPECT_EQ(farm->_levelLabel->Text(), "Level 1");
+  EXPECT_EQ(smith->_levelLabel->Text(), "Level 1");
+  EXPECT_EQ(FortressBuilding::I(*world)->_levelLabel->Text(), "Level 1");
   EXPECT_EQ(barracks->UpgradeLabels(), (std::vector<std::string>{"Army", "UpgradeTime"}));
   EXPECT_EQ(farm->GetItemsPerSpawn(), 5);
   EXPECT_FLOAT_EQ(smith->GetObjectSpawnTime(), 12.0f);
