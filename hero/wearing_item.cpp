@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/controllers/view_controllers.h"
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
@@ -10,7 +11,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/presentation/animator.h"
-#include "engine/presentation/camera.h"
 #include "engine/presentation/render.h"
 #include "hero/character_controller.h"
 #include "screens/hud/main_ui_context.h"
@@ -193,10 +193,10 @@ void WearingItem::OnFrame() {
 
 void WearingItem::FaceCamera() {
   auto* label = NameLabel();
-  auto* cam = engine::Camera::Main(world());
+  auto* cam = core::CameraController::Of(world()).MainCamera();
   if (!label || !cam) return;
   auto& t = label->transform();
-  const Vec3 at = cam->transform().Position();
+  const Vec3 at = cam->transform.Position();
   const Vec3 here = t.Position();
   if (engine::FlatDistance(at, here) < 1e-4f) return;
   t.LookAt(Vec3(at.x, here.y, at.z));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/controllers/view_controllers.h"
 #include "core/flow/main_game_controller.h"
 #include "engine/object.h"
-#include "engine/presentation/camera.h"
 #include "engine/world.h"
 
 namespace economy {
@@ -50,9 +50,11 @@ void BuildingObjectSpawnerView::OnLateFrame() {
   if (!CountLabel) return;
   engine::GameObject* parent = CountLabel->gameObject().Parent();
   engine::GameObject* board = parent ? parent->Parent() : nullptr;
-  auto* cam = engine::Camera::Main(world());
+  // The cached camera: a search of the scene every frame per board costs more
+  // than the whole battle.
+  auto* cam = core::CameraController::Of(world()).MainCamera();
   if (!board || !cam) return;
-  const engine::Vec3 at = cam->transform().Position();
+  const engine::Vec3 at = cam->transform.Position();
   const engine::Vec3 here = board->transform.Position();
   if (engine::FlatDistance(at, here) < 1e-4f) return;
   board->transform.LookAt(engine::Vec3(at.x, here.y, at.z));

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "battle/layers.h"
+#include "core/controllers/view_controllers.h"
 #include "economy/buildings/building_stats.h"
 #include "economy/pickups/pickups.h"
 #include "screens/game_controller.h"
 #include "engine/object.h"
 #include "engine/physics/collider.h"
-#include "engine/presentation/camera.h"
 #include "engine/world.h"
 #include "hero/character_controller.h"
 
@@ -105,8 +105,8 @@ void BuildingCoinSpawner::OnFrame() {
       const bool near = engine::Distance(hero->transform().Position(), SpawnPoint()) < _visibleTextDistance;
       if (near != _coinsText->ActiveSelf()) _coinsText->SetActive(near);
     }
-    if (const auto* camera = engine::Camera::Main(w)) {
-      const engine::Vec3 away = _coinsText->transform.Position() - camera->transform().Position();
+    if (const auto* camera = core::CameraController::Of(w).MainCamera()) {
+      const engine::Vec3 away = _coinsText->transform.Position() - camera->transform.Position();
       if (engine::Distance(away, engine::Vec3(0)) > 1e-4f)
         _coinsText->transform.SetRotation(engine::LookRotation(away, transform().Up()));
     }
