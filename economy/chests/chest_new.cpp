@@ -1,7 +1,6 @@
 #include "economy/chests/chest_new.h"
 
-#include <cstdio>
-#include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
@@ -37,46 +36,46 @@ int ChestDraws::Range(engine::World& world, int lo, int hi) {
 
 namespace pending_loot {
 
+// Kept as JSON text: [{"chest", "at": [x, y, z], "pieces": [{"kind", "amount", "record", "template"}]}].
 std::vector<Entry> Read(engine::World& world) {
   std::vector<Entry> out;
-  std::istringstream lines(world.Prefs().GetString(kKey));
-  std::string line;
-  while (std::getline(lines, line)) {
-    // chest|x,y,z|kind,amount,record,template;...
-    const auto a = line.find('|'), b = line.find('|', a == std::string::npos ? a : a + 1);
-    if (a == std::string::npos || b == std::string::npos) continue;
+  const std::string text = world.Prefs().GetString(kKey);
+  if (text.empty()) return out;
+  const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_array()) {
+    world.GetLog().Error(std::string("Chests: the loot still owed (") + kKey + ") is unreadable and is dropped");
+    return out;
+  }
+  for (const auto& j : doc) {
+    if (!j.is_object()) continue;
     Entry e;
-    e.chest = line.substr(0, a);
-    std::sscanf(line.substr(a + 1, b - a - 1).c_str(), "%f,%f,%f", &e.at.x, &e.at.y, &e.at.z);
-    std::istringstream pieces(line.substr(b + 1));
-    std::string p;
-    while (std::getline(pieces, p, ';')) {
-      int kind = 0, amount = 0, record = 0, used = 0;
-      if (std::sscanf(p.c_str(), "%d,%d,%d,%n", &kind, &amount, &record, &used) < 3 || kind < 0 || kind > 6) continue;
-      e.pieces.push_back({Kind(kind), amount, p.substr(std::size_t(used)), record != 0});
+    e.chest = j.value("chest", std::string());
+    const auto at = j.value("at", nlohmann::json::array());
+    if (at.is_array() && at.size() == 3 && at[0].is_number() && at[1].is_number() && at[2].is_number())
+      e.at = Vec3(at[0].get<float>(), at[1].get<float>(), at[2].get<float>());
+    for (const auto& p : j.value("pieces", nlohmann::json::array())) {
+      if (!p.is_object()) continue;
+      const int kind = p.value("kind", -1);
+      if (kind < int(Kind::BEAN) || kind > int(Kind::ITEM)) continue;
+      e.pieces.push_back({Kind(kind), p.value("amount", 0), p.value("template", std::string()), p.value("record", false)});
     }
-    if (!e.pieces.empty()) out.push_back(std::move(e));
+    if (!e.chest.empty() && !e.pieces.empty()) out.push_back(std::move(e));
   }
   return out;
 }
 
 void Write(engine::World& world, const std::vector<Entry>& entries) {
-  std::string text;
-  char at[96];
+  auto doc = nlohmann::json::array();
   for (const auto& e : entries) {
     if (e.pieces.empty()) continue;
-    std::snprintf(at, sizeof at, "%.3f,%.3f,%.3f", e.at.x, e.at.y, e.at.z);
-    text += e.chest + "|" + at + "|";
-    for (std::size_t i = 0; i < e.pieces.size(); ++i) {
-      const auto& p = e.pieces[i];
-      text += (i ? ";" : "") + std::to_string(int(p.kind)) + "," + std::to_string(p.amount) + "," +
-              (p.record ? "1," : "0,") + p.templ;
-    }
-    text += "\n";
+    auto pieces = nlohmann::json::array();
+    for (const auto& p : e.pieces)
+      pieces.push_back({{"kind", int(p.kind)}, {"amount", p.amount}, {"record", p.record}, {"template", p.templ}});
+    doc.push_back({{"chest", e.chest}, {"at", {e.at.x, e.at.y, e.at.z}}, {"pieces", std::move(pieces)}});
   }
   auto& prefs = world.Prefs();
-  if (text.empty()) prefs.DeleteKey(kKey);
-  else prefs.SetString(kKey, text);
+  if (doc.empty()) prefs.DeleteKey(kKey);
+  else prefs.SetString(kKey, doc.dump());
 }
 
 void Put(engine::World& world, const Entry& entry) {

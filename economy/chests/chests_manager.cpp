@@ -93,10 +93,10 @@ ChestNew* ChestsManager::MakeAt(int place, int templ) {
 
 void ChestsManager::SettleOwedLoot() {
   auto& w = world();
-  const auto owed = pending_loot::Read(w);
-  if (owed.empty()) return;
-  for (const auto& e : owed)
+  if (!w.Prefs().HasKey(pending_loot::kKey)) return;
+  for (const auto& e : pending_loot::Read(w))
     for (const auto& piece : e.pieces) ChestNew::Credit(w, piece, e.at);
+  // Also drops a damaged value, so it is reported once.
   pending_loot::Write(w, {});
   w.Prefs().Save();
 }

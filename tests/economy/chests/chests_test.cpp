@@ -342,6 +342,31 @@ TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
   EXPECT_EQ(Coins(), coins + goldNum);
 }
 
+TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
+  Start([](engine::Preferences& p) { p.DeleteAll(); });
+  const int newBeans = Beans(), newCoins = Coins();
+  // A value that is no list is reported; a piece of no known kind is skipped.
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"not json", 1}, {"{\"chest\": 1}", 1}, {"[{\"chest\": \"x\", \"pieces\": [{\"kind\": 9}]}]", 0}};
+  for (const auto& [damaged, reported] : cases) {
+    SCOPED_TRACE(damaged);
+    Start([&](engine::Preferences& p) {
+      p.DeleteAll();
+      p.SetString(economy::pending_loot::kKey, damaged);
+    });
+    EXPECT_EQ(Beans(), newBeans);
+    EXPECT_EQ(Coins(), newCoins);
+    EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+    const auto errors = world->GetLog().LinesAt(engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& l) { return l.find(economy::pending_loot::kKey) != std::string::npos; }),
+              std::ptrdiff_t(reported));
+  }
+  // A chest cut short still round-trips through the stored text.
+  OpenAndCut();
+  EXPECT_EQ(economy::pending_loot::Read(*world).size(), 1u);
+}
+
 TEST_F(TownChests, TheTombChestShowsOnlyOnceTheTombIsBuilt) {
   Start([](engine::Preferences& p) { p.DeleteAll(); });
   ChestNew* tomb = manager->Permanent()[3];
