@@ -22,6 +22,7 @@
 #include "engine/assets.h"
 #include "engine/object.h"
 #include "engine/world.h"
+#include "short_day_assets.h"
 #include "temp_dir.h"
 
 namespace {
@@ -52,20 +53,11 @@ constexpr const char* kId = "TestBuilding";  // prices 10, 20, ...; 60 s from le
 
 /// The project's assets with the barracks' row copied under kId.
 std::string AssetsWithTestRow(const testing_support::TempDir& dir) {
-  namespace fs = std::filesystem;
-  const std::string assets = dir / "assets";
-  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
-  const std::string path = assets + "/config/GameData.json";
-  nlohmann::json data;
-  {
-    std::ifstream in(path);
-    data = nlohmann::json::parse(in);
-  }
-  nlohmann::json row = data["BuildingUpgrades"][0];
-  row["BuildingId"] = kId;
-  data["BuildingUpgrades"].push_back(row);
-  std::ofstream(path) << data.dump(2);
-  return assets + ":" + CASTLE_TEST_ASSETS;
+  return testing_support::AssetsWithGameData(dir, [](nlohmann::json& data) {
+    nlohmann::json row = data["BuildingUpgrades"][0];
+    row["BuildingId"] = kId;
+    data["BuildingUpgrades"].push_back(row);
+  }) + ":" + CASTLE_TEST_ASSETS;
 }
 
 /// The town on a data folder that outlives it, with the device clock in the

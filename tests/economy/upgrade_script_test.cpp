@@ -28,6 +28,7 @@
 #include "engine/world.h"
 #include "screens/flow/start_ui_context.h"
 #include "screens/windows/upgrade_building_window_context.h"
+#include "short_day_assets.h"
 #include "temp_dir.h"
 
 namespace {
@@ -58,24 +59,15 @@ constexpr const char* kId = "TestFarm";
 
 /// The project's assets with the farm's row copied under kId.
 std::string AssetsWithTestRow(const testing_support::TempDir& dir) {
-  namespace fs = std::filesystem;
-  const std::string assets = dir / "assets";
-  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
-  const std::string path = assets + "/config/GameData.json";
-  nlohmann::json data;
-  {
-    std::ifstream in(path);
-    data = nlohmann::json::parse(in);
-  }
-  for (const auto& row : data["BuildingUpgrades"])
-    if (row["BuildingId"] == "Farm") {
-      nlohmann::json copy = row;
-      copy["BuildingId"] = kId;
-      data["BuildingUpgrades"].push_back(copy);
-      break;
-    }
-  std::ofstream(path) << data.dump(2);
-  return assets + ":" + CASTLE_TEST_ASSETS;
+  return testing_support::AssetsWithGameData(dir, [](nlohmann::json& data) {
+    for (const auto& row : data["BuildingUpgrades"])
+      if (row["BuildingId"] == "Farm") {
+        nlohmann::json copy = row;
+        copy["BuildingId"] = kId;
+        data["BuildingUpgrades"].push_back(copy);
+        break;
+      }
+  }) + ":" + CASTLE_TEST_ASSETS;
 }
 
 class UpgradeLines : public ::testing::Test {

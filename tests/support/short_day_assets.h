@@ -1,6 +1,7 @@
 #pragma once
-// A copy of the project's assets whose days are short (25 s of peace, 10 s
-// of preparation), so a run of castle reaches the war and its saves quickly.
+// Copies of the project's assets with their game data changed: among them
+// short days (25 s of peace, 10 s of preparation), so a run of castle
+// reaches the war and its saves quickly.
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,10 @@
 
 namespace testing_support {
 
-inline std::string ShortDayAssets(const TempDir& dir) {
+/// A copy of the project's assets in dir/assets whose game data `edit` has
+/// changed; the copy's folder.
+template <class Edit>
+std::string AssetsWithGameData(const TempDir& dir, Edit&& edit) {
   namespace fs = std::filesystem;
   const std::string assets = dir / "assets";
   fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
@@ -23,10 +27,16 @@ inline std::string ShortDayAssets(const TempDir& dir) {
     std::ifstream in(path);
     data = nlohmann::json::parse(in);
   }
-  data["ModeSettings"]["PeaceModeLengthSeconds"] = 25;
-  data["ModeSettings"]["PrepModeLengthSeconds"] = 10;
+  edit(data);
   std::ofstream(path) << data.dump(2);
   return assets;
+}
+
+inline std::string ShortDayAssets(const TempDir& dir) {
+  return AssetsWithGameData(dir, [](nlohmann::json& data) {
+    data["ModeSettings"]["PeaceModeLengthSeconds"] = 25;
+    data["ModeSettings"]["PrepModeLengthSeconds"] = 10;
+  });
 }
 
 }  // namespace testing_support

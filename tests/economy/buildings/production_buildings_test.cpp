@@ -24,6 +24,7 @@
 #include "engine/world.h"
 #include "hero/character_controller.h"
 #include "screens/windows/upgrade_building_window_context.h"
+#include "short_day_assets.h"
 #include "temp_dir.h"
 
 namespace {
@@ -37,35 +38,26 @@ using economy::FortressBuilding;
 /// stacks of 5 coins, 10 s each (3 coins a stack at level 2, 4 at 3); the
 /// blacksmith forges an arrow in 12 s at level 1.
 std::string ProductionAssets(const testing_support::TempDir& dir) {
-  namespace fs = std::filesystem;
-  const std::string assets = dir / "assets";
-  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
-  const std::string path = assets + "/config/GameData.json";
-  nlohmann::json data;
-  {
-    std::ifstream in(path);
-    data = nlohmann::json::parse(in);
-  }
-  data["ModeSettings"]["PrepModeLengthSeconds"] = 40;
-  data["BuildingsConfig"]["FarmCoinSpawnTime"] = 10;
-  data["BuildingsConfig"]["FarmCoinStacks"] = 3;
-  for (auto& row : data["BuildingUpgrades"])
-    if (row["BuildingId"] == "Farm")
-      for (auto& unit : row["Upgrades"])
-        if (unit["Id"] == "Coins") unit["UpgradeLevels"][0]["Value"] = 5.0;
-  // The blacksmith: 8 s an arrow at level 4, 6 s at 5, and no entry of its own for 6.
-  for (auto& row : data["BuildingUpgrades"])
-    if (row["BuildingId"] == "Blacksmith")
-      for (auto& unit : row["Upgrades"])
-        if (unit["Id"] == "Arrows") {
-          auto& levels = unit["UpgradeLevels"];
-          for (auto& l : levels)
-            if (l["Level"] == 5) l["Value"] = 6.0;
-          for (std::size_t i = 0; i < levels.size(); ++i)
-            if (levels[i]["Level"] == 6) levels.erase(i);
-        }
-  std::ofstream(path) << data.dump(2);
-  return assets;
+  return testing_support::AssetsWithGameData(dir, [](nlohmann::json& data) {
+    data["ModeSettings"]["PrepModeLengthSeconds"] = 40;
+    data["BuildingsConfig"]["FarmCoinSpawnTime"] = 10;
+    data["BuildingsConfig"]["FarmCoinStacks"] = 3;
+    for (auto& row : data["BuildingUpgrades"])
+      if (row["BuildingId"] == "Farm")
+        for (auto& unit : row["Upgrades"])
+          if (unit["Id"] == "Coins") unit["UpgradeLevels"][0]["Value"] = 5.0;
+    // The blacksmith: 8 s an arrow at level 4, 6 s at 5, and no entry of its own for 6.
+    for (auto& row : data["BuildingUpgrades"])
+      if (row["BuildingId"] == "Blacksmith")
+        for (auto& unit : row["Upgrades"])
+          if (unit["Id"] == "Arrows") {
+            auto& levels = unit["UpgradeLevels"];
+            for (auto& l : levels)
+              if (l["Level"] == 5) l["Value"] = 6.0;
+            for (std::size_t i = 0; i < levels.size(); ++i)
+              if (levels[i]["Level"] == 6) levels.erase(i);
+          }
+  });
 }
 
 class Production : public ::testing::Test {
