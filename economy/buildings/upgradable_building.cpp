@@ -16,7 +16,8 @@ void UpgradableBuilding::OnCreated() {
   auto& w = world();
   buildingLevel_ = std::make_unique<core::StorageIntVar>(w.Prefs(), Id, 1);
   upgradeTimer_ = std::make_unique<SerializableTimer>(w.Prefs(), w.Wall(), Id);
-  buildingData_ = core::GameData::Data(w).Building(Id);
+  buildingData_.reset();
+  if (const auto* row = core::GameData::Data(w).Building(Id)) buildingData_ = *row;
   if (!buildingData_) w.GetLog().Error("UpgradableBuilding: no configuration row for building \"" + Id + "\"");
   // A level no game writes (a damaged save) would read prices before the list.
   if (buildingLevel_->Val() < 1) {

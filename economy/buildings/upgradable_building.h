@@ -12,6 +12,7 @@
 // A scene component; subclasses say how long each upgrade takes.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,11 @@ class UpgradableBuilding : public engine::Component {
   bool IsUpgrading();
   /// Beans for the upgrade from the current level; 0 at the top level.
   int UpgradePrice() const;
-  /// The configuration row; null when the game data has none for Id.
-  const core::BuildingUpgradeData* BuildingData() const { return buildingData_; }
+  /// The configuration row as it was when the building was made (null when
+  /// the game data has none for Id). The building keeps its own copy, since
+  /// the game data may be replaced meanwhile and its rows are looked up by
+  /// pointer.
+  const core::BuildingUpgradeData* BuildingData() const { return buildingData_ ? &*buildingData_ : nullptr; }
   SerializableTimer* UpgradeTimer() { return upgradeTimer_.get(); }
 
   /// Seconds that the upgrade from the current level takes.
@@ -110,7 +114,7 @@ class UpgradableBuilding : public engine::Component {
 
   std::unique_ptr<core::StorageIntVar> buildingLevel_;
   std::unique_ptr<SerializableTimer> upgradeTimer_;
-  const core::BuildingUpgradeData* buildingData_ = nullptr;
+  std::optional<core::BuildingUpgradeData> buildingData_;
   engine::RoutineHandle upgradeTimerHandle_;
 };
 

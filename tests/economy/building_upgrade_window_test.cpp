@@ -84,7 +84,9 @@ class BuildingWindow : public ::testing::Test {
     auto& state = core::PlayerStateController::I(*world);
     const int have = state.State().Bank().Beans();
     if (beans > have) state.AddBeans(beans - have, true);
-    if (beans < have) ASSERT_TRUE(state.BuyWithBeans(have - beans));
+    if (beans < have) {
+      ASSERT_TRUE(state.BuyWithBeans(have - beans));
+    }
   }
   int Beans() { return core::PlayerStateController::I(*world).State().Bank().Beans(); }
   int Completed() { return world->Prefs().GetInt("UpgradesCompletedQuantity0", 0); }

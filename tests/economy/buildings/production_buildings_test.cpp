@@ -373,3 +373,19 @@ TEST_F(Production, PeaceClosesTheWindowTheBarracksOpened) {
 }
 
 }  // namespace
+
+// The game data can be replaced while the town runs (a changed asset is read
+// again); a building keeps the rows it was made with.
+TEST_F(Production, ABuildingKeepsItsRowsWhenTheGameDataIsReplaced) {
+  Start();
+  const float arrowSeconds = smith->GetObjectSpawnTime();
+  core::GameData data = core::GameData::Data(*world);
+  for (auto& row : data.BuildingUpgrades) row.Upgrades.clear();
+  data.BuildingUpgrades.push_back(data.BuildingUpgrades.front());  // the rows move
+  core::GameData::Use(*world, data);
+  Prepare();
+  world->RunSeconds(13);
+  EXPECT_EQ(smith->GetObjectSpawnTime(), arrowSeconds);
+  EXPECT_EQ(smith->ItemsCount(), 1);
+  EXPECT_EQ(smith->Property().value.empty(), false);
+}
