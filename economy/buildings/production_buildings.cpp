@@ -28,25 +28,6 @@ const core::BuildingsConfig& Config(engine::World& world) { return core::GameDat
 
 // --- Shared ---
 
-void BuildingLabels::UpdateLevelLabel(engine::Handle<engine::Text3D>& label, UpgradableBuilding& building) {
-  if (!label) return;
-  label->SetText(building.world().System<engine::Localisation>().Translate("Level") + " " + std::to_string(building.Level()));
-}
-
-const core::UpgradeUnitData* BuildingLabels::Row(UpgradableBuilding& building, const std::string& text) {
-  const core::UpgradeUnitData* row = building.BuildingData() ? building.BuildingData()->FindUpgrade(text) : nullptr;
-  if (!row)
-    building.world().GetLog().Error("Building \"" + building.Id + "\": no upgrade row \"" + text + "\"");
-  return row;
-}
-
-std::vector<std::string> BuildingLabels::UpgradeLabels(const UpgradableBuilding& building) {
-  std::vector<std::string> out;
-  if (building.Id.empty() || !building.BuildingData()) return out;
-  for (const auto& row : building.BuildingData()->Upgrades) out.push_back(row.Id);
-  return out;
-}
-
 double BuildingLabels::Round2(double x) {
   // The default rounding mode sends halves to the even neighbour.
   return std::nearbyint(x * 100.0) / 100.0;
@@ -87,27 +68,17 @@ void BuildingLabels::AddTo(engine::World& world, screens::UpgradeWindowDto& dto,
   dto.UpgradeProperties.push_back(std::move(property));
 }
 
-float BuildingLabels::ValueAt(const core::UpgradeUnitData* row, int level) {
-  return row && !row->UpgradeLevels.empty() ? row->GetValueForLevel(level) : 0.0f;
-}
-
 // --- Barracks ---
 
 void BarracksBuilding::OnCreated() {
   world().SetInstance<core::IBarracksBuilding>(this);
   UpgradableBuilding::OnCreated();
-  _armyData = BuildingLabels::Row(*this, ArmyUpgradeLabel);
-  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+  FindRows(ArmyUpgradeLabel);
 }
 
 void BarracksBuilding::OnDestroyed() {
   world().ClearInstance<core::IBarracksBuilding>(this);
   UpgradableBuilding::OnDestroyed();
-}
-
-void BarracksBuilding::OnBuildingUpgraded() {
-  UpgradableBuilding::OnBuildingUpgraded();
-  UpdateLevelLabel();
 }
 
 void BarracksBuilding::UpdateAllBuildingsLevelLables() {
@@ -123,7 +94,7 @@ void BarracksBuilding::UpdateAllBuildingsLevelLables() {
 }
 
 BuildingProperty BarracksBuilding::Property() {
-  return BuildingLabels::Line(world(), "Army size", _armyData, Level(), [](float v) { return double(v); },
+  return BuildingLabels::Line(world(), "Army size", ValueData(), Level(), [](float v) { return double(v); },
                               [](double x) { return BuildingLabels::General(float(x)); });
 }
 
@@ -131,17 +102,11 @@ BuildingProperty BarracksBuilding::Property() {
 
 void BlacksmithBuilding::OnCreated() {
   BuildingWithSpawner::OnCreated();
-  _arrowsData = BuildingLabels::Row(*this, ArrowsUpgradeLabel);
-  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+  FindRows(ArrowsUpgradeLabel);
   UpdateLevelLabel();
 }
 
 int BlacksmithBuilding::GetMaxStacks() { return Config(world()).BlacksmithArrowStacks; }
-
-void BlacksmithBuilding::OnBuildingUpgraded() {
-  BuildingWithSpawner::OnBuildingUpgraded();
-  UpdateLevelLabel();
-}
 
 void BlacksmithBuilding::OnItemsCollected(int count) { core::PlayerStateController::I(world()).AddArrows(count); }
 
@@ -150,69 +115,39 @@ BuildingProperty BlacksmithBuilding::Property() {
   // Two decimals for the figures and for their difference, which would
   // otherwise show the binary remainder of the subtraction (0.9100000000000001).
   return BuildingLabels::Line(
-      w, "Arrows", _arrowsData, Level(), [](float seconds) { return BuildingLabels::Round2(double(60.0f / seconds)); },
+      w, "Arrows", ValueData(), Level(), [](float seconds) { return BuildingLabels::Round2(double(60.0f / seconds)); },
       [&w](double x) { return BuildingLabels::PerMinute(w, BuildingLabels::General(BuildingLabels::Round2(x))); });
 }
 
-// --- Farm ---
+// --- Farms and fortress ---
 
-void FarmBuilding::OnCreated() {
+void CoinBuilding::OnCreated() {
   BuildingWithSpawner::OnCreated();
-  _coinsData = BuildingLabels::Row(*this, CoinsUpgradeLabel);
-  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
+  FindRows(CoinsUpgradeLabel);
   UpdateLevelLabel();
 }
 
-float FarmBuilding::GetObjectSpawnTime() { return float(Config(world()).FarmCoinSpawnTime); }
-int FarmBuilding::GetMaxStacks() { return Config(world()).FarmCoinStacks; }
+const core::BuildingsConfig& CoinBuilding::Config() { return economy::Config(world()); }
 
-void FarmBuilding::OnBuildingUpgraded() {
-  BuildingWithSpawner::OnBuildingUpgraded();
-  UpdateLevelLabel();
-}
-
-void FarmBuilding::OnItemsCollected(int count) {
+void CoinBuilding::OnItemsCollected(int count) {
   auto& w = world();
-  core::MessageBus::Of(w).DispatchCommand(core::GivePlayerCoinsCommand(w, count, "FarmBuilding"));
+  core::MessageBus::Of(w).DispatchCommand(core::GivePlayerCoinsCommand(w, count, kind_.giver));
 }
 
-BuildingProperty FarmBuilding::Property() {
+BuildingProperty CoinBuilding::Property() {
   auto& w = world();
   const float spawn = GetObjectSpawnTime();
+  const bool rounded = kind_.rounded;
   return BuildingLabels::Line(
-      w, "Coins", _coinsData, Level(), [spawn](float coins) { return double(coins * 60.0f / spawn); },
-      [&w](double x) { return BuildingLabels::PerMinute(w, BuildingLabels::General(float(x))); });
-}
-
-// --- Fortress ---
-
-void FortressBuilding::OnCreated() {
-  BuildingWithSpawner::OnCreated();
-  _coinsData = BuildingLabels::Row(*this, CoinsUpgradeLabel);
-  _upgradeTimeData = BuildingLabels::Row(*this, UpgradeTimeLabel);
-  UpdateLevelLabel();
-}
-
-float FortressBuilding::GetObjectSpawnTime() { return float(Config(world()).StrongholdCoinSpawnTime); }
-int FortressBuilding::GetMaxStacks() { return Config(world()).StrongholdCoinStacks; }
-
-void FortressBuilding::OnBuildingUpgraded() {
-  BuildingWithSpawner::OnBuildingUpgraded();
-  UpdateLevelLabel();
-}
-
-void FortressBuilding::OnItemsCollected(int count) {
-  auto& w = world();
-  core::MessageBus::Of(w).DispatchCommand(core::GivePlayerCoinsCommand(w, count, "FortressBuilding"));
-}
-
-BuildingProperty FortressBuilding::Property() {
-  auto& w = world();
-  const float spawn = GetObjectSpawnTime();
-  return BuildingLabels::Line(
-      w, "Coins", _coinsData, Level(),
-      [spawn](float coins) { return BuildingLabels::Round2(double(coins * 60.0f / spawn)); },
-      [&w](double x) { return BuildingLabels::PerMinute(w, BuildingLabels::General(BuildingLabels::Round2(x))); });
+      w, "Coins", ValueData(), Level(),
+      [spawn, rounded](float coins) {
+        const double perMinute = double(coins * 60.0f / spawn);
+        return rounded ? BuildingLabels::Round2(perMinute) : perMinute;
+      },
+      [&w, rounded](double x) {
+        return BuildingLabels::PerMinute(
+            w, rounded ? BuildingLabels::General(BuildingLabels::Round2(x)) : BuildingLabels::General(float(x)));
+      });
 }
 
 // --- The hero's zone ---

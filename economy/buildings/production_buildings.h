@@ -1,8 +1,8 @@
 #pragma once
 // The town's upgradable buildings: the barracks (its level is the army size
 // its window shows), the blacksmith (arrows), the farms and the fortress
-// (coins). Each finds two rows of its configuration row's Upgrades by the
-// label texts set on its scene object: a value row and the upgrade times.
+// (coins). Each names its value row by a label of its own (the upgrade times
+// and the level label are the base's).
 
 #include <functional>
 #include <string>
@@ -23,7 +23,7 @@ struct BuildingProperty {
   std::string name, value, delta;
 };
 
-/// Shared by the four: the level label and the rows found by label text.
+/// Shared by the four: the texts of their window lines.
 class BuildingLabels {
  public:
   /// Two decimals, ties to even.
@@ -39,26 +39,17 @@ class BuildingLabels {
   static BuildingProperty Line(engine::World& world, const std::string& nameTerm, const core::UpgradeUnitData* row,
                                int level, const std::function<double(float)>& figure,
                                const std::function<std::string(double)>& text);
-  /// "Level" translated, a space, then the level number.
-  static void UpdateLevelLabel(engine::Handle<engine::Text3D>& label, UpgradableBuilding& building);
-  /// The building's row with that id; a missing one is a configuration error (logged).
-  static const core::UpgradeUnitData* Row(UpgradableBuilding& building, const std::string& label);
-  /// The ids of the building's Upgrades rows; none without an Id or a row.
-  static std::vector<std::string> UpgradeLabels(const UpgradableBuilding& building);
   /// The line added to the window's data.
   static void AddTo(engine::World& world, screens::UpgradeWindowDto& dto, const BuildingProperty& line);
-  /// The row's value at that level; 0 without a row.
-  static float ValueAt(const core::UpgradeUnitData* row, int level);
 };
 
 class BarracksBuilding final : public UpgradableBuilding, public screens::IInitValues, public core::IBarracksBuilding {
  public:
-  std::string ArmyUpgradeLabel = "Army", UpgradeTimeLabel = "UpgradeTime";
-  engine::Handle<engine::Text3D> _levelLabel;
+  std::string ArmyUpgradeLabel = "Army";
   static void Fields(engine::FieldList<BarracksBuilding>& f) {
     BaseFields(f);
-    f("ArmyUpgradeLabel", &BarracksBuilding::ArmyUpgradeLabel)("UpgradeTimeLabel", &BarracksBuilding::UpgradeTimeLabel)(
-        "_levelLabel", &BarracksBuilding::_levelLabel);
+    f("ArmyUpgradeLabel", &BarracksBuilding::ArmyUpgradeLabel);
+    LabelFields(f);
   }
   static BarracksBuilding* I(engine::World& world) { return world.FindObjectOfType<BarracksBuilding>(); }
 
@@ -67,141 +58,117 @@ class BarracksBuilding final : public UpgradableBuilding, public screens::IInitV
   /// The mode switch closes the window as peace begins.
   void CloseUpgradeWindow() override { UpgradableBuilding::CloseUpgradeWindow(); }
   /// The army size at the current level.
-  float ArmySize() const { return BuildingLabels::ValueAt(_armyData, Level()); }
-  const core::UpgradeUnitData* ArmyData() const { return _armyData; }
-  void UpdateLevelLabel() { BuildingLabels::UpdateLevelLabel(_levelLabel, *this); }
+  float ArmySize() const { return Value(); }
   /// The level labels of the barracks, the fortress, every farm and the blacksmith.
   void UpdateAllBuildingsLevelLables();
   /// The start of play: the level labels are first written here.
   void InitValues() override { UpdateAllBuildingsLevelLables(); }
-  std::vector<std::string> UpgradeLabels() const { return BuildingLabels::UpgradeLabels(*this); }
   /// "Army size": the army value, and what the next level adds.
   BuildingProperty Property();
 
  protected:
-  double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
   void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
     BuildingLabels::AddTo(world(), dto, Property());
   }
-  void OnBuildingUpgraded() override;
 
  private:
-  const core::UpgradeUnitData* _armyData = nullptr;
-  const core::UpgradeUnitData* _upgradeTimeData = nullptr;
   std::vector<engine::Handle<FarmBuilding>> _farms;
 };
 
 class BlacksmithBuilding final : public BuildingWithSpawner {
  public:
-  std::string ArrowsUpgradeLabel = "Arrows", UpgradeTimeLabel = "UpgradeTime";
-  engine::Handle<engine::Text3D> _levelLabel;
+  std::string ArrowsUpgradeLabel = "Arrows";
   static void Fields(engine::FieldList<BlacksmithBuilding>& f) {
     SpawnerFields(f);
-    f("ArrowsUpgradeLabel", &BlacksmithBuilding::ArrowsUpgradeLabel)(
-        "UpgradeTimeLabel", &BlacksmithBuilding::UpgradeTimeLabel)("_levelLabel", &BlacksmithBuilding::_levelLabel);
+    f("ArrowsUpgradeLabel", &BlacksmithBuilding::ArrowsUpgradeLabel);
+    LabelFields(f);
   }
   static BlacksmithBuilding* I(engine::World& world) { return world.FindObjectOfType<BlacksmithBuilding>(); }
 
   void OnCreated() override;
-  const core::UpgradeUnitData* ArrowsData() const { return _arrowsData; }
-  void UpdateLevelLabel() { BuildingLabels::UpdateLevelLabel(_levelLabel, *this); }
-  std::vector<std::string> UpgradeLabels() const { return BuildingLabels::UpgradeLabels(*this); }
   /// "Arrows": arrows a minute, to two decimals.
   BuildingProperty Property();
 
   /// Seconds per arrow at the current level.
-  float GetObjectSpawnTime() override { return BuildingLabels::ValueAt(_arrowsData, Level()); }
+  float GetObjectSpawnTime() override { return Value(); }
   int GetItemsPerSpawn() override { return 1; }
   int GetMaxStacks() override;
 
  protected:
-  double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
   void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
     BuildingLabels::AddTo(world(), dto, Property());
   }
-  void OnBuildingUpgraded() override;
   void OnItemsCollected(int count) override;
   const char* NewsName() const override { return "blacksmith"; }
   const char* GoodsName() const override { return "arrows"; }
-
- private:
-  const core::UpgradeUnitData* _arrowsData = nullptr;
-  const core::UpgradeUnitData* _upgradeTimeData = nullptr;
 };
 
-class FarmBuilding final : public BuildingWithSpawner {
+/// The farms and the fortress: as many coins a stack as the value row gives
+/// at the level, handed to the purse when collected.
+class CoinBuilding : public BuildingWithSpawner {
  public:
-  std::string CoinsUpgradeLabel = "Coins", UpgradeTimeLabel = "UpgradeTime";
-  engine::Handle<engine::Text3D> _levelLabel;
-  static void Fields(engine::FieldList<FarmBuilding>& f) {
+  std::string CoinsUpgradeLabel = "Coins";
+  template <class T>
+  static void CoinFields(engine::FieldList<T>& f) {
     SpawnerFields(f);
-    f("CoinsUpgradeLabel", &FarmBuilding::CoinsUpgradeLabel)("UpgradeTimeLabel", &FarmBuilding::UpgradeTimeLabel)(
-        "_levelLabel", &FarmBuilding::_levelLabel);
+    f("CoinsUpgradeLabel", static_cast<std::string T::*>(&CoinBuilding::CoinsUpgradeLabel));
   }
 
   void OnCreated() override;
-  const core::UpgradeUnitData* CoinsData() const { return _coinsData; }
-  void UpdateLevelLabel() { BuildingLabels::UpdateLevelLabel(_levelLabel, *this); }
-  std::vector<std::string> UpgradeLabels() const { return BuildingLabels::UpgradeLabels(*this); }
-  /// "Coins": coins a minute, unrounded.
+  /// "Coins": coins a minute, to two decimals where the building rounds.
   BuildingProperty Property();
 
-  float GetObjectSpawnTime() override;
+  float GetObjectSpawnTime() override { return float(Config().*kind_.spawnTime); }
   /// Coins per stack at the current level, truncated toward zero.
-  int GetItemsPerSpawn() override { return int(BuildingLabels::ValueAt(_coinsData, Level())); }
-  int GetMaxStacks() override;
+  int GetItemsPerSpawn() override { return int(Value()); }
+  int GetMaxStacks() override { return Config().*kind_.stacks; }
 
  protected:
-  double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
+  /// What tells one coin building from another.
+  struct Kind {
+    const char* news;                       ///< Its word in the news: "farm".
+    const char* giver;                      ///< Who the purse is told the coins are from.
+    int core::BuildingsConfig::*spawnTime;  ///< Seconds per stack.
+    int core::BuildingsConfig::*stacks;     ///< Stacks held until collected.
+    bool rounded;                           ///< The window's figures to two decimals.
+  };
+  explicit CoinBuilding(const Kind& kind) : kind_(kind) {}
+
   void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
     BuildingLabels::AddTo(world(), dto, Property());
   }
-  void OnBuildingUpgraded() override;
   void OnItemsCollected(int count) override;
-  const char* NewsName() const override { return "farm"; }
+  const char* NewsName() const override { return kind_.news; }
   const char* GoodsName() const override { return "coins"; }
 
  private:
-  const core::UpgradeUnitData* _coinsData = nullptr;
-  const core::UpgradeUnitData* _upgradeTimeData = nullptr;
+  const core::BuildingsConfig& Config();
+  Kind kind_;
 };
 
-class FortressBuilding final : public BuildingWithSpawner {
+class FarmBuilding final : public CoinBuilding {
  public:
-  std::string CoinsUpgradeLabel = "Coins", PopulationUpgradeLabel = "Population", UpgradeTimeLabel = "UpgradeTime";
-  engine::Handle<engine::Text3D> _levelLabel;
+  FarmBuilding()
+      : CoinBuilding({"farm", "FarmBuilding", &core::BuildingsConfig::FarmCoinSpawnTime,
+                      &core::BuildingsConfig::FarmCoinStacks, false}) {}
+  static void Fields(engine::FieldList<FarmBuilding>& f) {
+    CoinFields(f);
+    LabelFields(f);
+  }
+};
+
+class FortressBuilding final : public CoinBuilding {
+ public:
+  std::string PopulationUpgradeLabel = "Population";  ///< Not read.
+  FortressBuilding()
+      : CoinBuilding({"fortress", "FortressBuilding", &core::BuildingsConfig::StrongholdCoinSpawnTime,
+                      &core::BuildingsConfig::StrongholdCoinStacks, true}) {}
   static void Fields(engine::FieldList<FortressBuilding>& f) {
-    SpawnerFields(f);
-    f("CoinsUpgradeLabel", &FortressBuilding::CoinsUpgradeLabel)(
-        "PopulationUpgradeLabel", &FortressBuilding::PopulationUpgradeLabel)(
-        "UpgradeTimeLabel", &FortressBuilding::UpgradeTimeLabel)("_levelLabel", &FortressBuilding::_levelLabel);
+    CoinFields(f);
+    f("PopulationUpgradeLabel", &FortressBuilding::PopulationUpgradeLabel);
+    LabelFields(f);
   }
   static FortressBuilding* I(engine::World& world) { return world.FindObjectOfType<FortressBuilding>(); }
-
-  void OnCreated() override;
-  const core::UpgradeUnitData* CoinsData() const { return _coinsData; }
-  void UpdateLevelLabel() { BuildingLabels::UpdateLevelLabel(_levelLabel, *this); }
-  std::vector<std::string> UpgradeLabels() const { return BuildingLabels::UpgradeLabels(*this); }
-  /// "Coins": coins a minute, to two decimals.
-  BuildingProperty Property();
-
-  float GetObjectSpawnTime() override;
-  int GetItemsPerSpawn() override { return int(BuildingLabels::ValueAt(_coinsData, Level())); }
-  int GetMaxStacks() override;
-
- protected:
-  double GetUpgradeTime() override { return BuildingLabels::ValueAt(_upgradeTimeData, Level()); }
-  void AddUpgradeProperties(screens::UpgradeWindowDto& dto) override {
-    BuildingLabels::AddTo(world(), dto, Property());
-  }
-  void OnBuildingUpgraded() override;
-  void OnItemsCollected(int count) override;
-  const char* NewsName() const override { return "fortress"; }
-  const char* GoodsName() const override { return "coins"; }
-
- private:
-  const core::UpgradeUnitData* _coinsData = nullptr;
-  const core::UpgradeUnitData* _upgradeTimeData = nullptr;
 };
 
 /// The hero at a building: he collects its goods and the building's upgrade

@@ -5,6 +5,7 @@
 #include "core/state/player_state_controller.h"
 #include "economy/buildings/building_stats.h"
 #include "economy/buildings/upgrade_script.h"
+#include "engine/localisation/localisation.h"
 #include "engine/object.h"
 #include "engine/world.h"
 
@@ -106,6 +107,34 @@ void UpgradableBuilding::OnBuildingUpgraded() {
   world().GetLog().Info(kBuildingUpgradedText + std::to_string(Level()));
   if (auto* news = world().FindSystem<UpgradeNews>()) news->Tell(Id + " upgraded to level " + std::to_string(Level()));
   UpdateWindowIfOpened();
+  UpdateLevelLabel();
+}
+
+void UpgradableBuilding::UpdateLevelLabel() {
+  if (!_levelLabel) return;
+  _levelLabel->SetText(world().System<engine::Localisation>().Translate("Level") + " " + std::to_string(Level()));
+}
+
+void UpgradableBuilding::FindRows(const std::string& valueLabel) {
+  valueData_ = FindRow(valueLabel);
+  upgradeTimeData_ = FindRow(UpgradeTimeLabel);
+}
+
+const core::UpgradeUnitData* UpgradableBuilding::FindRow(const std::string& label) {
+  const core::UpgradeUnitData* row = BuildingData() ? BuildingData()->FindUpgrade(label) : nullptr;
+  if (!row) world().GetLog().Error("Building \"" + Id + "\": no upgrade row \"" + label + "\"");
+  return row;
+}
+
+std::vector<std::string> UpgradableBuilding::UpgradeLabels() const {
+  std::vector<std::string> out;
+  if (Id.empty() || !BuildingData()) return out;
+  for (const auto& row : BuildingData()->Upgrades) out.push_back(row.Id);
+  return out;
+}
+
+float UpgradableBuilding::ValueAt(const core::UpgradeUnitData* row, int level) {
+  return row && !row->UpgradeLevels.empty() ? row->GetValueForLevel(level) : 0.0f;
 }
 
 void UpgradableBuilding::OpenUpgradeWindow() {

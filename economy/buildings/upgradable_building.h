@@ -9,7 +9,10 @@
 // gives the prices: the upgrade from level L costs entry L - 1 of
 // UpgradePrice, in beans, and the top level is the list's length + 1.
 //
-// A scene component; subclasses say how long each upgrade takes.
+// A scene component. The town's buildings find two rows of their row's
+// Upgrades by the label texts set on their scene object: a value row (what
+// the level buys) and the upgrade times; a level label shows the level.
+// Subclasses say what the value row means and may time upgrades otherwise.
 
 #include <memory>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "economy/buildings/serializable_timer.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/presentation/render.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
 #include "screens/windows/upgrade_building_window_context.h"
@@ -41,12 +45,23 @@ class UpgradableBuilding : public engine::Component {
   /// The upgrade progress bar's fill; its parent, the bar's holder, is shown
   /// while an upgrade runs. May be absent.
   engine::Handle<engine::GameObject> ProgressBarFill;
+  /// The label of the row of upgrade times.
+  std::string UpgradeTimeLabel = "UpgradeTime";
+  /// Shows the level; may be absent.
+  engine::Handle<engine::Text3D> _levelLabel;
 
   template <class T>
   static void BaseFields(engine::FieldList<T>& f) {
     using B = UpgradableBuilding;
     f("Id", static_cast<std::string T::*>(&B::Id))(
         "ProgressBarFill", static_cast<engine::Handle<engine::GameObject> T::*>(&B::ProgressBarFill));
+  }
+  /// The upgrade times' label and the level label, after the building's own labels.
+  template <class T>
+  static void LabelFields(engine::FieldList<T>& f) {
+    using B = UpgradableBuilding;
+    f("UpgradeTimeLabel", static_cast<std::string T::*>(&B::UpgradeTimeLabel))(
+        "_levelLabel", static_cast<engine::Handle<engine::Text3D> T::*>(&B::_levelLabel));
   }
 
   UpgradableBuilding() = default;
@@ -69,6 +84,12 @@ class UpgradableBuilding : public engine::Component {
   /// pointer.
   const core::BuildingUpgradeData* BuildingData() const { return buildingData_ ? &*buildingData_ : nullptr; }
   SerializableTimer* UpgradeTimer() { return upgradeTimer_.get(); }
+  /// The ids of the building's Upgrades rows; none without an Id or a row.
+  std::vector<std::string> UpgradeLabels() const;
+  /// The row's value at that level; 0 without a row.
+  static float ValueAt(const core::UpgradeUnitData* row, int level);
+  /// "Level" translated, a space, then the level number, on the level label.
+  void UpdateLevelLabel();
 
   /// Seconds that the upgrade from the current level takes.
   double UpgradeSeconds() { return GetUpgradeTime(); }
@@ -100,22 +121,35 @@ class UpgradableBuilding : public engine::Component {
   static std::vector<std::string> BuildingIds(engine::World& world);
 
  protected:
-  /// Logs the new level and refills an upgrade window open with this building.
+  /// Logs the new level, refills an upgrade window open with this building
+  /// and updates the level label.
   virtual void OnBuildingUpgraded();
   /// The property lines of the window, in display order (none by default).
   virtual void AddUpgradeProperties(screens::UpgradeWindowDto& dto) { (void)dto; }
-  /// Seconds that the upgrade from the current level takes (0: at once).
-  virtual double GetUpgradeTime() = 0;
+  /// Seconds that the upgrade from the current level takes (0: at once); by
+  /// default the upgrade times row's value at the level.
+  virtual double GetUpgradeTime() { return ValueAt(upgradeTimeData_, Level()); }
+
+  /// Finds the value row by its label, then the upgrade times row; a missing
+  /// one is a configuration error (logged).
+  void FindRows(const std::string& valueLabel);
+  /// The value row (null before FindRows or when missing).
+  const core::UpgradeUnitData* ValueData() const { return valueData_; }
+  /// The value row's value at the current level; 0 without the row.
+  float Value() const { return ValueAt(valueData_, Level()); }
 
  private:
   engine::Routine WaitForUpgrade();
   void StartWaiting();
   void ShowProgressBar();
+  const core::UpgradeUnitData* FindRow(const std::string& label);
 
   std::unique_ptr<core::StorageIntVar> buildingLevel_;
   std::unique_ptr<SerializableTimer> upgradeTimer_;
   std::optional<core::BuildingUpgradeData> buildingData_;
   engine::RoutineHandle upgradeTimerHandle_;
+  const core::UpgradeUnitData* valueData_ = nullptr;
+  const core::UpgradeUnitData* upgradeTimeData_ = nullptr;
 };
 
 }  // namespace economy
