@@ -15,7 +15,7 @@
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/loot_spawner.h"
 #include "war/waves/new_wave_spawner.h"
-#include "war_fixtures.h"
+#include "town_war_fixture.h"
 
 namespace {
 
@@ -25,16 +25,10 @@ using Modes = core::ModeChanger::Modes;
 /// What an untouched item dropped at war lasts: the start delay and its war time.
 double WarLife(const WearingItem& item) { return WearingItem::kStartDelay + item._destroyBeforeInteractTime; }
 
-class FieldLoot : public wartest::WarWorld {
+class FieldLoot : public wartest::TownWar {
  protected:
   void SetUp() override {
-    LoadTown();
-    spawner = world.Instance<war::NewWaveSpawner>();
-    switcher = core::ModeChanger::I(world);
-    ASSERT_NE(spawner, nullptr);
-    ASSERT_NE(switcher, nullptr);
-    if (auto* heroes = world.FindObjectOfType<core::IHeroesController>()) heroes->RespawnHeroes();
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(LoadWarTown(true));
     // Every fall drops equipment, so each war leaves a heap to watch.
     spawned_ = spawner->unitSpawned.Subscribe([this](war::NewOrcAI& u) {
       units.emplace_back(&u);
@@ -100,9 +94,6 @@ class FieldLoot : public wartest::WarWorld {
     }
   }
 
-  war::NewWaveSpawner* spawner = nullptr;
-  core::ModeChanger* switcher = nullptr;
-  std::vector<engine::Handle<war::NewOrcAI>> units;
   std::vector<Drop> drops;
   int looters = 0, wins = 0;
   std::size_t pickups = 0;

@@ -25,31 +25,21 @@
 #include "war/siege/new_siege_tower_ai.h"
 #include "war/siege/orc_laddar_ai.h"
 #include "war/waves/new_wave_spawner.h"
-#include "war_fixtures.h"
+#include "town_war_fixture.h"
 
 namespace {
 
 using engine::Vec3;
 using war::NewOrcAI;
-using war::NewWaveSpawner;
 using AS = NewOrcAI::AttackStates;
 using SS = NewOrcAI::SiegeStates;
 
-class FootSoldierJobs : public wartest::WarWorld {
+class FootSoldierJobs : public wartest::TownWar {
  protected:
   void SetUp() override {
-    LoadTown();
-    spawner = world.Instance<NewWaveSpawner>();
-    switcher = core::ModeChanger::I(world);
-    ASSERT_NE(spawner, nullptr);
-    ASSERT_NE(switcher, nullptr);
-    auto* heroes = world.FindObjectOfType<core::IHeroesController>();
-    ASSERT_NE(heroes, nullptr);
-    heroes->RespawnHeroes();
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(LoadWarTown(true));
     spawned_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) { units.emplace_back(&u); });
   }
-  std::vector<NewOrcAI*> Living() { return wartest::Living(units); }
   /// Preparation calls the day's wave (six goblins); war begins once it stands in formation.
   void CallAndStartTheWar() {
     switcher->SetMode(0);
@@ -69,10 +59,6 @@ class FootSoldierJobs : public wartest::WarWorld {
     return nullptr;
   }
   void Place(battle::Defender* d, Vec3 at) { d->gameObject().transform.SetPosition(at); }
-
-  NewWaveSpawner* spawner = nullptr;
-  core::ModeChanger* switcher = nullptr;
-  std::vector<engine::Handle<NewOrcAI>> units;
 
  private:
   engine::Subscription spawned_;

@@ -20,23 +20,18 @@
 #include "war/artillery/ballista_arrow_new.h"
 #include "war/foot_soldiers/new_orc_ai.h"
 #include "war/waves/new_wave_spawner.h"
-#include "war_fixtures.h"
+#include "town_war_fixture.h"
 
 namespace {
 
 using engine::Vec3;
 using war::NewOrcAI;
-using war::NewWaveSpawner;
 using AS = NewOrcAI::AttackStates;
 
-class DefaultTownWar : public wartest::WarWorld {
+class DefaultTownWar : public wartest::TownWar {
  protected:
   void SetUp() override {
-    LoadTown();
-    spawner = world.Instance<NewWaveSpawner>();
-    switcher = core::ModeChanger::I(world);
-    ASSERT_NE(spawner, nullptr);
-    ASSERT_NE(switcher, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadWarTown(false));
     ASSERT_NE(core::SavesManager::I(world), nullptr);
     spawned_ = spawner->unitSpawned.Subscribe([this](NewOrcAI& u) {
       times.push_back(world.Clock().time);
@@ -44,16 +39,12 @@ class DefaultTownWar : public wartest::WarWorld {
     });
     ended_ = spawner->waveEnded.Subscribe([this](int n) { endings.push_back(n); });
   }
-  std::vector<NewOrcAI*> Living() { return wartest::Living(units); }
   bool All(const std::function<bool(NewOrcAI*)>& test) {
     auto l = Living();
     return !l.empty() && std::all_of(l.begin(), l.end(), test);
   }
 
-  NewWaveSpawner* spawner = nullptr;
-  core::ModeChanger* switcher = nullptr;
   std::vector<double> times;
-  std::vector<engine::Handle<NewOrcAI>> units;
   std::vector<int> endings;
 
  private:

@@ -13,7 +13,7 @@
 #include "core/flow/mode_changer.h"
 #include "core/partners.h"
 #include "war/waves/new_wave_spawner.h"
-#include "war_fixtures.h"
+#include "town_war_fixture.h"
 
 namespace {
 
@@ -36,16 +36,10 @@ struct Presses {
 };
 void PrintTo(const Presses& p, std::ostream* os) { *os << p.name; }
 
-class ReplayGuard : public wartest::WarWorld, public ::testing::WithParamInterface<Presses> {
+class ReplayGuard : public wartest::TownWar, public ::testing::WithParamInterface<Presses> {
  protected:
   void SetUp() override {
-    LoadTown();
-    spawner = world.Instance<war::NewWaveSpawner>();
-    switcher = core::ModeChanger::I(world);
-    ASSERT_NE(spawner, nullptr);
-    ASSERT_NE(switcher, nullptr);
-    if (auto* heroes = world.FindObjectOfType<core::IHeroesController>()) heroes->RespawnHeroes();
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(LoadWarTown(true));
     army.town = world.Instance<core::IArmyStartSpawner>();
     ASSERT_NE(army.town, nullptr);
     world.SetInstance<core::IArmyStartSpawner>(&army);
@@ -81,8 +75,6 @@ class ReplayGuard : public wartest::WarWorld, public ::testing::WithParamInterfa
     world.RunSeconds(1);
   }
 
-  war::NewWaveSpawner* spawner = nullptr;
-  core::ModeChanger* switcher = nullptr;
   ArmyRebuilds army;
   std::vector<int> replays, called;
 
