@@ -14,6 +14,7 @@
 
 #include "battle/defender.h"
 #include "battle/enemy_unit.h"
+#include "core/pickups/currency_pickup.h"
 #include "core/util/player_marker.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -23,7 +24,6 @@
 #include "engine/presentation/render.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
-#include "war/waves/loot_spawner.h"
 
 namespace window {
 namespace {
@@ -391,9 +391,9 @@ struct SceneRenderer::Gpu {
 
 namespace {
 
-/// Flying shots and dropped pickups are triggers too, but players must see them.
+/// Flying shots and pickups are triggers too, but players must see them.
 bool ShowsAsThing(const engine::GameObject& o) {
-  return o.GetComponent<engine::RigidBody>() || o.GetComponent<war::LootPickup>();
+  return o.GetComponent<engine::RigidBody>() || o.GetComponent<core::IPickup>();
 }
 
 bool Drawn(const engine::Collider& c) { return !c.isTrigger || ShowsAsThing(c.gameObject()); }
