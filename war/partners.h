@@ -74,16 +74,6 @@ class ILootRegistry {
   ~ILootRegistry() = default;
 };
 
-/// A coin or gem pickup's amount (CoinController, GemController); on the pickup's object.
-class ILootAmount {
- public:
-  /// vanish: the pickup disappears after a while if nobody takes it.
-  virtual void SetQuantity(int amount, bool vanish) = 0;
-
- protected:
-  ~ILootAmount() = default;
-};
-
 /// An equipment pickup (WearingItem); on the pickup's object.
 class ILootItem {
  public:

@@ -12,18 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "battle/defender.h"
-#include "battle/enemy_unit.h"
 #include "core/util/player_marker.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/rigid_body.h"
-#include "engine/presentation/camera.h"
 #include "engine/presentation/render.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
-#include "war/waves/loot_spawner.h"
+#include "window/scene_look.h"
 
 namespace window {
 namespace {
@@ -206,56 +202,47 @@ GLuint Compile(GLenum kind, const char* source) {
 
 Colour Rgb(float r, float g, float b) { return {r, g, b, 1}; }
 
-const Colour kGround = Rgb(0.40f, 0.60f, 0.28f);
-const Colour kSteps = Rgb(0.66f, 0.62f, 0.55f);
-const Colour kPaving = Rgb(0.70f, 0.64f, 0.48f);
-const Colour kTerrain = Rgb(0.46f, 0.52f, 0.32f);
-const Colour kStone = Rgb(0.64f, 0.62f, 0.58f);
-const Colour kBuilding = Rgb(0.72f, 0.40f, 0.32f);
-const Colour kWood = Rgb(0.55f, 0.40f, 0.25f);
-const Colour kFoliage = Rgb(0.24f, 0.44f, 0.22f);
-const Colour kDefenders = Rgb(0.25f, 0.45f, 0.90f);
-const Colour kEnemies = Rgb(0.85f, 0.20f, 0.18f);
-const Colour kSiege = Rgb(0.55f, 0.22f, 0.16f);
-const Colour kHero = Rgb(0.95f, 0.75f, 0.20f);
-const Colour kPickups = Rgb(1.00f, 0.90f, 0.25f);
-const Colour kPlain = Rgb(0.78f, 0.74f, 0.66f);
 const Colour kProps = Rgb(0.95f, 0.55f, 0.25f);
 const Colour kTriggers{0.9f, 0.9f, 1.0f, 0.18f};
 const Colour kSky = Rgb(0.58f, 0.72f, 0.88f);
 
-Colour LayerColour(const std::string& name) {
-  std::string n;
-  for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
-  if (n == "ground") return kGround;
-  if (n == "terrain") return kTerrain;
-  if (n == "walls") return kStone;
-  if (n == "buildings") return kBuilding;
-  if (n == "ladder") return kWood;
-  if (n == "beans") return kPickups;
-  if (n == "smalldetails") return kFoliage;
-  if (n == "hero") return kHero;
-  if (n == "units") return kDefenders;
-  if (n == "enemies") return kSiege;
-  if (n == "water") return Rgb(0.25f, 0.45f, 0.75f);
-  if (n == "dragon") return Rgb(0.50f, 0.25f, 0.60f);
-  return kPlain;
+glm::mat4 PoseMatrix(const Vec3& position, const engine::Quat& rotation, const Vec3& scale) {
+  return glm::scale(glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation), scale);
 }
 
-/// A sphere against the six planes of a view-projection matrix.
-struct Frustum {
-  std::array<glm::vec4, 6> planes;
-  explicit Frustum(const glm::mat4& m) {
-    const glm::mat4 t = glm::transpose(m);
-    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (auto& p : planes) p /= glm::length(glm::vec3(p));
-  }
-  bool Sees(const Vec3& c, float r) const {
-    for (const auto& p : planes)
-      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-};
+/// Turns the unit cylinder's y axis onto a capsule's local axis.
+glm::mat4 AxisTurn(int direction) {
+  if (direction == 0) return glm::rotate(glm::mat4(1), -kPi / 2, Vec3(0, 0, 1));
+  if (direction == 2) return glm::rotate(glm::mat4(1), kPi / 2, Vec3(1, 0, 0));
+  return glm::mat4(1);
+}
+
+/// A quad facing the eye, w by h, about centre.
+glm::mat4 Billboard(const scene::View& view, const Vec3& centre, float w, float h) {
+  glm::mat4 m(1);
+  m[0] = glm::vec4(view.right * w, 0);
+  m[1] = glm::vec4(view.up * h, 0);
+  m[2] = glm::vec4(-view.forward, 0);
+  m[3] = glm::vec4(centre, 1);
+  return m;
+}
+
+bool HasActiveRenderer(const engine::GameObject& o) {
+  for (const auto& comp : o.Components())
+    if (const auto* r = dynamic_cast<const engine::Renderer*>(comp.get()); r && r->IsActiveAndEnabled()) return true;
+  return false;
+}
+
+/// Clears the whole framebuffer to the sky.
+void ClearFrame(int width, int height, const Colour& sky) {
+  glViewport(0, 0, width, height);
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  // An overlay drawn over the last frame may have left clipping or masks on; the clear must reach everything.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
 }  // namespace
 
@@ -286,9 +273,6 @@ struct SceneRenderer::Gpu {
   std::vector<Vertex> scratchVertices;
   std::vector<std::uint32_t> scratchIndices;
 
-  // Colours by layer.
-  std::array<Colour, 32> layerColours{};
-  std::array<std::string, 32> layerNames{};
 
   bool Init() {
     if (ready || failed) return ready;
@@ -327,18 +311,6 @@ struct SceneRenderer::Gpu {
     return true;
   }
 
-  /// Read every frame: a world of a new run may stand where the last one stood.
-  void ReadLayers(engine::World& world) {
-    for (int i = 0; i < 32; ++i) {
-      try {
-        layerNames[std::size_t(i)] = world.LayerName(i);
-      } catch (...) {
-        layerNames[std::size_t(i)] = i == 0 ? "Default" : std::to_string(i);
-      }
-      layerColours[std::size_t(i)] = LayerColour(layerNames[std::size_t(i)]);
-    }
-  }
-
   /// The mesh collider's triangles in a buffer of its own, rebuilt when its mesh changes.
   Mesh* OwnMeshOf(const engine::MeshCollider& c) {
     OwnMesh& m = own[&c];
@@ -369,6 +341,157 @@ struct SceneRenderer::Gpu {
     return m.mesh.count ? &m.mesh : nullptr;
   }
 
+  // --- What the frame draws, gathered before any drawing ---
+
+  /// Every active object's bodies, or its look when it has none, and its health bar.
+  void Collect(engine::World& world, const scene::View& view, bool showTriggers) {
+    solids.clear();
+    bars.clear();
+    faint.clear();
+    const engine::GameObject* hero = nullptr;
+    if (const auto* marker = core::PlayerMarker::I(world); marker && !marker->Destroyed()) hero = &marker->gameObject();
+    for (engine::GameObject* o : world.Objects()) {
+      if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
+      if (!AddBodies(world, *o, view, hero, showTriggers)) AddLook(world, *o, view);
+      AddHealthBar(*o, view);
+    }
+  }
+
+  /// The object's colliders in sight: solid, or faint for triggers when they are shown. False when it has none.
+  bool AddBodies(const engine::World& world, const engine::GameObject& o, const scene::View& view,
+                 const engine::GameObject* hero, bool showTriggers) {
+    bool hasCollider = false;
+    for (const auto& comp : o.Components()) {
+      const auto* c = dynamic_cast<const engine::Collider*>(comp.get());
+      if (!c || !c->IsActiveAndEnabled()) continue;
+      hasCollider = true;
+      const bool drawn = scene::Drawn(*c);
+      if (!drawn && !showTriggers) continue;
+      const engine::Bounds bounds = c->WorldBounds();
+      if (!view.Sees(o.Layer(), bounds.Center(), glm::length(bounds.Size()) * 0.5f)) continue;
+      AddShape(drawn ? solids : faint, *c, bounds, drawn ? scene::BodyColour(world, o, *c, hero) : kTriggers);
+    }
+    return hasCollider;
+  }
+
+  /// The collider's shape as the primitives that draw it.
+  static void AddShape(std::vector<Draw>& list, const engine::Collider& c, const engine::Bounds& bounds, const Colour& tint) {
+    const engine::Transform& t = c.gameObject().transform;
+    const engine::Quat upright(1, 0, 0, 0);
+    if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&c)) {
+      list.push_back({kBox, nullptr, PoseMatrix(t.TransformPoint(box->center), t.Rotation(), box->WorldHalfExtents() * 2.0f), tint});
+    } else if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(&c)) {
+      list.push_back({kSphere, nullptr, PoseMatrix(sphere->WorldCenter(), upright, Vec3(sphere->WorldRadius())), tint});
+    } else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&c)) {
+      Vec3 p0, p1;
+      float r = 0;
+      capsule->WorldSegment(p0, p1, r);
+      const float half = engine::Distance(p0, p1) * 0.5f;
+      const glm::mat4 body = glm::translate(glm::mat4(1), (p0 + p1) * 0.5f) * glm::mat4_cast(t.Rotation()) *
+                             AxisTurn(std::clamp(capsule->direction, 0, 2));
+      if (half > 1e-4f) list.push_back({kCylinder, nullptr, glm::scale(body, Vec3(r, half, r)), tint});
+      list.push_back({kSphere, nullptr, PoseMatrix(p0, upright, Vec3(r)), tint});
+      if (half > 1e-4f) list.push_back({kSphere, nullptr, PoseMatrix(p1, upright, Vec3(r)), tint});
+    } else if (const auto* mesh = dynamic_cast<const engine::MeshCollider*>(&c)) {
+      list.push_back({-1, mesh, t.LocalToWorld(), tint});
+    } else {
+      // A shape this renderer does not know: its bounds.
+      list.push_back({kBox, nullptr, PoseMatrix(bounds.Center(), upright, bounds.Size()), tint});
+    }
+  }
+
+  /// A rendered object with no shape of its own (a fire, a shrine's heart): a small ball, or a
+  /// faint marking when it is wide and flat.
+  void AddLook(const engine::World& world, const engine::GameObject& o, const scene::View& view) {
+    if (!HasActiveRenderer(o) || scene::LookOfABody(o)) return;
+    const Vec3 s = glm::abs(o.transform.LossyScale());
+    Colour tint = kProps;
+    scene::RendererColour(world, o, tint);
+    if (s.y <= 1 && std::max(s.x, s.z) >= 3) {
+      const Vec3 at = o.transform.Position() + Vec3(0, 0.03f, 0);
+      if (!view.Sees(o.Layer(), at, glm::length(s) * 0.5f)) return;
+      tint.a = 0.3f;
+      faint.push_back({kBox, nullptr, PoseMatrix(at, o.transform.Rotation(), Vec3(s.x, 0.04f, s.z)), tint});
+      return;
+    }
+    const float radius = 0.25f * std::max({s.x, s.y, s.z, 0.2f});
+    const Vec3 at = o.transform.Position() + Vec3(0, radius, 0);
+    if (!view.Sees(o.Layer(), at, radius)) return;
+    solids.push_back({kSphere, nullptr, PoseMatrix(at, engine::Quat(1, 0, 0, 0), Vec3(radius)), tint});
+  }
+
+  /// A living unit's bar facing the eye: a dark frame and its share of green, or red for the enemy.
+  void AddHealthBar(const engine::GameObject& o, const scene::View& view) {
+    const auto bar = scene::HealthBarOf(o);
+    if (!bar || engine::Distance(bar->at, view.eye) > 80 || !view.frustum.Sees(bar->at, 0.6f)) return;
+    constexpr float kWidth = 1.0f, kHeight = 0.12f;
+    bars.push_back({kQuad, nullptr, Billboard(view, bar->at, kWidth + 0.06f, kHeight + 0.06f), Rgb(0.08f, 0.08f, 0.08f)});
+    if (bar->fill <= 0) return;
+    const Vec3 centre = bar->at - view.right * (kWidth * (1 - bar->fill) * 0.5f) - view.forward * 0.02f;
+    bars.push_back({kQuad, nullptr, Billboard(view, centre, kWidth * bar->fill, kHeight),
+                    bar->enemy ? Rgb(0.90f, 0.15f, 0.12f) : Rgb(0.25f, 0.85f, 0.30f)});
+  }
+
+  // --- Drawing ---
+
+  /// The eye, the sun and the ambient light, and the fog or a light haze.
+  void SetLight(const scene::View& view, const engine::RenderSettings* settings, const Colour& sky) {
+    glUseProgram(program);
+    glUniformMatrix4fv(uViewProj, 1, GL_FALSE, &view.viewProj[0][0]);
+    glUniform3f(uEye, view.eye.x, view.eye.y, view.eye.z);
+    const Vec3 sun = glm::normalize(Vec3(0.35f, 1.0f, -0.55f));
+    glUniform3f(uSunDir, sun.x, sun.y, sun.z);
+    glUniform3f(uSunColour, 0.62f, 0.60f, 0.54f);
+    const Colour ambient = settings ? glm::max(settings->ambient, Colour(0.5f)) : Colour(0.55f);
+    glUniform3f(uAmbient, ambient.r, ambient.g, ambient.b);
+    glUniform3f(uFogColour, sky.r, sky.g, sky.b);
+    if (settings && settings->fog)
+      glUniform3f(uFog, 1, std::max(settings->fogDensity, 0.0f), 0);
+    else  // A light haze gives the far field its depth.
+      glUniform3f(uFog, 2, std::min(90.0f, view.farClip * 0.5f), std::min(420.0f, view.farClip));
+  }
+
+  void DrawList(const std::vector<Draw>& list, bool lit, bool cull) {
+    glUniform1i(uLit, lit ? 1 : 0);
+    GLuint bound = 0;
+    for (const Draw& d : list) {
+      const Mesh* mesh = d.mesh >= 0 ? &meshes[std::size_t(d.mesh)] : OwnMeshOf(*d.own);
+      if (!mesh) continue;
+      if (mesh->vao != bound) glBindVertexArray(bound = mesh->vao);
+      const glm::mat3 linear(d.model);
+      const float det = glm::determinant(linear);
+      if (std::abs(det) < 1e-12f) continue;
+      const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+      // The eye's mirror turns outward faces clockwise on screen; a mirroring pose turns them back.
+      const bool meshCull = cull && d.mesh >= 0;
+      if (meshCull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+      glFrontFace(det > 0 ? GL_CW : GL_CCW);
+      glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
+      glUniformMatrix3fv(uNormal, 1, GL_FALSE, &normal[0][0]);
+      glUniform4f(uColour, d.colour.r, d.colour.g, d.colour.b, d.colour.a);
+      glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  /// The solids, the bars over them, then the faint ones blended without writing depth.
+  void DrawAll() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    DrawList(solids, true, true);
+    DrawList(bars, false, false);
+    if (!faint.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      DrawList(faint, true, true);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+  }
+
   /// Buffers of mesh colliders not drawn this frame go.
   void DropUnseen() {
     for (auto it = own.begin(); it != own.end();) {
@@ -389,52 +512,6 @@ struct SceneRenderer::Gpu {
   }
 };
 
-namespace {
-
-/// Flying shots and dropped pickups are triggers too, but players must see them.
-bool ShowsAsThing(const engine::GameObject& o) {
-  return o.GetComponent<engine::RigidBody>() || o.GetComponent<war::LootPickup>();
-}
-
-bool Drawn(const engine::Collider& c) { return !c.isTrigger || ShowsAsThing(c.gameObject()); }
-
-/// The colour a renderer on the object or one of its children asks for, if any.
-bool RendererColour(const engine::World& world, const engine::GameObject& o, Colour& out) {
-  const auto* library = world.FindSystem<engine::MaterialLibrary>();
-  const auto colourOf = [&](const engine::GameObject& g) {
-    for (const auto& comp : g.Components()) {
-      const auto* r = dynamic_cast<const engine::Renderer*>(comp.get());
-      if (!r || !r->IsActiveAndEnabled()) continue;
-      if (r->GetPropertyBlock().HasColour("_Color")) {
-        out = r->GetPropertyBlock().GetColour("_Color");
-        return true;
-      }
-      if (library)
-        if (const engine::Material* m = library->Find(r->MaterialName()); m && m->properties.HasColour("_Color")) {
-          out = m->properties.GetColour("_Color");
-          return true;
-        }
-    }
-    return false;
-  };
-  if (colourOf(o)) return true;
-  for (const engine::GameObject* child : o.Children())
-    if (child->ActiveInHierarchy() && colourOf(*child)) return true;
-  return false;
-}
-
-glm::mat4 PoseMatrix(const Vec3& position, const engine::Quat& rotation, const Vec3& scale) {
-  return glm::scale(glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation), scale);
-}
-
-/// Turns the unit cylinder's y axis onto a capsule's local axis.
-glm::mat4 AxisTurn(int direction) {
-  if (direction == 0) return glm::rotate(glm::mat4(1), -kPi / 2, Vec3(0, 0, 1));
-  if (direction == 2) return glm::rotate(glm::mat4(1), kPi / 2, Vec3(1, 0, 0));
-  return glm::mat4(1);
-}
-
-}  // namespace
 
 SceneRenderer::SceneRenderer() : gpu_(std::make_unique<Gpu>()) {}
 SceneRenderer::~SceneRenderer() = default;
@@ -444,246 +521,16 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   ++g.frame;
   width = std::max(width, 1);
   height = std::max(height, 1);
-  glViewport(0, 0, width, height);
-
   const auto* settings = world.FindSystem<engine::RenderSettings>();
   const Colour sky = settings && settings->fog ? settings->fogColour : kSky;
-  glClearColor(sky.r, sky.g, sky.b, 1);
-  // An overlay drawn over the last frame may have left clipping or masks on; the clear must reach everything.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearFrame(width, height, sky);
   if (!g.Init()) return;
-  g.ReadLayers(world);
-
-  // The screen's camera drawn last is the one seen: the highest depth.
-  const engine::Camera* camera = nullptr;
-  for (engine::GameObject* o : world.Objects()) {
-    if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
-    for (const auto& comp : o->Components()) {
-      const auto* c = dynamic_cast<const engine::Camera*>(comp.get());
-      if (!c || !c->Rendering() || c->IsPreview()) continue;
-      if (!camera || c->depth > camera->depth) camera = c;
-    }
-  }
-  Vec3 eye(0, 70, -40);
-  engine::Quat turn = engine::LookRotation(glm::normalize(Vec3(0, 0, 40) - eye));
-  float fov = 60, nearClip = 0.3f, farClip = 1000;
-  if (camera) {
-    eye = camera->transform().Position();
-    turn = camera->transform().Rotation();
-    fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
-    nearClip = std::max(camera->nearClip, 0.01f);
-    farClip = std::max(camera->farClip, nearClip + 0.01f);
-  }
-  // The engine looks along +z with x to the right; GL's eye looks along -z.
-  const glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::mat4_cast(glm::conjugate(turn)) *
-                         glm::translate(glm::mat4(1), -eye);
-  const glm::mat4 projection = glm::perspective(glm::radians(fov), float(width) / float(height), nearClip, farClip);
-  const glm::mat4 viewProj = projection * view;
-  const Frustum frustum(viewProj);
-  const Vec3 camRight = turn * engine::kRight, camUp = turn * engine::kUp, camForward = turn * engine::kForward;
-
-  const auto visible = [&](int layer, const Vec3& centre, float radius) {
-    if (!frustum.Sees(centre, radius)) return false;
-    return !camera || camera->WouldDraw(layer, std::max(0.0f, engine::Distance(eye, centre) - radius));
-  };
-
-  const engine::GameObject* hero = nullptr;
-  if (const auto* marker = core::PlayerMarker::I(world); marker && !marker->Destroyed()) hero = &marker->gameObject();
-
-  g.solids.clear();
-  g.bars.clear();
-  g.faint.clear();
-  for (engine::GameObject* o : world.Objects()) {
-    if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
-    const int layer = o->Layer();
-    const std::string& layerName = g.layerNames[std::size_t(std::clamp(layer, 0, 31))];
-    const auto colourFor = [&](const engine::Collider& c) {
-      if (hero && (o == hero || o->IsDescendantOf(hero))) return kHero;
-      if (o->CompareTag(battle::kDefenderTag) || layerName == "Units") return kDefenders;
-      if (o->CompareTag(battle::kEnemyUnitTag) || o->GetComponentInParent<battle::EnemyUnit>()) return kEnemies;
-      // The enemy's creatures without a unit record (the boss) are red too; its siege engines are boxes.
-      if (layerName == "Enemies" && !dynamic_cast<const engine::BoxCollider*>(&c)) return kEnemies;
-      if (c.isTrigger) return kPickups;
-      Colour colour{};
-      if (RendererColour(world, *o, colour)) return colour;
-      colour = g.layerColours[std::size_t(std::clamp(layer, 0, 31))];
-      // Steps and platforms of the ground layer stand out from the grass, and so do its paved yards.
-      if (colour == kGround) {
-        const engine::Bounds b = c.WorldBounds();
-        if (b.max.y > 0.25f) colour = kSteps;
-        else if (b.min.y > -0.01f) colour = kPaving;
-      }
-      return colour;
-    };
-
-    bool hasCollider = false;
-    for (const auto& comp : o->Components()) {
-      const auto* c = dynamic_cast<const engine::Collider*>(comp.get());
-      if (!c || !c->IsActiveAndEnabled()) continue;
-      hasCollider = true;
-      const bool drawn = Drawn(*c);
-      if (!drawn && !showTriggers_) continue;
-      const engine::Bounds bounds = c->WorldBounds();
-      const float radius = glm::length(bounds.Size()) * 0.5f;
-      if (!visible(layer, bounds.Center(), radius)) continue;
-      std::vector<Gpu::Draw>& list = drawn ? g.solids : g.faint;
-      const Colour tint = drawn ? colourFor(*c) : kTriggers;
-      const engine::Transform& t = o->transform;
-
-      if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c)) {
-        list.push_back({kBox, nullptr, PoseMatrix(t.TransformPoint(box->center), t.Rotation(), box->WorldHalfExtents() * 2.0f), tint});
-      } else if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(c)) {
-        list.push_back({kSphere, nullptr, PoseMatrix(sphere->WorldCenter(), engine::Quat(1, 0, 0, 0), Vec3(sphere->WorldRadius())), tint});
-      } else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(c)) {
-        Vec3 p0, p1;
-        float r = 0;
-        capsule->WorldSegment(p0, p1, r);
-        const float half = engine::Distance(p0, p1) * 0.5f;
-        const glm::mat4 body = glm::translate(glm::mat4(1), (p0 + p1) * 0.5f) * glm::mat4_cast(t.Rotation()) *
-                               AxisTurn(std::clamp(capsule->direction, 0, 2));
-        if (half > 1e-4f) list.push_back({kCylinder, nullptr, glm::scale(body, Vec3(r, half, r)), tint});
-        list.push_back({kSphere, nullptr, PoseMatrix(p0, engine::Quat(1, 0, 0, 0), Vec3(r)), tint});
-        if (half > 1e-4f) list.push_back({kSphere, nullptr, PoseMatrix(p1, engine::Quat(1, 0, 0, 0), Vec3(r)), tint});
-      } else if (const auto* mesh = dynamic_cast<const engine::MeshCollider*>(c)) {
-        list.push_back({-1, mesh, t.LocalToWorld(), tint});
-      } else {
-        // A shape this renderer does not know: its bounds.
-        list.push_back({kBox, nullptr, PoseMatrix(bounds.Center(), engine::Quat(1, 0, 0, 0), bounds.Size()), tint});
-      }
-    }
-
-    // A rendered object with no shape of its own (a fire, a shrine's heart) shows as a small
-    // ball, unless it is the look of a body next to it.
-    if (!hasCollider) {
-      for (const auto& comp : o->Components()) {
-        const auto* r = dynamic_cast<const engine::Renderer*>(comp.get());
-        if (!r || !r->IsActiveAndEnabled()) continue;
-        const engine::GameObject* parent = o->Parent();
-        bool lookOfABody = false;
-        if (parent) {
-          const auto bodyIn = [](const engine::GameObject& x) {
-            for (const auto& pc : x.Components())
-              if (const auto* c = dynamic_cast<const engine::Collider*>(pc.get()); c && c->IsActiveAndEnabled() && Drawn(*c))
-                return true;
-            return false;
-          };
-          lookOfABody = bodyIn(*parent) || parent->GetComponent<battle::Defender>() || parent->GetComponent<battle::EnemyUnit>();
-          for (const engine::GameObject* sibling : parent->Children())
-            if (!lookOfABody && sibling != o && sibling->ActiveInHierarchy()) lookOfABody = bodyIn(*sibling);
-        }
-        if (lookOfABody) break;
-        const Vec3 s = glm::abs(o->transform.LossyScale());
-        Colour tint = kProps;
-        RendererColour(world, *o, tint);
-        if (s.y <= 1 && std::max(s.x, s.z) >= 3) {
-          // A wide flat one is a marking on the ground.
-          const Vec3 at = o->transform.Position() + Vec3(0, 0.03f, 0);
-          if (!visible(layer, at, glm::length(s) * 0.5f)) break;
-          tint.a = 0.3f;
-          g.faint.push_back({kBox, nullptr, PoseMatrix(at, o->transform.Rotation(), Vec3(s.x, 0.04f, s.z)), tint});
-          break;
-        }
-        const float radius = 0.25f * std::max({s.x, s.y, s.z, 0.2f});
-        const Vec3 at = o->transform.Position() + Vec3(0, radius, 0);
-        if (!visible(layer, at, radius)) break;
-        g.solids.push_back({kSphere, nullptr, PoseMatrix(at, engine::Quat(1, 0, 0, 0), Vec3(radius)), tint});
-        break;
-      }
-    }
-
-    // Health bars over the living units.
-    for (const auto& comp : o->Components()) {
-      float hp = 0, maxHp = 0;
-      bool enemy = false;
-      if (const auto* d = dynamic_cast<const battle::Defender*>(comp.get())) {
-        if (!d->IsActiveAndEnabled() || d->IsDead()) continue;
-        hp = d->GetCurHP(), maxHp = d->GetCurMaxHP();
-      } else if (const auto* e = dynamic_cast<const battle::EnemyUnit*>(comp.get())) {
-        if (!e->IsActiveAndEnabled() || e->IsDead()) continue;
-        hp = e->GetCurHP(), maxHp = e->_maxHP, enemy = true;
-      } else {
-        continue;
-      }
-      if (maxHp <= 0) continue;
-      const engine::GameObject* barPlace = o->FindChild("HpBar");
-      const Vec3 at = barPlace ? barPlace->transform.Position() + Vec3(0, 0.15f, 0) : o->transform.Position() + Vec3(0, 2.3f, 0);
-      if (engine::Distance(at, eye) > 80 || !frustum.Sees(at, 0.6f)) continue;
-      const float fill = std::clamp(hp / maxHp, 0.0f, 1.0f);
-      constexpr float kWidth = 1.0f, kHeight = 0.12f;
-      const auto quad = [&](const Vec3& centre, float w, float h) {
-        glm::mat4 m(1);
-        m[0] = glm::vec4(camRight * w, 0);
-        m[1] = glm::vec4(camUp * h, 0);
-        m[2] = glm::vec4(-camForward, 0);
-        m[3] = glm::vec4(centre, 1);
-        return m;
-      };
-      g.bars.push_back({kQuad, nullptr, quad(at, kWidth + 0.06f, kHeight + 0.06f), Rgb(0.08f, 0.08f, 0.08f)});
-      if (fill > 0) {
-        const Vec3 centre = at - camRight * (kWidth * (1 - fill) * 0.5f) - camForward * 0.02f;
-        g.bars.push_back({kQuad, nullptr, quad(centre, kWidth * fill, kHeight), enemy ? Rgb(0.90f, 0.15f, 0.12f) : Rgb(0.25f, 0.85f, 0.30f)});
-      }
-      break;
-    }
-  }
-
-  // --- GL ---
-  glUseProgram(g.program);
-  glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
-  glUniform3f(g.uEye, eye.x, eye.y, eye.z);
-  const Vec3 sun = glm::normalize(Vec3(0.35f, 1.0f, -0.55f));
-  glUniform3f(g.uSunDir, sun.x, sun.y, sun.z);
-  glUniform3f(g.uSunColour, 0.62f, 0.60f, 0.54f);
-  const Colour ambient = settings ? glm::max(settings->ambient, Colour(0.5f)) : Colour(0.55f);
-  glUniform3f(g.uAmbient, ambient.r, ambient.g, ambient.b);
-  glUniform3f(g.uFogColour, sky.r, sky.g, sky.b);
-  if (settings && settings->fog)
-    glUniform3f(g.uFog, 1, std::max(settings->fogDensity, 0.0f), 0);
-  else  // A light haze gives the far field its depth.
-    glUniform3f(g.uFog, 2, std::min(90.0f, farClip * 0.5f), std::min(420.0f, farClip));
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-
-  const auto drawList = [&](const std::vector<Gpu::Draw>& list, bool lit, bool cull) {
-    glUniform1i(g.uLit, lit ? 1 : 0);
-    GLuint bound = 0;
-    for (const Gpu::Draw& d : list) {
-      const Mesh* mesh = d.mesh >= 0 ? &g.meshes[std::size_t(d.mesh)] : g.OwnMeshOf(*d.own);
-      if (!mesh) continue;
-      if (mesh->vao != bound) glBindVertexArray(bound = mesh->vao);
-      const glm::mat3 linear(d.model);
-      const float det = glm::determinant(linear);
-      if (std::abs(det) < 1e-12f) continue;
-      const glm::mat3 normal = glm::transpose(glm::inverse(linear));
-      // The eye's mirror turns outward faces clockwise on screen; a mirroring pose turns them back.
-      const bool meshCull = cull && d.mesh >= 0;
-      if (meshCull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
-      glFrontFace(det > 0 ? GL_CW : GL_CCW);
-      glUniformMatrix4fv(g.uModel, 1, GL_FALSE, &d.model[0][0]);
-      glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, &normal[0][0]);
-      glUniform4f(g.uColour, d.colour.r, d.colour.g, d.colour.b, d.colour.a);
-      glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
-    }
-  };
-  drawList(g.solids, true, true);
-  drawList(g.bars, false, false);
-  if (!g.faint.empty()) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    drawList(g.faint, true, true);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-  }
+  const scene::View view = scene::ViewThrough(scene::ScreenCamera(world), width, height);
+  g.Collect(world, view, showTriggers_);
+  g.SetLight(view, settings, sky);
+  g.DrawAll();
   g.DropUnseen();
-
+  // What the overlay drawn next expects.
   glBindVertexArray(0);
   glUseProgram(0);
   glDisable(GL_CULL_FACE);

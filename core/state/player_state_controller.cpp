@@ -81,6 +81,15 @@ void PlayerStateController::AddMiracleStones(int amount, bool save) {
   if (save) SaveData();
 }
 
+void PlayerStateController::AddPickedUp(CurrencyTypes type, int amount) {
+  switch (type) {
+    case CurrencyTypes::GOLD: AddCoins(amount, InPeace()); return;
+    case CurrencyTypes::BEANS: AddBeans(amount, true); return;
+    case CurrencyTypes::GEMS: AddGems(amount, true); return;
+    case CurrencyTypes::MIRACLE_STONE: AddMiracleStones(amount, true); return;
+  }
+}
+
 bool PlayerStateController::BuyWithCoins(int amount) {
   CheckAmount(amount);
   auto& bank = data_->Bank();

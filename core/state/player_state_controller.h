@@ -56,6 +56,10 @@ class PlayerStateController final
   void AddBeans(int amount, bool save);
   void AddGems(int amount, bool save);
   void AddMiracleStones(int amount, bool save);
+  /// What the hero takes from the ground. Coins found in preparation or war
+  /// are written with the next save; the rest is written at once. Types
+  /// that are no currency add nothing.
+  void AddPickedUp(CurrencyTypes type, int amount);
 
   // Purchases: true when the balance was at least the amount, and only then
   // is anything taken. Negative amounts throw as above.

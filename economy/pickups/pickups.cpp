@@ -3,11 +3,6 @@
 #include <string>
 
 #include "battle/layers.h"
-#include "core/flow/mode_changer.h"
-#include "core/partners.h"
-#include "core/sound/audio_manager.h"
-#include "core/state/player_state_controller.h"
-#include "core/zones/interact_tag.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
@@ -25,8 +20,6 @@ using engine::Vec3;
 namespace {
 
 constexpr const char* kVanish = "Vanish";
-/// Pickups left in war lie this much longer: nobody can fetch them before it ends.
-constexpr float kWarVanishFactor = 2.5f;
 /// Piles below this many coins are drawn smaller.
 constexpr int kFullPile = 50;
 
@@ -37,16 +30,6 @@ constexpr int kFullPile = 50;
 void FlyingPickup::OnCreated() {
   _spawnChestMoveSpeed = hero::ChestThrow::DrawForwardSpeed(world().Rng(), _spawnChestMoveSpeed, _moveSpeedRange);
   throw_.SetVerticalSpeed(_spawnChestHeightSpeed);
-}
-
-void FlyingPickup::SetQuantity(int num, bool vanish) {
-  _quantity = num;
-  if (!vanish) return;
-  float after = _dissapearTime;
-  if (core::ModeChanger::CurrentMode(world()) == core::ModeChanger::Modes::WAR) after *= kWarVanishFactor;
-  vanishAfter_ = after;
-  CancelTimer(kVanish);
-  StartTimer(kVanish, after, 0, [this] { world().Destroy(&gameObject()); });
 }
 
 void FlyingPickup::Enable() {
@@ -77,14 +60,6 @@ void FlyingPickup::OnPhysicsStep() {
   transform().Translate(move);
 }
 
-void FlyingPickup::OnTriggerEnter(engine::Collider& other) {
-  if (taken_ || _spawningFromChest || !other.CompareTag(core::kInteractLayerTag)) return;
-  Credit();
-  CancelTimer(kVanish);
-  taken_ = true;  // gone at the frame's end: a second touch before then takes nothing
-  world().Destroy(&gameObject());
-}
-
 void CoinController::OnCreated() {
   FlyingPickup::OnCreated();
   baseScale_ = transform().LocalScale();
@@ -94,37 +69,10 @@ float CoinController::ScaleFor(int num) {
   return num < kFullPile ? 0.66f + float(num) * 0.33f / float(kFullPile) : 1.0f;
 }
 
-void CoinController::SetQuantity(int num, bool vanish) {
-  SetQuantity(num);
-  FlyingPickup::SetQuantity(num, vanish);
-}
-
 void CoinController::SetQuantity(int quant) {
   _quantity = quant;
   // From the template's size, so a pile given a new amount does not shrink twice.
   transform().SetLocalScale(baseScale_ * ScaleFor(quant));
-}
-
-void CoinController::Credit() {
-  auto& w = world();
-  // Coins found in preparation or war are written with the next save.
-  core::PlayerStateController::I(w).AddCoins(_quantity, core::CurrentWorldMode(w) == core::WorldModes::PIECE);
-  if (auto* sound = core::AudioManager::I(w)) sound->CoinCollectd();
-  if (auto* hero = w.Instance<core::IPlayerCharacter>()) hero->GoldCollectParticle();
-}
-
-void GemController::Credit() {
-  auto& w = world();
-  auto& state = core::PlayerStateController::I(w);
-  auto* sound = core::AudioManager::I(w);
-  if (_type == ResourcesType::MIRACLE_STONE) {
-    if (sound) sound->MiracleStoneCollected();
-    state.AddMiracleStones(_quantity, true);
-  } else {
-    if (sound) sound->GemCollected();
-    state.AddGems(_quantity, true);
-  }
-  if (auto* hero = w.Instance<core::IPlayerCharacter>()) hero->GemCollectParticle();
 }
 
 // --- Black arrows ---

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "battle/layers.h"
+#include "core/pickups/currency_pickup.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/layers.h"
 #include "engine/reflect.h"
 #include "hero/chest_throw.h"
-#include "war/partners.h"
 
 namespace engine {
 class Transform;
@@ -24,12 +24,11 @@ class GameController;
 
 namespace economy {
 
-/// What a coin or gem pickup shares: its amount, vanishing and flight.
-class FlyingPickup : public engine::Component, public war::ILootAmount {
+/// What a coin or gem pickup adds to the ground's currency: the flight out
+/// of a chest.
+class FlyingPickup : public core::CurrencyPickup {
  public:
   // --- Set on the template ---
-  float _dissapearTime = 60;  ///< Seconds a vanishing pickup lies there in peace. [Limit: > 0]
-  int _quantity = 0;
   bool _spawningFromChest = false;  ///< In flight.
   float _spawnChestHeightSpeed = 5;  ///< Metres a second, the flight's first rise.
   float _spawnChestMoveSpeed = 2.3f;  ///< Metres a second forward; drawn once when made.
@@ -42,8 +41,8 @@ class FlyingPickup : public engine::Component, public war::ILootAmount {
   template <class T>
   static void BaseFields(engine::FieldList<T>& f) {
     using P = FlyingPickup;
-    f("_dissapearTime", static_cast<float T::*>(&P::_dissapearTime))("_quantity", static_cast<int T::*>(&P::_quantity))(
-        "_spawnChestHeightSpeed", static_cast<float T::*>(&P::_spawnChestHeightSpeed))(
+    PickupFields(f);
+    f("_spawnChestHeightSpeed", static_cast<float T::*>(&P::_spawnChestHeightSpeed))(
         "_spawnChestMoveSpeed", static_cast<float T::*>(&P::_spawnChestMoveSpeed))(
         "_moveSpeedRange", static_cast<float T::*>(&P::_moveSpeedRange))(
         "_heightKoef", static_cast<float T::*>(&P::_heightKoef))(
@@ -53,30 +52,17 @@ class FlyingPickup : public engine::Component, public war::ILootAmount {
 
   void OnCreated() override;
   void OnPhysicsStep() override;
-  void OnTriggerEnter(engine::Collider& other) override;
 
-  /// The amount; with vanish, the countdown starts (longer in war).
-  void SetQuantity(int num, bool vanish) override;
-  /// The amount only.
-  virtual void SetQuantity(int quant) { _quantity = quant; }
-  int GetQuantity() const { return _quantity; }
   /// Out of a chest: forward of the spawn point, turned by up to 30 degrees, and up its up axis.
   void SpawnFromChest(const engine::Transform& spawnPoint);
   /// The trigger that lets the hero take it.
   void Enable();
   void Disable();
 
-  bool Taken() const { return taken_; }
-  /// Seconds of the running vanishing countdown, 0 when none runs.
-  float VanishAfter() const { return vanishAfter_; }
-
  protected:
-  /// Pays the amount to the player and plays the pickup's effects.
-  virtual void Credit() = 0;
+  bool Takeable() const override { return !_spawningFromChest; }
 
  private:
-  bool taken_ = false;
-  float vanishAfter_ = 0;
   hero::ChestThrow throw_;
 };
 
@@ -87,14 +73,13 @@ class CoinController final : public FlyingPickup {
 
   void OnCreated() override;
   using FlyingPickup::SetQuantity;
-  void SetQuantity(int num, bool vanish) override;
   void SetQuantity(int quant) override;
 
   /// The share of the template's size a pile of num coins shows.
   static float ScaleFor(int num);
 
  protected:
-  void Credit() override;
+  core::CurrencyTypes Currency() const override { return core::CurrencyTypes::GOLD; }
 
  private:
   engine::Vec3 baseScale_{1};
@@ -112,11 +97,13 @@ class GemController final : public FlyingPickup {
   }
 
  protected:
-  void Credit() override;
+  core::CurrencyTypes Currency() const override {
+    return _type == ResourcesType::MIRACLE_STONE ? core::CurrencyTypes::MIRACLE_STONE : core::CurrencyTypes::GEMS;
+  }
 };
 
 /// Black arrows for the wall ballista, counted by the older game controller.
-class BlackArrowCollect final : public engine::Component {
+class BlackArrowCollect final : public engine::Component, public core::IPickup {
  public:
   float _dissapearTime = 60;  ///< Seconds a vanishing bundle lies there. [Limit: > 0]
   int _quantity = 0;
@@ -131,6 +118,7 @@ class BlackArrowCollect final : public engine::Component {
   void SetQuantity(int num, screens::GameController* controller, bool vanish);
   void SetQuantity(int quant) { _quantity = quant; }
   int GetQuantity() const { return _quantity; }
+  bool Taken() const override { return _counterActivated; }
   void OnTriggerEnter(engine::Collider& other) override;
 };
 

@@ -187,6 +187,39 @@ TEST_F(PlayerStateTest, CoinPurchasesAndGrantsAreSavedOnlyInPeace) {
   EXPECT_THAT(Saved(), HasSubstr(R"("Arrows":3)"));
 }
 
+TEST_F(PlayerStateTest, PickedUpCoinsWaitForPeaceAndTheOtherCurrenciesAreSavedAtOnce) {
+  statetest::StartWithEmptyPurse(dir / "data");
+  struct Case {
+    CurrencyTypes type;
+    WorldModes mode;
+    const char* key;
+    bool savedAtOnce;
+  } cases[] = {
+      {CurrencyTypes::GOLD, WorldModes::PIECE, "Coins", true},
+      {CurrencyTypes::GOLD, WorldModes::PREPARE, "Coins", false},
+      {CurrencyTypes::GOLD, WorldModes::WAR, "Coins", false},
+      {CurrencyTypes::GOLD, WorldModes::NONE, "Coins", false},
+      {CurrencyTypes::GEMS, WorldModes::WAR, "Gems", true},
+      {CurrencyTypes::MIRACLE_STONE, WorldModes::PREPARE, "MiracleStones", true},
+      {CurrencyTypes::BEANS, WorldModes::WAR, "Beans", true},
+  };
+  auto& c = C();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.key) + " in mode " + std::to_string(int(k.mode)));
+    mode.mode = k.mode;
+    const std::string before = Saved();
+    c.AddPickedUp(k.type, 7);
+    EXPECT_EQ(Saved() != before, k.savedAtOnce);
+    c.BuyWithCoinsAtPrepare(0);  // writes what waited, for the next case
+  }
+  const auto& bank = c.State().Bank();
+  EXPECT_EQ(bank.Coins(), 28);
+  EXPECT_EQ(bank.Gems(), 7);
+  EXPECT_EQ(bank.MiracleStones(), 7);
+  EXPECT_EQ(bank.Beans(), 7);
+  EXPECT_THROW(c.AddPickedUp(CurrencyTypes::GEMS, -1), std::invalid_argument);
+}
+
 TEST_F(PlayerStateTest, BuyGrantsNothingWhenPaymentFails) {
   statetest::StartWithEmptyPurse(dir / "data");
   auto& c = C();

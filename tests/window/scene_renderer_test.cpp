@@ -183,6 +183,21 @@ TEST_F(SceneRendererTest, TriggersShowOnlyWhenAskedButShotsAlways) {
   EXPECT_TRUE(c.r > 150 && c.g > 120 && c.b < 100) << c.r << " " << c.g << " " << c.b;
 }
 
+TEST_F(SceneRendererTest, CoinPilesFromChestsAndFromTheEnemyShowWithoutTheTriggersSwitch) {
+  Lawn();
+  // The economy's pile on the left, the loot's own on the right; both enlarged to fill the view.
+  for (auto [name, x] : {std::pair{"CoinPile", -2.0f}, std::pair{"LootBigCoin", 2.0f}}) {
+    engine::GameObject* o = world.Instantiate(name, {x, 0, 0});
+    ASSERT_NE(o, nullptr) << name;
+    o->GetComponent<engine::SphereCollider>()->radius = 1;
+  }
+  const auto p = Picture();
+  for (int x : {kW / 2 - 35, kW / 2 + 35}) {
+    const Rgb c = At(p, x, kH / 2 + 10);
+    EXPECT_TRUE(c.r > 150 && c.g > 120 && c.b < 100) << "at " << x << ": " << c.r << " " << c.g << " " << c.b;
+  }
+}
+
 TEST_F(SceneRendererTest, HealthBarsFillWithTheHealthLeft) {
   Lawn();
   battle::Defender* d = MakeDefender("Guard", {0, 0, -5});

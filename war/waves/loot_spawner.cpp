@@ -3,11 +3,6 @@
 #include <algorithm>
 
 #include "battle/ground.h"
-#include "core/partners.h"
-#include "core/sound/audio_manager.h"
-#include "core/state/player_state_controller.h"
-#include "core/zones/interact_tag.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/world.h"
 
@@ -112,9 +107,8 @@ engine::GameObject* LootSpawner::Spawn1Loot(const Vec3& pos) {
       made = Place(registry ? (coin ? registry->GetBigCoin() : registry->GetGem())
                             : (coin ? _bigCoinTemplate.name : _gemTemplate.name),
                    pos);
-      if (made)
-        for (auto& c : made->Components())
-          if (auto* amount = dynamic_cast<ILootAmount*>(c.get())) amount->SetQuantity(coin ? _goldNum : _gemsNum, true);
+      if (auto* pickup = made ? made->GetComponent<core::CurrencyPickup>() : nullptr)
+        pickup->SetQuantity(coin ? _goldNum : _gemsNum, true);
       break;
     }
     case Drop::Item: {
@@ -137,37 +131,6 @@ engine::GameObject* LootSpawner::Spawn1Loot(const Vec3& pos) {
   }
   if (made) ShowEffect();
   return made;
-}
-
-// --- The stand-in pickup ---
-
-void LootPickup::SetQuantity(int amount, bool vanish) {
-  amount_ = amount;
-  vanish_ = vanish;
-  CancelTimer("Vanish");
-  if (vanish) StartTimer("Vanish", _vanishTime, 0, [this] { world().Destroy(&gameObject()); });
-}
-
-void LootPickup::OnTriggerEnter(engine::Collider& other) {
-  if (_kind != LootSpawner::Drop::Coin && _kind != LootSpawner::Drop::Gem) return;
-  if (taken_ || !other.CompareTag(core::kInteractLayerTag)) return;
-  auto& w = world();
-  auto& state = core::PlayerStateController::I(w);
-  auto* sound = core::AudioManager::I(w);
-  auto* hero = w.Instance<core::IPlayerCharacter>();
-  if (_kind == LootSpawner::Drop::Coin) {
-    // Coins found in preparation or war are written with the next save.
-    state.AddCoins(amount_, core::CurrentWorldMode(w) == core::WorldModes::PIECE);
-    if (sound) sound->CoinCollectd();
-    if (hero) hero->GoldCollectParticle();
-  } else {
-    if (sound) sound->GemCollected();
-    state.AddGems(amount_, true);
-    if (hero) hero->GemCollectParticle();
-  }
-  CancelTimer("Vanish");
-  taken_ = true;  // gone at the frame's end: a second touch before then takes nothing
-  w.Destroy(&gameObject());
 }
 
 }  // namespace war

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/layers.h"
+#include "core/pickups/currency_pickup.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/physics/layers.h"
@@ -85,30 +86,24 @@ class LootSpawner : public engine::Component {
   int _goldNum = 0, _gemsNum = 0, _beansNum = 0;
 };
 
-/// A dropped coin, gem or card until the economy's own pickups take its
-/// place: what it holds and, for a coin or gem, its vanishing. The hero's
-/// interaction volume picks up coins and gems; cards wait for the
-/// collection, which is not in the game yet. Equipment drops are the
-/// hero's own wearable items.
-class LootPickup : public engine::Component, public ILootAmount {
+/// A dropped coin, gem or card from the spawner's own templates, and the
+/// card in any case until the collection, which is not in the game yet,
+/// takes its place: a card is not taken and does not vanish. Equipment
+/// drops are the hero's own wearable items.
+class LootPickup final : public core::CurrencyPickup {
  public:
   LootSpawner::Drop _kind = LootSpawner::Drop::Coin;
-  float _vanishTime = 30;  ///< Seconds a vanishing pickup lies there. [Limit: > 0]
 
   static void Fields(engine::FieldList<LootPickup>& f) {
-    f("_kind", &LootPickup::_kind)("_vanishTime", &LootPickup::_vanishTime);
+    PickupFields(f);
+    f("_kind", &LootPickup::_kind);
   }
 
-  void SetQuantity(int amount, bool vanish) override;
-  void OnTriggerEnter(engine::Collider& other) override;
-
-  int Amount() const { return amount_; }
-  bool Vanishing() const { return vanish_; }
-
- private:
-  int amount_ = 0;
-  bool vanish_ = false;
-  bool taken_ = false;
+ protected:
+  core::CurrencyTypes Currency() const override {
+    return _kind == LootSpawner::Drop::Gem ? core::CurrencyTypes::GEMS : core::CurrencyTypes::GOLD;
+  }
+  bool Takeable() const override { return _kind == LootSpawner::Drop::Coin || _kind == LootSpawner::Drop::Gem; }
 };
 
 }  // namespace war

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "economy_fixtures.h"
+#include "core/flow/mode_changer.h"
 #include "hero/wearing_item.h"
 #include "war/waves/loot_spawner.h"
 #include "war_fixtures.h"
@@ -130,8 +131,8 @@ TEST_F(Loot, DropsLieOnTheGroundWithTheirAmounts) {
     ASSERT_NE(p, nullptr);
     if (p->_kind == Drop::Coin) {
       ++coins;
-      EXPECT_EQ(p->Amount(), l->GoldNum());
-      EXPECT_TRUE(p->Vanishing());
+      EXPECT_EQ(p->GetQuantity(), l->GoldNum());
+      EXPECT_FLOAT_EQ(p->VanishAfter(), 60) << "outside war";
     }
     if (p->_kind == Drop::Card) ++cards;
     EXPECT_NE(p->_kind, Drop::Item) << "equipment is a wearable item";
@@ -144,7 +145,7 @@ TEST_F(Loot, DropsLieOnTheGroundWithTheirAmounts) {
                    world.Prefs().GetInt("HighestWeaponNumber", 1);
   EXPECT_GT(best, 3 + 10);
   // Coins and gems vanish after a while; equipment and cards stay.
-  RunUntil([] { return false; }, 31);
+  RunUntil([] { return false; }, 61);
   int left = 0;
   for (auto* p : world.FindObjectsOfType<LootPickup>()) {
     EXPECT_EQ(p->_kind, Drop::Card);
@@ -175,6 +176,40 @@ TEST_F(Loot, WithoutARegistryTheSpawnersOwnTemplatesFallAndEquipmentIsStillAWear
   }
   EXPECT_EQ(world.Prefs().GetInt("HighestWeaponNumber", 0), 1) << "the item found is recorded";
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+TEST_F(Loot, DroppedCoinsAndGemsLieAMinuteAndTwoAndAHalfInWarWhileCardsStay) {
+  auto* l = FromTemplate("Goblin1");
+  Settle();
+  struct Case {
+    core::WorldModes mode;
+    Drop drop;
+    float lies;  // seconds; 0: stays
+  } cases[] = {{core::WorldModes::PIECE, Drop::Coin, 60}, {core::WorldModes::PREPARE, Drop::Gem, 60},
+               {core::WorldModes::WAR, Drop::Coin, 150}, {core::WorldModes::WAR, Drop::Gem, 150},
+               {core::WorldModes::WAR, Drop::Card, 0}};
+  auto& modes = world.System<core::ModeChangerState>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(int(c.mode)) + ", drop " + std::to_string(int(c.drop)));
+    modes.currentMode = c.mode;
+    l->_goldChance = c.drop == Drop::Coin ? 100 : 0;
+    l->_gemsChance = c.drop == Drop::Gem ? 100 : 0;
+    l->_cardChance = c.drop == Drop::Card ? 100 : 0;
+    l->_itemChance = 0;
+    engine::GameObject* o = l->Spawn1Loot(engine::Vec3(2, 3, -10));
+    ASSERT_NE(o, nullptr);
+    auto* p = o->GetComponent<LootPickup>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->VanishAfter(), c.lies);
+    const engine::Handle<engine::GameObject> left(o);
+    modes.currentMode = core::WorldModes::PIECE;  // the time is fixed when it drops
+    RunUntil([] { return false; }, c.lies > 0 ? c.lies - 0.5 : 200);
+    EXPECT_TRUE(left) << "not yet";
+    RunUntil([] { return false; }, 1);
+    EXPECT_EQ(bool(left), c.lies == 0);
+    if (left) world.Destroy(left.Get());
+    world.Step();
+  }
 }
 
 TEST_F(Loot, AUnitWithNoChanceOfLootDropsNothing) {

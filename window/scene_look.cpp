@@ -1,0 +1,210 @@
+#include "window/scene_look.h"
+
+#include <algorithm>
+
+#include "battle/defender.h"
+#include "battle/enemy_unit.h"
+#include "battle/layers.h"
+#include "core/pickups/currency_pickup.h"
+#include "engine/object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/presentation/camera.h"
+#include "engine/world.h"
+
+namespace window::scene {
+
+using engine::Colour;
+using engine::Vec3;
+
+namespace {
+
+Colour Rgb(float r, float g, float b) { return {r, g, b, 1}; }
+
+const Colour kGround = Rgb(0.40f, 0.60f, 0.28f);
+const Colour kSteps = Rgb(0.66f, 0.62f, 0.55f);
+const Colour kPaving = Rgb(0.70f, 0.64f, 0.48f);
+const Colour kTerrain = Rgb(0.46f, 0.52f, 0.32f);
+const Colour kStone = Rgb(0.64f, 0.62f, 0.58f);
+const Colour kBuilding = Rgb(0.72f, 0.40f, 0.32f);
+const Colour kWood = Rgb(0.55f, 0.40f, 0.25f);
+const Colour kFoliage = Rgb(0.24f, 0.44f, 0.22f);
+const Colour kDefenders = Rgb(0.25f, 0.45f, 0.90f);
+const Colour kEnemies = Rgb(0.85f, 0.20f, 0.18f);
+const Colour kSiege = Rgb(0.55f, 0.22f, 0.16f);
+const Colour kHero = Rgb(0.95f, 0.75f, 0.20f);
+const Colour kPickups = Rgb(1.00f, 0.90f, 0.25f);
+const Colour kPlain = Rgb(0.78f, 0.74f, 0.66f);
+
+/// A collider on the object that is drawn solid.
+bool HasDrawnBody(const engine::GameObject& o) {
+  for (const auto& comp : o.Components())
+    if (const auto* c = dynamic_cast<const engine::Collider*>(comp.get()); c && c->IsActiveAndEnabled() && Drawn(*c))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+const engine::Camera* ScreenCamera(engine::World& world) {
+  const engine::Camera* camera = nullptr;
+  for (engine::GameObject* o : world.Objects()) {
+    if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
+    for (const auto& comp : o->Components()) {
+      const auto* c = dynamic_cast<const engine::Camera*>(comp.get());
+      if (!c || !c->Rendering() || c->IsPreview()) continue;
+      if (!camera || c->depth > camera->depth) camera = c;
+    }
+  }
+  return camera;
+}
+
+Frustum::Frustum(const glm::mat4& viewProj) {
+  const glm::mat4 t = glm::transpose(viewProj);
+  planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (auto& p : planes) p /= glm::length(glm::vec3(p));
+}
+
+bool Frustum::Sees(const Vec3& centre, float radius) const {
+  for (const auto& p : planes)
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+  return true;
+}
+
+bool View::Sees(int layer, const Vec3& centre, float radius) const {
+  if (!frustum.Sees(centre, radius)) return false;
+  return !camera || camera->WouldDraw(layer, std::max(0.0f, engine::Distance(eye, centre) - radius));
+}
+
+View ViewThrough(const engine::Camera* camera, int width, int height) {
+  Vec3 eye(0, 70, -40);
+  engine::Quat turn = engine::LookRotation(glm::normalize(Vec3(0, 0, 40) - eye));
+  float fov = 60, nearClip = 0.3f, farClip = 1000;
+  if (camera) {
+    eye = camera->transform().Position();
+    turn = camera->transform().Rotation();
+    fov = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+    nearClip = std::max(camera->nearClip, 0.01f);
+    farClip = std::max(camera->farClip, nearClip + 0.01f);
+  }
+  // The engine looks along +z with x to the right; GL's eye looks along -z.
+  const glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::mat4_cast(glm::conjugate(turn)) *
+                         glm::translate(glm::mat4(1), -eye);
+  const glm::mat4 projection =
+      glm::perspective(glm::radians(fov), float(std::max(width, 1)) / float(std::max(height, 1)), nearClip, farClip);
+  const glm::mat4 viewProj = projection * view;
+  return View{camera, eye, farClip, viewProj, Frustum(viewProj), turn * engine::kRight, turn * engine::kUp,
+              turn * engine::kForward};
+}
+
+bool ShowsAsThing(const engine::GameObject& o) {
+  return o.GetComponent<engine::RigidBody>() || o.GetComponent<core::IPickup>();
+}
+
+bool Drawn(const engine::Collider& c) { return !c.isTrigger || ShowsAsThing(c.gameObject()); }
+
+BodyKind Classify(const engine::GameObject& o, const engine::Collider& c, const engine::GameObject* hero) {
+  if (hero && (&o == hero || o.IsDescendantOf(hero))) return BodyKind::Hero;
+  if (o.CompareTag(battle::kDefenderTag) || o.Layer() == battle::kUnitsLayer) return BodyKind::Defender;
+  if (o.CompareTag(battle::kEnemyUnitTag) || o.GetComponentInParent<battle::EnemyUnit>()) return BodyKind::Enemy;
+  // The enemy's creatures without a unit record (the boss) are red too; its siege engines are boxes.
+  if (o.Layer() == battle::kEnemiesLayer && !dynamic_cast<const engine::BoxCollider*>(&c)) return BodyKind::Enemy;
+  if (c.isTrigger) return BodyKind::Thing;
+  return BodyKind::Scenery;
+}
+
+Colour LayerColour(int layer) {
+  switch (layer) {
+    case battle::kGroundLayer: return kGround;
+    case battle::kTerrainLayer: return kTerrain;
+    case battle::kWallsLayer: return kStone;
+    case battle::kBuildingsLayer: return kBuilding;
+    case battle::kLadderLayer: return kWood;
+    case battle::kBeansLayer: return kPickups;
+    case battle::kSmallDetailsLayer: return kFoliage;
+    case battle::kHeroLayer: return kHero;
+    case battle::kUnitsLayer: return kDefenders;
+    case battle::kEnemiesLayer: return kSiege;
+    case battle::kWaterLayer: return Rgb(0.25f, 0.45f, 0.75f);
+    case battle::kDragonLayer: return Rgb(0.50f, 0.25f, 0.60f);
+    default: return kPlain;
+  }
+}
+
+Colour BodyColour(const engine::World& world, const engine::GameObject& o, const engine::Collider& c,
+                  const engine::GameObject* hero) {
+  switch (Classify(o, c, hero)) {
+    case BodyKind::Hero: return kHero;
+    case BodyKind::Defender: return kDefenders;
+    case BodyKind::Enemy: return kEnemies;
+    case BodyKind::Thing: return kPickups;
+    case BodyKind::Scenery: break;
+  }
+  Colour colour{};
+  if (RendererColour(world, o, colour)) return colour;
+  colour = LayerColour(o.Layer());
+  // Steps and platforms of the ground layer stand out from the grass, and so do its paved yards.
+  if (colour == kGround) {
+    const engine::Bounds b = c.WorldBounds();
+    if (b.max.y > 0.25f) colour = kSteps;
+    else if (b.min.y > -0.01f) colour = kPaving;
+  }
+  return colour;
+}
+
+bool RendererColour(const engine::World& world, const engine::GameObject& o, Colour& out) {
+  const auto* library = world.FindSystem<engine::MaterialLibrary>();
+  const auto colourOf = [&](const engine::GameObject& g) {
+    for (const auto& comp : g.Components()) {
+      const auto* r = dynamic_cast<const engine::Renderer*>(comp.get());
+      if (!r || !r->IsActiveAndEnabled()) continue;
+      if (r->GetPropertyBlock().HasColour("_Color")) {
+        out = r->GetPropertyBlock().GetColour("_Color");
+        return true;
+      }
+      if (library)
+        if (const engine::Material* m = library->Find(r->MaterialName()); m && m->properties.HasColour("_Color")) {
+          out = m->properties.GetColour("_Color");
+          return true;
+        }
+    }
+    return false;
+  };
+  if (colourOf(o)) return true;
+  for (const engine::GameObject* child : o.Children())
+    if (child->ActiveInHierarchy() && colourOf(*child)) return true;
+  return false;
+}
+
+bool LookOfABody(const engine::GameObject& o) {
+  const engine::GameObject* parent = o.Parent();
+  if (!parent) return false;
+  if (HasDrawnBody(*parent) || parent->GetComponent<battle::Defender>() || parent->GetComponent<battle::EnemyUnit>())
+    return true;
+  for (const engine::GameObject* sibling : parent->Children())
+    if (sibling != &o && sibling->ActiveInHierarchy() && HasDrawnBody(*sibling)) return true;
+  return false;
+}
+
+std::optional<HealthBar> HealthBarOf(const engine::GameObject& o) {
+  for (const auto& comp : o.Components()) {
+    float hp = 0, maxHp = 0;
+    bool enemy = false;
+    if (const auto* d = dynamic_cast<const battle::Defender*>(comp.get())) {
+      if (!d->IsActiveAndEnabled() || d->IsDead()) continue;
+      hp = d->GetCurHP(), maxHp = d->GetCurMaxHP();
+    } else if (const auto* e = dynamic_cast<const battle::EnemyUnit*>(comp.get())) {
+      if (!e->IsActiveAndEnabled() || e->IsDead()) continue;
+      hp = e->GetCurHP(), maxHp = e->_maxHP, enemy = true;
+    } else {
+      continue;
+    }
+    if (maxHp <= 0) continue;
+    const engine::GameObject* barPlace = o.FindChild("HpBar");
+    const Vec3 at = barPlace ? barPlace->transform.Position() + Vec3(0, 0.15f, 0) : o.transform.Position() + Vec3(0, 2.3f, 0);
+    return HealthBar{at, std::clamp(hp / maxHp, 0.0f, 1.0f), enemy};
+  }
+  return std::nullopt;
+}
+
+}  // namespace window::scene

@@ -1,0 +1,85 @@
+#pragma once
+// What the scene renderer makes of the world before any GL call: the camera
+// the screen is seen through, which bodies show and in what colour, and the
+// health bars over the units. Apart from the drawing, so that each step can
+// be checked without a display.
+
+#include <array>
+#include <optional>
+
+#include "engine/math.h"
+#include "engine/presentation/render.h"
+
+namespace engine {
+class Camera;
+class Collider;
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace window::scene {
+
+/// Of the rendering cameras that fill no picture, the one of the highest
+/// depth: drawn last, it is the one seen. Null when there is none.
+const engine::Camera* ScreenCamera(engine::World& world);
+
+/// A sphere against the six planes of a view-projection matrix.
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+  explicit Frustum(const glm::mat4& viewProj);
+  bool Sees(const engine::Vec3& centre, float radius) const;
+};
+
+/// Where one frame is seen from.
+struct View {
+  const engine::Camera* camera;  ///< Null: the default look over the town.
+  engine::Vec3 eye;
+  float farClip;
+  glm::mat4 viewProj;
+  Frustum frustum;
+  engine::Vec3 right, up, forward;  ///< The eye's axes in the world.
+
+  /// In sight, and within the camera's reach for that layer.
+  bool Sees(int layer, const engine::Vec3& centre, float radius) const;
+};
+
+/// Through the camera, or from high above the town's south without one.
+View ViewThrough(const engine::Camera* camera, int width, int height);
+
+/// Flying shots and pickups are triggers, but players must see them.
+bool ShowsAsThing(const engine::GameObject& o);
+/// A collider drawn solid: no trigger, or one that shows as a thing.
+bool Drawn(const engine::Collider& c);
+
+/// What a drawn body is to the player, which sets its colour.
+enum class BodyKind {
+  Hero,      ///< The hero and what he carries.
+  Defender,  ///< The player's units.
+  Enemy,     ///< The enemy's units and creatures; its siege engines are scenery.
+  Thing,     ///< A trigger drawn as a thing: a pickup, a flying shot.
+  Scenery,   ///< The rest: its renderer's colour or its layer's.
+};
+/// hero: the hero's object, or null when there is none.
+BodyKind Classify(const engine::GameObject& o, const engine::Collider& c, const engine::GameObject* hero);
+/// The colour of a body that names none of its own on that layer.
+engine::Colour LayerColour(int layer);
+/// The colour the body is drawn in.
+engine::Colour BodyColour(const engine::World& world, const engine::GameObject& o, const engine::Collider& c,
+                          const engine::GameObject* hero);
+/// The colour a renderer on the object or one of its children asks for, if any.
+bool RendererColour(const engine::World& world, const engine::GameObject& o, engine::Colour& out);
+
+/// A rendered object without a shape of its own shows as a small ball,
+/// unless it is the look of a body next to it (a unit's model, a pickup's).
+bool LookOfABody(const engine::GameObject& o);
+
+/// The bar over a living unit.
+struct HealthBar {
+  engine::Vec3 at;  ///< Its middle.
+  float fill;       ///< 0 to 1, the share of health left.
+  bool enemy;
+};
+/// None for an object that is no living unit or has no health to lose.
+std::optional<HealthBar> HealthBarOf(const engine::GameObject& o);
+
+}  // namespace window::scene
