@@ -47,8 +47,10 @@ ViewCheck::ViewCheck(engine::World& world) : world_(world), folder_(world.Assets
 }
 
 void ViewCheck::Check(const std::string& className) {
-  // A class is checked on its first context: later ones are made by the same code.
-  if (checked_[className]) return;
+  // Only a class that scene data can name is drawn from a view file; one
+  // made in code alone is not. A class is checked on its first context:
+  // later ones are made by the same code.
+  if (checked_[className] || !engine::ContextFactory::Global().Has(className)) return;
   checked_[className] = true;
   const auto it = byContext_.find(className);
   if (it == byContext_.end()) {

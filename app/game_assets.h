@@ -25,9 +25,10 @@ void CheckShippedAssets(const engine::AssetStore& assets);
 
 /// The view files of the asset folder, read at once (a malformed one, or
 /// one for a class that is no screen context, throws engine::LoadError),
-/// then held against each screen context as it is announced: a screen with
-/// no view file, or a view naming what its screen lacks, is the world's
-/// data error.
+/// then held against each screen context of a class that scene data can
+/// name (engine::ContextFactory) as it is announced: such a screen with no
+/// view file, or a view naming what its screen lacks, is the world's data
+/// error.
 class ViewCheck {
  public:
   explicit ViewCheck(engine::World& world);

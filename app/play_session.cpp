@@ -74,8 +74,8 @@ void FollowGameClockFromLaunch(engine::World& world) {
 /// start without them.
 void CheckGameAssets(engine::World& world) {
   auto& assets = world.Assets();
-  CheckShippedAssets(assets);
   assets.Get("scenes", kLoadingScene);  // the first thing a player would miss
+  CheckShippedAssets(assets);
   for (const char* config : {"InputMap", "Layers", "SpritesDb"}) assets.Get("config", config);
   core::GameData::Data(world);
   if (!world.System<engine::Localisation>().HasLanguage(engine::Localisation::kDefaultLanguage))
