@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/game_assets.h"
 #include "app/stop_signals.h"
 #include "core/config/game_data.h"
 #include "core/saves/saves_manager.h"
@@ -67,12 +68,14 @@ void FollowGameClockFromLaunch(engine::World& world) {
   });
 }
 
-/// What the game reads beside its scenes. The engine takes the input map and
-/// the layer names as optional (tests build worlds without them); the game
-/// does not start without them.
+/// What the game reads beside its scenes: every file it ships is there, and
+/// those it reads first load. The engine takes the input map and the layer
+/// names as optional (tests build worlds without them); the game does not
+/// start without them.
 void CheckGameAssets(engine::World& world) {
   auto& assets = world.Assets();
   assets.Get("scenes", kLoadingScene);  // the first thing a player would miss
+  CheckShippedAssets(assets);
   for (const char* config : {"InputMap", "Layers", "SpritesDb"}) assets.Get("config", config);
   core::GameData::Data(world);
   if (!world.System<engine::Localisation>().HasLanguage(engine::Localisation::kDefaultLanguage))
@@ -137,6 +140,8 @@ PlaySession::~PlaySession() = default;
 bool PlaySession::LoadAsAPlayer(std::string& error) {
   engine::World& world = *world_;
   CheckGameAssets(world);
+  // Every screen is held against its view file as it is made, headless too.
+  if (!views_) views_ = std::make_unique<ViewCheck>(world);
   world.LoadScene(kLoadingScene);
   auto* loading = world.Instance<core::LoadingContext>();
   if (!loading) {

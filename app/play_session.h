@@ -22,6 +22,8 @@
 
 namespace app {
 
+class ViewCheck;
+
 /// The game's first scene: the loading screen, which loads the town.
 inline constexpr const char* kLoadingScene = "LoadingScene";
 
@@ -66,8 +68,10 @@ class PlaySession {
   engine::World& World() { return *world_; }
 
   /// The loading screen, its load of the town and the player's tap; false with
-  /// the reason. Throws engine::LoadError first when a file the game cannot
-  /// start without (its configuration, the default language) is missing or broken.
+  /// the reason. Throws engine::LoadError first when a file the game ships is
+  /// missing, or one it cannot start without (its configuration, the default
+  /// language, the view files) is broken; a screen whose view file names what
+  /// it lacks is the world's data error from then on.
   bool LoadAsAPlayer(std::string& error);
   /// The start screen's presses that start play: its language confirmed when
   /// its language tab is up, then play. Each press is added to pressed
@@ -90,6 +94,7 @@ class PlaySession {
 
   Scratch scratch_;
   std::unique_ptr<engine::World> world_;
+  std::unique_ptr<ViewCheck> views_;  ///< Goes before the world it listens to.
 };
 
 /// The town's game and logic scenes loaded straight into a world, without

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets.h"
 #include "engine/scene.h"
 #include "engine/world.h"
 #include "hero/wearing_item.h"
@@ -28,10 +29,34 @@ std::string AllItemsNeeded::GetMiracleStone() { return PickOf(_allMiracleStones,
 std::string AllItemsNeeded::GetBuildingBrick() { return PickOf(_allBuildBricks, "build brick"); }
 std::string AllItemsNeeded::GetRandomCard() { return PickOf(_allCardsNonBuyable, "card"); }
 
+namespace {
+
+const char* ListWord(ItemTypes type) {
+  switch (type) {
+    case ItemTypes::ARMOR: return "armours";
+    case ItemTypes::HELMET: return "helmets";
+    case ItemTypes::WEAPON: return "weapons";
+    case ItemTypes::HORSE: break;
+  }
+  return "items";
+}
+
+/// The JSON path of the template's WearingItem, or of its components when it has none.
+std::string ItemPath(const engine::Json& json) {
+  if (json.is_object() && json.contains("components") && json["components"].is_array()) {
+    const auto& components = json["components"];
+    for (std::size_t i = 0; i < components.size(); ++i)
+      if (components[i].is_object() && components[i].value("type", "") == "WearingItem")
+        return "/components/" + std::to_string(i);
+  }
+  return "/components";
+}
+
+}  // namespace
+
 std::vector<AllItemsNeeded::Entry> AllItemsNeeded::Catalogue(const std::vector<engine::TemplateRef>& list,
                                                              ItemTypes type) {
   std::vector<Entry> out;
-  auto& log = world().GetLog();
   for (const auto& ref : list) {
     if (!ref) continue;
     // Built unborn and discarded: no hook runs and nothing is drawn from the random source.
@@ -40,30 +65,61 @@ std::vector<AllItemsNeeded::Entry> AllItemsNeeded::Catalogue(const std::vector<e
     try {
       item = builder.BuildTemplate(ref.name)->GetComponent<hero::WearingItem>();
     } catch (const engine::LoadError& e) {
-      log.Error(std::string("AllItemsNeeded: ") + e.what());
+      world().ReportDataError(e);
       continue;
     }
-    if (!item || item->GetItemType() != type) {
-      log.Error("AllItemsNeeded: \"" + ref.name + "\" is not an item of its list's type");
+    auto& assets = world().Assets();
+    const std::string file = assets.PathOf("templates", ref.name);
+    const std::string at = ItemPath(assets.Get("templates", ref.name));
+    const std::string listed = std::string("listed among the ") + ListWord(type) + " of AllItemsNeeded on " +
+                               gameObject().Path();
+    if (!item) {
+      world().ReportDataError(engine::LoadError(file, at, "no WearingItem, yet " + listed));
       continue;
     }
-    if (item->GetNumber() < 0) continue;  // a special award is earned, never looted
-    out.push_back({ref.name, item->GetNumber()});
+    if (item->GetItemType() != type) {
+      world().ReportDataError(engine::LoadError(
+          file, at + "/_type", "an item of type " + std::to_string(int(item->GetItemType())) + ", not " +
+                                   std::to_string(int(type)) + ", yet " + listed));
+      continue;
+    }
+    const int number = item->GetNumber();
+    if (number < 0) continue;  // a special award is earned, never looted
+    if (number == hero::kNoItem || number > hero::LastItemNumber(type)) {
+      world().ReportDataError(engine::LoadError(file, at + "/_number",
+                                                "item number " + std::to_string(number) + " names none of the " +
+                                                    ListWord(type) + ", which run from 1 to " +
+                                                    std::to_string(hero::LastItemNumber(type))));
+      continue;
+    }
+    out.push_back({ref.name, number});
   }
   std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
-  if (out.empty()) log.Error("AllItemsNeeded: no loot items of type " + std::to_string(int(type)));
   return out;
+}
+
+void AllItemsNeeded::Read(int i) {
+  const std::vector<engine::TemplateRef>* lists[kItemLists] = {&_allArmorsNonBuyable, &_allHelmetsNonBuyable,
+                                                               &_allWeaponsNonBuyable};
+  items_[i] = Catalogue(*lists[i], ItemTypes(i));
+  read_[i] = true;
+}
+
+void AllItemsNeeded::OnCreated() {
+  // The lists are checked as the scene loads, not when the first loot is picked.
+  for (int i = 0; i < kItemLists; ++i)
+    if (!read_[i]) Read(i);
 }
 
 const std::vector<AllItemsNeeded::Entry>& AllItemsNeeded::ItemsOf(ItemTypes type) {
   static const std::vector<Entry> none;
   const int i = int(type);
   if (i < 0 || i >= kItemLists) return none;
-  if (!read_[i]) {
-    const std::vector<engine::TemplateRef>* lists[kItemLists] = {&_allArmorsNonBuyable, &_allHelmetsNonBuyable,
-                                                                 &_allWeaponsNonBuyable};
-    items_[i] = Catalogue(*lists[i], type);
-    read_[i] = true;
+  if (!read_[i]) Read(i);
+  // Said once, when a loot item of the type is first asked for.
+  if (items_[i].empty() && !emptyReported_[i]) {
+    emptyReported_[i] = true;
+    world().GetLog().Error("AllItemsNeeded: no loot items of type " + std::to_string(i));
   }
   return items_[i];
 }

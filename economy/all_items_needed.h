@@ -4,8 +4,10 @@
 // card templates. The war's enemy loot finds it by type (war::ILootRegistry).
 //
 // The item lists name templates; each template's number and type are read
-// from its WearingItem once, the first time its list is asked, so the scene
-// only lists names and the templates stay the one place numbers live.
+// from its WearingItem once, when the registry is made, so the scene only
+// lists names and the templates stay the one place numbers live. A listed
+// template that is no item of its list's type, or whose number names no
+// item, is a data error naming the template's file and field.
 
 #include <string>
 #include <vector>
@@ -61,13 +63,17 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   /// The type's loot items in number order (awards and unfit templates left out).
   const std::vector<Entry>& ItemsOf(hero::ItemTypes type);
 
+  void OnCreated() override;
+
  private:
   std::string PickOf(const std::vector<engine::TemplateRef>& list, const char* what);
+  void Read(int list);
   std::vector<Entry> Catalogue(const std::vector<engine::TemplateRef>& list, hero::ItemTypes type);
 
   static constexpr int kItemLists = 3;
   std::vector<Entry> items_[kItemLists];
   bool read_[kItemLists] = {false, false, false};
+  bool emptyReported_[kItemLists] = {false, false, false};
 };
 
 }  // namespace economy

@@ -1,8 +1,9 @@
 #pragma once
 // A view file: what a front end draws for one screen context, as data
 // (assets/views/<ContextClass>.json). Each widget binds by name to a value,
-// a list or a command of the context; the headless build loads the same
-// files, and ViewProblems tells every name that its context lacks.
+// a list or a command of the context. ViewProblems tells every name that
+// its context lacks; the game reads these files in every run, headless
+// too, and holds each screen against its file as it is made.
 //
 //   {"context": "MainUIContext",
 //    "window": {"open": "IsOpened", "over": "OpenAnimOver", "seconds": 0.3},

@@ -1,9 +1,13 @@
 #include "engine/input/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "engine/binding/registry.h"
@@ -27,14 +31,37 @@ Vec2 ReadPair(const Json& j, const std::string& file, int line, const char* what
 }  // namespace
 
 std::unique_ptr<InputScript> InputScript::Load(const std::string& path, const Input& input) {
-  // A folder opens as a stream that reads as empty: it would play as a script of nothing.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw LoadError(path, "", "is a folder, not an input script");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LoadError(path, "", "cannot read the input script");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), path, input);
+  // Opened without waiting, then looked at through the open file: a FIFO
+  // would block the open (and every signal) until a writer came, a device
+  // reads for ever; only a regular file of a bounded size is a script.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw LoadError(path, "", std::string("cannot read the input script: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw LoadError(path, "", std::string("cannot read the input script: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw LoadError(path, "", "is a folder, not an input script");
+  if (!S_ISREG(st.st_mode)) throw LoadError(path, "", "is not a regular file, so not an input script");
+  const auto tooLarge = [&path] {
+    return LoadError(path, "", "the input script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+  };
+  if (st.st_size > kMaxScriptBytes) throw tooLarge();
+  // The size may change while it is read: at most one byte past the limit is read.
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw LoadError(path, "", std::string("cannot read the input script: ") + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buf, std::size_t(n));
+    if (text.size() > std::size_t(kMaxScriptBytes)) throw tooLarge();
+  }
+  return Parse(text, path, input);
 }
 
 std::unique_ptr<InputScript> InputScript::Parse(const std::string& text, const std::string& file, const Input& input) {

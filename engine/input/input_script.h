@@ -26,6 +26,9 @@ namespace engine {
 
 class InputScript {
  public:
+  /// The largest script read: far past any hand-written or recorded one.
+  static constexpr long long kMaxScriptBytes = 16LL << 20;
+
   enum class Kind { Axis, Button, Key, Joystick, Pointer, Drag, Command, Set, Game };
   struct Line {
     int number = 0;       ///< Line in the file, from 1.
@@ -40,7 +43,8 @@ class InputScript {
     Json json;            ///< Command argument or value to set; a game kind's whole line.
   };
 
-  /// Reads and checks a script; throws LoadError naming the file and line.
+  /// Reads and checks a script, a regular file of at most kMaxScriptBytes;
+  /// throws LoadError naming the file (and the line).
   static std::unique_ptr<InputScript> Load(const std::string& path, const Input& input);
   static std::unique_ptr<InputScript> Parse(const std::string& text, const std::string& file, const Input& input);
 

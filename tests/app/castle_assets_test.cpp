@@ -111,7 +111,34 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenAsset{"EnglishNestedDeep", "localisation/English.json", NestedDeep(), "English.json", "nests deeper"},
         BrokenAsset{"TemplateEmptyObject", "templates/TownHouse.json", Replaced("{}"), "TownHouse.json", "/name"},
         BrokenAsset{"TemplateEmpty", "templates/TownHouse.json", Emptied(), "TownHouse", "the file is empty"},
-        BrokenAsset{"TemplateMissing", "templates/TownHouse.json", Removed(), "TownHouse", "/template"}),
+        BrokenAsset{"TemplateMissing", "templates/TownHouse.json", Removed(), "TownHouse", "/template"},
+        // Files that nothing loads at the start, or nothing at all: the start names them.
+        BrokenAsset{"UkrainianMissing", "localisation/Ukrainian.json", Removed(), "Ukrainian.json", "missing"},
+        BrokenAsset{"AwardHelmetMissing", "templates/AwardHelmet.json", Removed(), "AwardHelmet.json", "missing"},
+        BrokenAsset{"BlackArrowBundleMissing", "templates/BlackArrowBundle.json", Removed(), "BlackArrowBundle.json",
+                    "missing"},
+        BrokenAsset{"ViewMissing", "views/BarracksWindowContext.json", Removed(), "BarracksWindowContext.json", "missing"},
+        BrokenAsset{"ViewNamesWhatItsScreenLacks", "views/MainUIContext.json", Edited("/widgets/0/value", "Coin"),
+                    "MainUIContext.json", "Coin: no value of MainUIContext"},
+        BrokenAsset{"LootItemOfAnotherType", "templates/Armour7.json", Edited("/components/0/_type", 1), "Armour7.json",
+                    "/components/0/_type"},
+        BrokenAsset{"LootItemNumberPastItsType", "templates/Armour7.json", Edited("/components/0/_number", 34),
+                    "Armour7.json", "/components/0/_number"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CastleMissingLanguage, IsNamedEvenWhenItIsTheOneThePlayerChose) {
+  TempDir dir;
+  const fs::path assets = dir / "assets";
+  fs::copy(engine::AssetStore::DefaultRoot(), assets, fs::copy_options::recursive);
+  fs::remove(assets / "localisation/Russian.json");
+  fs::create_directories(dir / "data");
+  WriteText(dir / "data/prefs.json", R"({"int":{},"float":{},"string":{"CurrentLanguage":"Russian"}})");
+
+  auto r = testing_support::RunCastle("--assets " + assets.string() + " --data-dir " + dir / "data" + " --seconds 5");
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_EQ(Lines(r.out), 1) << r.out;
+  EXPECT_TRUE(r.Has("castle: " + (assets / "localisation/Russian.json").string() + ": /: the game's file is missing"))
+      << r.out;
+}
 
 }  // namespace

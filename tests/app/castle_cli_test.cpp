@@ -103,6 +103,7 @@ TEST(CastleCli, OptionsOutOfTheirRangeAreRefusedWithOneLine) {
       {"--data-dir " + dir / "a-file", "a-file"},
       {"--data-dir " + dir / "a-file/below", "a-file/below"},
       {"--input " + dir / "script-folder", "script-folder"},
+      {"--input /dev/zero", "/dev/zero"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -139,4 +139,33 @@ TEST_F(BareLoot, AListKeepsOnlyItemsOfItsTypeAndLeavesTheAwardsOut) {
   EXPECT_GT(world.GetLog().ErrorCount(), errors);
 }
 
+TEST_F(BareLoot, AnUnfitListedTemplateIsReportedAsTheRegistryIsMadeWithItsFileAndField) {
+  auto* o = world.CreateObject("Loot");
+  o->SetActive(false);
+  auto* r = o->AddComponent<AllItemsNeeded>();
+  r->_allArmorsNonBuyable = {{"Armour1"}, {"StrayArmour"}};
+  r->_allHelmetsNonBuyable = {{"Armour2"}, {"Helmet1"}};
+  r->_allWeaponsNonBuyable = {{"LootGem"}, {"Weapon1"}};
+  o->SetActive(true);
+  // Before any loot is asked for.
+  std::vector<std::string> errors;
+  for (const auto& line : world.GetLog().Lines())
+    if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
+  const auto& assets = world.Assets();
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        assets.PathOf("templates", "StrayArmour") +
+                            ": /components/1/_number: item number 34 names none of the armours, which run from 1 to 33",
+                        assets.PathOf("templates", "Armour2") +
+                            ": /components/0/_type: an item of type 0, not 1, yet listed among the helmets of "
+                            "AllItemsNeeded on Loot",
+                        assets.PathOf("templates", "LootGem") +
+                            ": /components: no WearingItem, yet listed among the weapons of AllItemsNeeded on Loot"}));
+  ASSERT_NE(world.DataFailure(), nullptr);
+  // The fit ones are the lists.
+  EXPECT_EQ(r->GetItemLoot(0, 0, true), "Armour1");
+  EXPECT_EQ(r->GetItemLoot(0, 1, true), "Armour1") << "no armour past 1: a lower one, the first";
+  EXPECT_EQ(r->GetItemLoot(1, 0, true), "Helmet1");
+  EXPECT_EQ(r->GetItemLoot(2, 0, true), "Weapon1");
+}
+
 }  // namespace

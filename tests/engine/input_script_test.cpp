@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -175,6 +181,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"BadJoystick", "{\"t\": 1, \"joystick\": [1]}\n", 1, "[x, y]"},
                       BadLine{"NumberPastADouble", "{\"t\": 1, \"key\": \"B\"}\n{\"t\": 1e309, \"key\": \"B\"}\n", 2, "out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// What loading the file as a script threw; "" when it loaded.
+std::string LoadProblem(const std::string& path) {
+  TempAssets assets;
+  assets.Write("config/InputMap.json", kMap);
+  auto world = assets.MakeWorld();
+  try {
+    engine::InputScript::Load(path, world->System<engine::Input>());
+  } catch (const engine::LoadError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(InputScriptFile, OnlyARegularFileOfABoundedSizeIsReadAndTheRestIsOneError) {
+  TempAssets dir;
+  const std::string fifo = dir.Path("script.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // No writer ever comes: a load that waited for one would wait for ever.
+  auto fromFifo = std::async(std::launch::async, [&] { return LoadProblem(fifo); });
+  if (fromFifo.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets it go
+    fromFifo.wait();
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the load waited for a writer of the FIFO";
+  }
+  EXPECT_EQ(fromFifo.get(), fifo + ": /: is not a regular file, so not an input script");
+  EXPECT_EQ(LoadProblem("/dev/zero"), "/dev/zero: /: is not a regular file, so not an input script");
+
+  const std::string large = dir.Path("large.jsonl");
+  TempAssets::WriteFile(large, "");
+  std::filesystem::resize_file(large, engine::InputScript::kMaxScriptBytes + 1);  // sparse: costs nothing
+  EXPECT_EQ(LoadProblem(large), large + ": /: the input script is larger than 16 MiB");
+
+  // At the limit it is read: a script of blank lines.
+  TempAssets::WriteFile(large, std::string(std::size_t(engine::InputScript::kMaxScriptBytes), '\n'));
+  EXPECT_EQ(LoadProblem(large), "");
+  EXPECT_NE(LoadProblem(dir.Path("none.jsonl")).find("none.jsonl: /: cannot read the input script"), std::string::npos);
+}
 
 // --- The runner ---
 

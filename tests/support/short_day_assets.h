@@ -32,6 +32,11 @@ std::string AssetsWithGameData(const TempDir& dir, Edit&& edit) {
   return assets;
 }
 
+/// A copy of the project's assets as they are, for a test to break.
+inline std::string AssetsCopy(const TempDir& dir) {
+  return AssetsWithGameData(dir, [](nlohmann::json&) {});
+}
+
 inline std::string ShortDayAssets(const TempDir& dir) {
   return AssetsWithGameData(dir, [](nlohmann::json& data) {
     data["ModeSettings"]["PeaceModeLengthSeconds"] = 25;
