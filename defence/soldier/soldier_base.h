@@ -232,6 +232,17 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   float _takeDamageAnimTime = 0, _death1AnimTime = 0, _death2AnimTime = 0, _attack1AnimTime = 0, _attack2AnimTime = 0;
   bool leftRoster_ = false;
   core::PartnerRef<core::IHeroesController> heroes_;
+
+ private:
+  // The steps of SetOrderState, one an order. Each returns false when the
+  // post had no place for the unit and it went to rest instead.
+  bool OrderToWall();
+  bool OrderToDefenceLine();
+  bool OrderToGuardPlaces();
+  bool OrderToPatrol();
+  void OrderToRest();
+  /// Takes the first free place of a wall or defence-line list and reports to its manager.
+  bool TakeListedPlace(std::vector<DefendPlacePtr>* places, OrderState post, IUnitPost* manager);
 };
 
 }  // namespace defence
