@@ -344,13 +344,9 @@ void SoldierBase::SoldierRemoveFromPastArray() {
       if (auto* patrol = PatrolManager::I(w); patrol && record) patrol->RemoveUnit(*record);
       break;
     case OrderState::REST: {
-      if (_myRestPlace && (_currentRestType == RestTypes::FIREPLACE || _currentRestType == RestTypes::BENCH)) {
-        FreeSeat(*_myRestPlace);
-        auto* agent = _navMeshAgent.Get();
-        if (agent && !agent->IsActiveAndEnabled()) StandUp(*agent, transform(), *_myRestPlace);
-      }
-      _myRestPlace.reset();
-      LeaveRestPost(w, _myRestingPlaceType, record);
+      // Not every place held at rest is a camp seat: the captain also holds his ground place or training place here.
+      const bool campSeat = _currentRestType == RestTypes::FIREPLACE || _currentRestType == RestTypes::BENCH;
+      LeaveRest(w, _myRestPlace, campSeat, _navMeshAgent.Get(), transform(), _myRestingPlaceType, record);
       break;
     }
     default:
@@ -367,10 +363,7 @@ void SoldierBase::SendToBench(const RestPlacePtr& place) { SendToSeat(place, Res
 void SoldierBase::SendToSeat(const RestPlacePtr& place, RestTypes type) {
   if (!place) return;
   _currentRestType = type;
-  _myRestPlace = place;
-  place->_empty = false;
-  place->_defenderUnit = engine::Handle<battle::Defender>(Record());
-  SetDestination(place->_sitPoint);
+  SetDestination(TakeSeat(_myRestPlace, place, Record()));
 }
 
 void SoldierBase::SendToWalkArea() {
