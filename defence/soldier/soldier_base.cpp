@@ -227,6 +227,12 @@ bool SoldierBase::TakeListedPlace(std::vector<DefendPlacePtr>* places, OrderStat
   _myDefendPlace = place;
   SetDestination(place->position);
   SetActionState(A::RUN);
+  SetBattleStateForPost();
+  manager->AddUnit(*record);
+  return true;
+}
+
+void SoldierBase::SetBattleStateForPost() {
   const auto* zone = world().Instance<battle::BeforeWallArchersArea>();
   if (zone && zone->battleActive) {
     _battleState = kOnPostInBattle;
@@ -234,8 +240,6 @@ bool SoldierBase::TakeListedPlace(std::vector<DefendPlacePtr>* places, OrderStat
   } else {
     _battleState = kNotFighting;
   }
-  manager->AddUnit(*record);
-  return true;
 }
 
 bool SoldierBase::OrderToGuardPlaces() {

@@ -188,6 +188,8 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   int RandomIdleSeconds(int lo, int hi);
   /// Sends DestroyUnitCommand with the roster id (once).
   void LeaveRoster();
+  /// A unit taking a post joins the before-wall battle while it is on; else it is not fighting.
+  void SetBattleStateForPost();
 
   engine::Routine PeaceRoutine();
   engine::Routine WarRoutine();
