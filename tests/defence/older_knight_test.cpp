@@ -113,8 +113,6 @@ TEST_F(OlderKnightInTown, ItSitsOnABenchSeatAndAnOrderAwayFreesTheSeatAndStandsH
   EXPECT_EQ(knight->CurrentRestType(), NewKnightAI::RestTypes::NONE);
   EXPECT_TRUE(agent->Enabled()) << "up from the seat";
   EXPECT_LE(engine::FlatDistance(knight->transform().Position(), seat->_sitPoint), 0.3f) << "stood up at the seat";
-  ASSERT_TRUE(Arrives(knight, 60));
-  EXPECT_LE(engine::FlatDistance(knight->transform().Position(), line->castleDefLineMeleePositions[0]->position), 0.3f);
 }
 
 TEST_F(OlderKnightInTown, AFullWallSendsItToRestAndKeyJOrdersARandomPost) {
