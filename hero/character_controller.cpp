@@ -77,7 +77,7 @@ void CharacterController::OnFirstFrame() {
 
 void CharacterController::OnFrame() {
   HandleInput();
-  if (input_->IsTestKeyDown("T")) SetActionState(2);
+  if (input_->IsTestKeyDown("T")) SetActionState(ActionRequest::SIT);
   if (_currentState == ActionState::DEATH) return;
   if (onHorse) {
     walkSpeed = std::max(_currentSpeed, 0.0f);
@@ -162,10 +162,10 @@ void CharacterController::CharAnimStatePC(float ver, float hor) {
   if (ver == 0 && hor == 0) {
     if ((s == ActionState::WALK || s == ActionState::SIT || s == ActionState::SIT_HORSE) &&
         Mode() != engine::MoverMode::Falling)
-      SetActionState(0);
+      SetActionState(ActionRequest::IDLE);
   } else if (s == ActionState::IDLE || s == ActionState::FIGHT_IDLE || s == ActionState::SIT ||
              s == ActionState::SIT_HORSE) {
-    SetActionState(1);
+    SetActionState(ActionRequest::WALK);
   }
 }
 
@@ -207,7 +207,7 @@ void CharacterController::OnModeChanged(engine::MoverMode previous, int previous
                                                     : PlayerAnimState::Idle);
   } else if (Mode() == engine::MoverMode::Falling) {
     if (onHorse)
-      SetActionState(10);
+      SetActionState(ActionRequest::JUMP_ON_HORSE);
     else if (_currentState != ActionState::DEATH)
       SetAnimState(PlayerAnimState::Fall);
   }
@@ -258,29 +258,30 @@ void CharacterController::SetState(ActionState s) {
   ActionStateChanged.Invoke(from, s);
 }
 
-void CharacterController::SetActionState(int state) {
+void CharacterController::SetActionState(ActionRequest request) {
   if (CustomMode() == kLadderMode) return;
   using A = PlayerAnimState;
-  switch (state) {
-    case 0: SetState(ActionState::IDLE); SetAnimState(A::Idle); break;
-    case 1: SetState(ActionState::WALK); SetAnimState(_isSpeeding ? A::Running : A::Walk); break;
-    case 2: SetState(ActionState::SIT); SetAnimState(A::Sit_Regular); break;
-    case 3:
+  using R = ActionRequest;
+  switch (request) {
+    case R::IDLE: SetState(ActionState::IDLE); SetAnimState(A::Idle); break;
+    case R::WALK: SetState(ActionState::WALK); SetAnimState(_isSpeeding ? A::Running : A::Walk); break;
+    case R::SIT: SetState(ActionState::SIT); SetAnimState(A::Sit_Regular); break;
+    case R::IDLE_TRIGGERED:
       SetState(ActionState::IDLE);
       SetAnimState(A::Idle);
       if (auto* a = _animator.Get()) a->SetTrigger(kIdleTrigger);
       break;
-    case 4: SetState(ActionState::SIT); SetAnimState(A::Sit_PrepareFood); break;
-    case 5: SetState(ActionState::SIT); SetAnimState(A::Sit_EatFood); break;
-    case 6: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseIdle); break;
-    case 8: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseRide_slow); break;
-    case 9: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseRide_fast); break;
-    case 10:
+    case R::SIT_PREPARE_FOOD: SetState(ActionState::SIT); SetAnimState(A::Sit_PrepareFood); break;
+    case R::SIT_EAT_FOOD: SetState(ActionState::SIT); SetAnimState(A::Sit_EatFood); break;
+    case R::HORSE_IDLE: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseIdle); break;
+    case R::HORSE_RIDE_SLOW: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseRide_slow); break;
+    case R::HORSE_RIDE_FAST: SetState(ActionState::SIT_HORSE); SetAnimState(A::Sit_HorseRide_fast); break;
+    case R::JUMP_ON_HORSE:
       SetState(ActionState::SIT_HORSE);
       if (auto* a = _animator.Get()) a->SetTrigger(kJumpOnHorseTrigger);
       break;
-    case 11: SetState(ActionState::SIT); SetAnimState(A::Lye_On_Bed); break;
-    default: break;  // 7 and unknown requests change nothing
+    case R::LIE_ON_BED: SetState(ActionState::SIT); SetAnimState(A::Lye_On_Bed); break;
+    default: break;  // a number outside the table changes nothing
   }
 }
 
@@ -292,7 +293,7 @@ void CharacterController::SetSpeedMultiplier(float f) {
 
 void CharacterController::SetPrepareFoodAnim() {
   if (auto* o = _hotDogOnStick.Get()) o->SetActive(true);
-  SetActionState(4);
+  SetActionState(ActionRequest::SIT_PREPARE_FOOD);
 }
 
 void CharacterController::SetIdleState() {

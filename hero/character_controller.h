@@ -63,6 +63,13 @@ class CharacterController : public engine::CharacterMover,
  public:
   /// The hero's action (kept in _currentState).
   enum class ActionState { IDLE = 0, FIGHT_IDLE = 1, WALK = 2, ATTACK = 3, DEATH = 4, SIT = 5, SIT_HORSE = 6 };
+  /// What SetActionState is asked for: the rows of the action table, by their
+  /// numbers (7 is no row). Not an ActionState: a request picks both the
+  /// state and the animation.
+  enum class ActionRequest {
+    IDLE = 0, WALK = 1, SIT = 2, IDLE_TRIGGERED = 3, SIT_PREPARE_FOOD = 4, SIT_EAT_FOOD = 5, HORSE_IDLE = 6,
+    HORSE_RIDE_SLOW = 8, HORSE_RIDE_FAST = 9, JUMP_ON_HORSE = 10, LIE_ON_BED = 11
+  };
   /// The values of the animator's "anim_state" (7, 18 and 21 are never written here).
   enum class PlayerAnimState {
     Idle = 1, Running = 2, Dead = 3, Attack = 4, Walk = 5, Fall = 6, Jump = 7, Climb = 8, AttackIdle = 9,
@@ -146,16 +153,16 @@ class CharacterController : public engine::CharacterMover,
   void CanMoveAgain() { _canMove = true; }
   void SetAnimState(int state);
   void SetAnimState(PlayerAnimState state) { SetAnimState(int(state)); }
-  /// The action table: a request number (not an ActionState); ignored on a ladder.
-  void SetActionState(int state);
-  void SetSitAnimation() { SetActionState(2); }
-  void SetLyeInBedAnimation() { SetActionState(11); }
-  void SetIdleAnimation() { SetActionState(3); }
-  void SetIdleAnimationSlow() { SetActionState(0); }
-  void SetHorseIdleAnimation() { SetActionState(6); }
-  void SetHorseRideSlowAnimation() { SetActionState(8); }
-  void SetHorseRideFastAnimation() { SetActionState(9); }
-  void SetJumpOnHorseAnimation() { SetActionState(10); }
+  /// The action table; ignored on a ladder.
+  void SetActionState(ActionRequest request);
+  void SetSitAnimation() { SetActionState(ActionRequest::SIT); }
+  void SetLyeInBedAnimation() { SetActionState(ActionRequest::LIE_ON_BED); }
+  void SetIdleAnimation() { SetActionState(ActionRequest::IDLE_TRIGGERED); }
+  void SetIdleAnimationSlow() { SetActionState(ActionRequest::IDLE); }
+  void SetHorseIdleAnimation() { SetActionState(ActionRequest::HORSE_IDLE); }
+  void SetHorseRideSlowAnimation() { SetActionState(ActionRequest::HORSE_RIDE_SLOW); }
+  void SetHorseRideFastAnimation() { SetActionState(ActionRequest::HORSE_RIDE_FAST); }
+  void SetJumpOnHorseAnimation() { SetActionState(ActionRequest::JUMP_ON_HORSE); }
   /// Sitting with food: the stick with the hot dog over the fire.
   void SetPrepareFoodAnim();
   /// The whole hot dog in his hand, eaten; it shows bitten 3.5 s later.

@@ -27,7 +27,7 @@ void CharacterController::SetEatAnim() {
   // A new hot dog starts whole: an earlier one's bite must not spoil it early.
   StopRoutine(bite_);
   bite_ = StartRoutine(SetBittenHotdog(), "SetBittenHotdog");
-  SetActionState(5);
+  SetActionState(ActionRequest::SIT_EAT_FOOD);
 }
 
 engine::Routine CharacterController::SetBittenHotdog() {
@@ -44,7 +44,7 @@ void CharacterController::StopEatingHotDog() {
   Show(_hotDogOnStick.Get(), false);
   Show(_hotDogInHand.Get(), false);
   // In the saddle the horse keeps his pose.
-  if (!onHorse) SetActionState(3);
+  if (!onHorse) SetActionState(ActionRequest::IDLE_TRIGGERED);
 }
 
 void CharacterController::JustEnteredDoor() {

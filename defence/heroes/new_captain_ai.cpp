@@ -1,6 +1,5 @@
 #include "defence/heroes/new_captain_ai.h"
 
-#include "battle/battle_zones.h"
 #include "core/partners.h"
 #include "defence/heroes/heroes_rest_seats.h"
 #include "defence/partners.h"
@@ -43,16 +42,6 @@ void HeroUnitAI::StandUpForMode() {
   } else if (_currentRestType == RestTypes::FIREPLACE && agentOff) {
     StopAll();
     PutOnGround(FindPointOnTerrain(transform().Position()));
-  }
-}
-
-void HeroUnitAI::SetBattleStateForPost() {
-  const auto* zone = world().Instance<battle::BeforeWallArchersArea>();
-  if (zone && zone->battleActive) {
-    _battleStarted = true;
-    _battleState = kOnPostInBattle;
-  } else {
-    _battleState = kNotFighting;
   }
 }
 

@@ -51,7 +51,6 @@ class HeroUnitAI : public NewSoldierAI {
   void PutOnGround(const engine::Vec3& point);
   void TakeDefenceLinePlace(int order, const DefendPlacePtr& place);
   void SitOnWallForPreparation();
-  void SetBattleStateForPost();
   void ApplyMode(int modeNum);
   /// The mode switch's current mode.
   int CurrentMode() const;

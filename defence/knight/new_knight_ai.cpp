@@ -273,12 +273,8 @@ void NewKnightAI::LeavePost() {
       if (auto* patrol = PatrolManager::I(w); patrol && record) posts::Drop(patrol->curSoldiersPatrolList, *record);
       break;
     case OrderState::REST:
-      if (_myRestPlace) {
-        FreeSeat(*_myRestPlace);
-        if (auto* agent = _navMeshAgent.Get(); agent && !agent->Enabled()) StandUp(*agent, transform(), *_myRestPlace);
-        _myRestPlace.reset();
-      }
-      LeaveRestPost(w, _myRestingPlaceType, record);
+      // The knight holds no place at rest but a camp seat.
+      LeaveRest(w, _myRestPlace, /*heldIsCampSeat=*/true, _navMeshAgent.Get(), transform(), _myRestingPlaceType, record);
       _currentRestType = RestTypes::NONE;
       break;
     default:
@@ -295,9 +291,7 @@ void NewKnightAI::SendToBench(const RestPlacePtr& place) { SendToSeat(place, Res
 void NewKnightAI::SendToSeat(const RestPlacePtr& place, RestTypes type) {
   if (!place) return;
   _currentRestType = type;
-  _myRestPlace = place;
-  place->_empty = false;
-  SetDestination(place->_sitPoint);
+  SetDestination(TakeSeat(_myRestPlace, place, Record()));
 }
 
 void NewKnightAI::SendToWalkArea() {

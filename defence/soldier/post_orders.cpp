@@ -52,6 +52,23 @@ void FreeSeat(RestPlace& seat) {
   seat._defenderUnit.Reset();
 }
 
+Vec3 TakeSeat(RestPlacePtr& held, const RestPlacePtr& seat, battle::Defender* sitter) {
+  held = seat;
+  held->_empty = false;
+  held->_defenderUnit = engine::Handle<battle::Defender>(sitter);
+  return held->_sitPoint;
+}
+
+void LeaveRest(engine::World& world, RestPlacePtr& held, bool heldIsCampSeat, engine::NavAgent* agent,
+               engine::Transform& body, IRestPost::RestingPlacesTypes& group, battle::Defender* record) {
+  if (held && heldIsCampSeat) {
+    FreeSeat(*held);
+    if (agent && !agent->IsActiveAndEnabled()) StandUp(*agent, body, *held);
+  }
+  held.reset();
+  LeaveRestPost(world, group, record);
+}
+
 void LeaveRestPost(engine::World& world, IRestPost::RestingPlacesTypes& group, battle::Defender* record) {
   if (auto* rest = world.Instance<IRestPost>()) {
     rest->RemoveByRestType(group);

@@ -49,6 +49,15 @@ void WalkTo(engine::NavAgent& agent, engine::Transform& body, const RestPlace* s
 void StandUp(engine::NavAgent& agent, engine::Transform& body, const RestPlace& seat);
 /// The seat is free again and held by nobody.
 void FreeSeat(RestPlace& seat);
+/// A unit bound for rest takes a camp seat (fireplace or bench): the seat is
+/// no longer free, names its sitter and becomes the unit's held place.
+/// Returns the point to walk to, the seat's sit point.
+engine::Vec3 TakeSeat(RestPlacePtr& held, const RestPlacePtr& seat, battle::Defender* sitter);
+/// Leaves rest: when `heldIsCampSeat`, the held place is freed as a seat and
+/// a seated unit (its agent off) stands up at it first; the held place is
+/// forgotten either way; then the unit leaves the rest post (LeaveRestPost).
+void LeaveRest(engine::World& world, RestPlacePtr& held, bool heldIsCampSeat, engine::NavAgent* agent,
+               engine::Transform& body, IRestPost::RestingPlacesTypes& group, battle::Defender* record);
 /// Leaves the rest post: the unit's seat group counts one fewer, the unit
 /// is taken off, and the group it held is forgotten.
 void LeaveRestPost(engine::World& world, IRestPost::RestingPlacesTypes& group, battle::Defender* record);

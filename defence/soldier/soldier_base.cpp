@@ -188,116 +188,131 @@ void SoldierBase::SetActionState(int state) {
 
 void SoldierBase::SetOrderState(int orderState) {
   StopAll();
-  battle::Defender* record = Record();
-  auto& w = world();
-  auto takePlace = [&](std::vector<DefendPlacePtr>* places, OrderState post, IUnitPost* manager) {
-    const int index = places && manager && record ? FirstFreePlace(*places) : -1;
-    if (index < 0) {
-      SetOrderState(int(OrderState::REST));
-      return false;
-    }
-    SoldierRemoveFromPastArray();
-    DefendPlacePtr place = (*places)[std::size_t(index)];
-    _currentOrderState = post;
-    _curArrayNumber = index;
-    HoldPlace(*place, record);
-    place->onPlace = false;
-    _myDefendPlace = place;
-    SetDestination(place->position);
-    SetActionState(A::RUN);
-    const auto* zone = w.Instance<battle::BeforeWallArchersArea>();
-    if (zone && zone->battleActive) {
-      _battleState = kOnPostInBattle;
-      _battleStarted = true;
-    } else {
-      _battleState = kNotFighting;
-    }
-    manager->AddUnit(*record);
-    return true;
-  };
-
+  bool held = true;
   switch (orderState) {
-    case int(OrderState::STAND_GUARD_ON_WALL):
-      if (_currentOrderState != OrderState::STAND_GUARD_ON_WALL && !takePlace(WallPositions(), OrderState::STAND_GUARD_ON_WALL, WallManager::I(w)))
-        return;
-      break;
-    case int(OrderState::GUARD_CASTLE_DEFENCE_LINE):
-      if (_currentOrderState != OrderState::GUARD_CASTLE_DEFENCE_LINE &&
-          !takePlace(DefLinePositions(), OrderState::GUARD_CASTLE_DEFENCE_LINE, CastleDefenceLineManager::I(w)))
-        return;
-      break;
-    case int(OrderState::GUARD_PLACES): {
-      auto* guard = GuardManager::I(w);
-      int index = -1;
-      std::vector<DefendPlacePtr>* places = nullptr;
-      if (guard && record) {
-        places = &guard->PlacesForCurrentMode();
-        const std::size_t count = std::min(guard->_soldiersPositions.size(), places->size());
-        for (std::size_t i = 0; i < count && index < 0; ++i)
-          if ((*places)[i]->empty) index = int(i);
-        // A guard that re-picks moves to the first free place; only when none
-        // is free does it keep its own rather than go to rest.
-        for (std::size_t i = 0; i < count && index < 0 && _myDefendPlace; ++i)
-          if ((*places)[i] == _myDefendPlace) index = int(i);
-      }
-      if (index < 0) {
-        SetOrderState(int(OrderState::REST));
-        return;
-      }
-      guard->AddUnit(*record);
-      SoldierRemoveFromPastArray();
-      DefendPlacePtr place = (*places)[std::size_t(index)];
-      _currentOrderState = OrderState::GUARD_PLACES;
-      _curArrayNumber = index;
-      SetActionState(A::RUN);
-      place->empty = false;
-      place->onPlace = false;
-      SetDestination(place->position);
-      _myDefendPlace = place;
-      break;
-    }
-    case int(OrderState::PATROL_CITY): {
-      if (_currentOrderState == OrderState::PATROL_CITY) {
-        // The routines just stopped took a waiting idle pause with them, and a
-        // patroller left standing (after a fight) has none: either would stand
-        // there for good, so its walk goes on after a new pause. One still
-        // walking keeps its way.
-        const bool fighting = _battleState != kNotFighting && _battleState != kOnPostInBattle;
-        if (idlePauseWaiting_ || (_isOnIdle && !fighting)) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
-        break;
-      }
-      auto* patrol = PatrolManager::I(w);
-      if (!patrol || !record) {
-        SetOrderState(int(OrderState::REST));
-        return;
-      }
-      SoldierRemoveFromPastArray();
-      _currentOrderState = OrderState::PATROL_CITY;
-      _currentPatrolPos = 0;
-      _patrolMoveBackwards = false;
-      _battleState = kNotFighting;
-      // A patrol without areas keeps the unit where it stands.
-      if (const auto* area = PatrolArea(patrol, 0)) SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
-      SetActionState(A::WALK);
-      patrol->AddUnit(*record);
-      break;
-    }
-    case int(OrderState::REST): {
-      if (_currentOrderState == OrderState::REST) break;
-      if (_currentOrderState != OrderState::NONE) SoldierRemoveFromPastArray();
-      _currentOrderState = OrderState::REST;
-      _battleState = kNotFighting;
-      auto* rest = w.Instance<IRestPost>();
-      _walkArea = engine::Handle<engine::BoxCollider>(rest ? rest->WalkArea() : nullptr);
-      if (const auto* area = _walkArea.Get()) SetDestination(FindPointOnTerrain(area->transform().Position()));
-      SetActionState(A::WALK);
-      if (rest && record) rest->AddUnit(*record);
-      break;
-    }
-    default:
-      break;
+    case int(OrderState::STAND_GUARD_ON_WALL): held = OrderToWall(); break;
+    case int(OrderState::GUARD_CASTLE_DEFENCE_LINE): held = OrderToDefenceLine(); break;
+    case int(OrderState::GUARD_PLACES): held = OrderToGuardPlaces(); break;
+    case int(OrderState::PATROL_CITY): held = OrderToPatrol(); break;
+    case int(OrderState::REST): OrderToRest(); break;
+    default: break;
   }
-  RecountArmy(w);
+  // An order turned into rest has recounted already.
+  if (held) RecountArmy(world());
+}
+
+bool SoldierBase::OrderToWall() {
+  if (_currentOrderState == OrderState::STAND_GUARD_ON_WALL) return true;
+  return TakeListedPlace(WallPositions(), OrderState::STAND_GUARD_ON_WALL, WallManager::I(world()));
+}
+
+bool SoldierBase::OrderToDefenceLine() {
+  if (_currentOrderState == OrderState::GUARD_CASTLE_DEFENCE_LINE) return true;
+  return TakeListedPlace(DefLinePositions(), OrderState::GUARD_CASTLE_DEFENCE_LINE, CastleDefenceLineManager::I(world()));
+}
+
+bool SoldierBase::TakeListedPlace(std::vector<DefendPlacePtr>* places, OrderState post, IUnitPost* manager) {
+  battle::Defender* record = Record();
+  const int index = places && manager && record ? FirstFreePlace(*places) : -1;
+  if (index < 0) {
+    SetOrderState(int(OrderState::REST));
+    return false;
+  }
+  SoldierRemoveFromPastArray();
+  DefendPlacePtr place = (*places)[std::size_t(index)];
+  _currentOrderState = post;
+  _curArrayNumber = index;
+  HoldPlace(*place, record);
+  place->onPlace = false;
+  _myDefendPlace = place;
+  SetDestination(place->position);
+  SetActionState(A::RUN);
+  SetBattleStateForPost();
+  manager->AddUnit(*record);
+  return true;
+}
+
+void SoldierBase::SetBattleStateForPost() {
+  const auto* zone = world().Instance<battle::BeforeWallArchersArea>();
+  if (zone && zone->battleActive) {
+    _battleState = kOnPostInBattle;
+    _battleStarted = true;
+  } else {
+    _battleState = kNotFighting;
+  }
+}
+
+bool SoldierBase::OrderToGuardPlaces() {
+  battle::Defender* record = Record();
+  auto* guard = GuardManager::I(world());
+  int index = -1;
+  std::vector<DefendPlacePtr>* places = nullptr;
+  if (guard && record) {
+    places = &guard->PlacesForCurrentMode();
+    const std::size_t count = std::min(guard->_soldiersPositions.size(), places->size());
+    for (std::size_t i = 0; i < count && index < 0; ++i)
+      if ((*places)[i]->empty) index = int(i);
+    // A guard that re-picks moves to the first free place; only when none
+    // is free does it keep its own rather than go to rest.
+    for (std::size_t i = 0; i < count && index < 0 && _myDefendPlace; ++i)
+      if ((*places)[i] == _myDefendPlace) index = int(i);
+  }
+  if (index < 0) {
+    SetOrderState(int(OrderState::REST));
+    return false;
+  }
+  guard->AddUnit(*record);
+  SoldierRemoveFromPastArray();
+  DefendPlacePtr place = (*places)[std::size_t(index)];
+  _currentOrderState = OrderState::GUARD_PLACES;
+  _curArrayNumber = index;
+  SetActionState(A::RUN);
+  place->empty = false;
+  place->onPlace = false;
+  SetDestination(place->position);
+  _myDefendPlace = place;
+  return true;
+}
+
+bool SoldierBase::OrderToPatrol() {
+  auto& w = world();
+  if (_currentOrderState == OrderState::PATROL_CITY) {
+    // The routines just stopped took a waiting idle pause with them, and a
+    // patroller left standing (after a fight) has none: either would stand
+    // there for good, so its walk goes on after a new pause. One still
+    // walking keeps its way.
+    const bool fighting = _battleState != kNotFighting && _battleState != kOnPostInBattle;
+    if (idlePauseWaiting_ || (_isOnIdle && !fighting)) StartIdlePause(w.Rng().Range(minIdleTime, maxIdleTime));
+    return true;
+  }
+  battle::Defender* record = Record();
+  auto* patrol = PatrolManager::I(w);
+  if (!patrol || !record) {
+    SetOrderState(int(OrderState::REST));
+    return false;
+  }
+  SoldierRemoveFromPastArray();
+  _currentOrderState = OrderState::PATROL_CITY;
+  _currentPatrolPos = 0;
+  _patrolMoveBackwards = false;
+  _battleState = kNotFighting;
+  // A patrol without areas keeps the unit where it stands.
+  if (const auto* area = PatrolArea(patrol, 0)) SetDestination(FindPointOnTerrain(RandomPointInBounds(*area, w.Rng())));
+  SetActionState(A::WALK);
+  patrol->AddUnit(*record);
+  return true;
+}
+
+void SoldierBase::OrderToRest() {
+  if (_currentOrderState == OrderState::REST) return;
+  if (_currentOrderState != OrderState::NONE) SoldierRemoveFromPastArray();
+  _currentOrderState = OrderState::REST;
+  _battleState = kNotFighting;
+  auto* rest = world().Instance<IRestPost>();
+  _walkArea = engine::Handle<engine::BoxCollider>(rest ? rest->WalkArea() : nullptr);
+  if (const auto* area = _walkArea.Get()) SetDestination(FindPointOnTerrain(area->transform().Position()));
+  SetActionState(A::WALK);
+  if (battle::Defender* record = Record(); rest && record) rest->AddUnit(*record);
 }
 
 void SoldierBase::SoldierRemoveFromPastArray() {
@@ -333,13 +348,9 @@ void SoldierBase::SoldierRemoveFromPastArray() {
       if (auto* patrol = PatrolManager::I(w); patrol && record) patrol->RemoveUnit(*record);
       break;
     case OrderState::REST: {
-      if (_myRestPlace && (_currentRestType == RestTypes::FIREPLACE || _currentRestType == RestTypes::BENCH)) {
-        FreeSeat(*_myRestPlace);
-        auto* agent = _navMeshAgent.Get();
-        if (agent && !agent->IsActiveAndEnabled()) StandUp(*agent, transform(), *_myRestPlace);
-      }
-      _myRestPlace.reset();
-      LeaveRestPost(w, _myRestingPlaceType, record);
+      // Not every place held at rest is a camp seat: the captain also holds his ground place or training place here.
+      const bool campSeat = _currentRestType == RestTypes::FIREPLACE || _currentRestType == RestTypes::BENCH;
+      LeaveRest(w, _myRestPlace, campSeat, _navMeshAgent.Get(), transform(), _myRestingPlaceType, record);
       break;
     }
     default:
@@ -356,10 +367,7 @@ void SoldierBase::SendToBench(const RestPlacePtr& place) { SendToSeat(place, Res
 void SoldierBase::SendToSeat(const RestPlacePtr& place, RestTypes type) {
   if (!place) return;
   _currentRestType = type;
-  _myRestPlace = place;
-  place->_empty = false;
-  place->_defenderUnit = engine::Handle<battle::Defender>(Record());
-  SetDestination(place->_sitPoint);
+  SetDestination(TakeSeat(_myRestPlace, place, Record()));
 }
 
 void SoldierBase::SendToWalkArea() {

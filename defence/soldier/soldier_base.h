@@ -188,6 +188,8 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   int RandomIdleSeconds(int lo, int hi);
   /// Sends DestroyUnitCommand with the roster id (once).
   void LeaveRoster();
+  /// A unit taking a post joins the before-wall battle while it is on; else it is not fighting.
+  void SetBattleStateForPost();
 
   engine::Routine PeaceRoutine();
   engine::Routine WarRoutine();
@@ -232,6 +234,17 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   float _takeDamageAnimTime = 0, _death1AnimTime = 0, _death2AnimTime = 0, _attack1AnimTime = 0, _attack2AnimTime = 0;
   bool leftRoster_ = false;
   core::PartnerRef<core::IHeroesController> heroes_;
+
+ private:
+  // The steps of SetOrderState, one an order. Each returns false when the
+  // post had no place for the unit and it went to rest instead.
+  bool OrderToWall();
+  bool OrderToDefenceLine();
+  bool OrderToGuardPlaces();
+  bool OrderToPatrol();
+  void OrderToRest();
+  /// Takes the first free place of a wall or defence-line list and reports to its manager.
+  bool TakeListedPlace(std::vector<DefendPlacePtr>* places, OrderState post, IUnitPost* manager);
 };
 
 }  // namespace defence

@@ -8,9 +8,11 @@
 
 #include "defence/knight/new_knight_ai.h"
 #include "defence/population/new_population_controller.h"
+#include "defence/rest/rest_infrustructure.h"
 #include "defence/soldier/soldier_base.h"
 #include "defence_town.h"
 #include "engine/input/input.h"
+#include "engine/navigation/nav_agent.h"
 
 namespace {
 
@@ -79,6 +81,38 @@ TEST_F(OlderKnightInTown, ItTakesTheWallsSecondPlaceUncountedFollowsTheWarAndNev
   EXPECT_EQ(knight->MyDefendPlace(), line->castleDefLineMeleePositions.at(0));
   ASSERT_TRUE(Arrives(knight, 60));
   EXPECT_LE(engine::FlatDistance(knight->transform().Position(), line->castleDefLineMeleePositions[0]->position), 0.3f);
+}
+
+// A camp seat, taken and left as the soldiers do: the seat is held in the
+// knight's name, he sits with his agent off, and an order away frees it and
+// stands him up at it before he walks.
+TEST_F(OlderKnightInTown, ItSitsOnABenchSeatAndAnOrderAwayFreesTheSeatAndStandsHimUp) {
+  auto* camp = defence::RestInfrustructure::I(world);
+  ASSERT_NE(camp, nullptr);
+  ASSERT_FALSE(camp->BenchPlacesLists().empty());
+  ASSERT_FALSE(camp->BenchPlacesLists()[0].empty());
+  const defence::RestPlacePtr seat = camp->BenchPlacesLists()[0][0];
+  ASSERT_TRUE(seat->_empty);
+  NewKnightAI* knight = Knight(seat->_sitPoint + engine::Vec3(1.5f, 0, 0));
+  auto* agent = knight->GetComponent<engine::NavAgent>();
+  ASSERT_NE(agent, nullptr);
+  world.Step();
+  knight->SetOrderState(4);
+  ASSERT_EQ(knight->CurrentOrder(), OS::REST);
+  knight->SendToBench(seat);  // the camp seats only soldiers: the seat is given here
+  EXPECT_FALSE(seat->_empty);
+  EXPECT_EQ(seat->_defenderUnit.Get(), knight->Record());
+  ASSERT_TRUE(Arrives(knight));
+  EXPECT_FALSE(agent->Enabled()) << "seated";
+  EXPECT_LE(engine::Distance(knight->transform().Position(), seat->_seatPoint), 0.01f);
+
+  knight->SetOrderState(1);
+  EXPECT_EQ(knight->CurrentOrder(), OS::GUARD_CASTLE_DEFENCE_LINE);
+  EXPECT_TRUE(seat->_empty);
+  EXPECT_EQ(seat->_defenderUnit.Get(), nullptr);
+  EXPECT_EQ(knight->CurrentRestType(), NewKnightAI::RestTypes::NONE);
+  EXPECT_TRUE(agent->Enabled()) << "up from the seat";
+  EXPECT_LE(engine::FlatDistance(knight->transform().Position(), seat->_sitPoint), 0.3f) << "stood up at the seat";
 }
 
 TEST_F(OlderKnightInTown, AFullWallSendsItToRestAndKeyJOrdersARandomPost) {

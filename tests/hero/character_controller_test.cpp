@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/config/game_data.h"
 #include "core/markers/scene_markers.h"
@@ -16,6 +17,7 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 using herotest::Anim;
+using herotest::Hero;
 using herotest::State;
 using Action = hero::InputService::Action;
 
@@ -106,6 +108,48 @@ TEST_F(HeroPlay, TheRunToggleRunsAtTheRunFactorAndWalksAtTheWalkSpeed) {
     while (hero->IsSpeeding()) {
       Tap(Action::kRun);
       world.RunFrames(2);
+    }
+  }
+}
+
+// Every row of the action table, asked for by name, from a state none of them
+// sets (dead): the state and "anim_state" it leaves, and the trigger it fires.
+// A number outside the table changes nothing.
+TEST_F(HeroPlay, EachActionRequestSetsItsStateAnimationAndTrigger) {
+  using R = Hero::ActionRequest;
+  struct Case {
+    R request;
+    State state;
+    Anim anim;
+    const char* trigger;
+  };
+  const Case cases[] = {
+      {R::IDLE, State::IDLE, Anim::Idle, nullptr},
+      {R::WALK, State::WALK, Anim::Walk, nullptr},
+      {R::SIT, State::SIT, Anim::Sit_Regular, nullptr},
+      {R::IDLE_TRIGGERED, State::IDLE, Anim::Idle, Hero::kIdleTrigger.c_str()},
+      {R::SIT_PREPARE_FOOD, State::SIT, Anim::Sit_PrepareFood, nullptr},
+      {R::SIT_EAT_FOOD, State::SIT, Anim::Sit_EatFood, nullptr},
+      {R::HORSE_IDLE, State::SIT_HORSE, Anim::Sit_HorseIdle, nullptr},
+      {R::HORSE_RIDE_SLOW, State::SIT_HORSE, Anim::Sit_HorseRide_slow, nullptr},
+      {R::HORSE_RIDE_FAST, State::SIT_HORSE, Anim::Sit_HorseRide_fast, nullptr},
+      {R::JUMP_ON_HORSE, State::SIT_HORSE, Anim::Dead, Hero::kJumpOnHorseTrigger.c_str()},  // the pose is left alone
+      {R::LIE_ON_BED, State::SIT, Anim::Lye_On_Bed, nullptr},
+      {static_cast<R>(7), State::DEATH, Anim::Dead, nullptr},
+      {static_cast<R>(12), State::DEATH, Anim::Dead, nullptr},
+  };
+  const std::string triggers[] = {Hero::kIdleTrigger, Hero::kJumpOnHorseTrigger};
+  for (const Case& c : cases) {
+    hero->SetDeathState();
+    int before[2];
+    for (int i = 0; i < 2; ++i) before[i] = hero->_animator->TriggerCount(triggers[i]);
+    hero->SetActionState(c.request);
+    EXPECT_EQ(hero->CurrentState(), c.state) << "request " << int(c.request);
+    EXPECT_EQ(AnimState(), int(c.anim)) << "request " << int(c.request);
+    for (int i = 0; i < 2; ++i) {
+      const bool fired = c.trigger && triggers[i] == c.trigger;
+      EXPECT_EQ(hero->_animator->TriggerCount(triggers[i]) - before[i], fired ? 1 : 0)
+          << triggers[i] << ", request " << int(c.request);
     }
   }
 }

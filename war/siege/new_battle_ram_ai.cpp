@@ -102,11 +102,11 @@ void NewBattleRamAI::SetDestination(const Vec3& p) {
   if (auto* agent = _navMeshAgent.Get(); agent && agent->IsActiveAndEnabled()) agent->SetDestination(p);
 }
 
-void NewBattleRamAI::SetActionState(int state) {
+void NewBattleRamAI::SetActionState(ActionState state) {
   static constexpr const char* kTriggers[] = {"IsIdle", "IsWalk", "IsHit"};
-  if (state < 0 || state > 2) return;
-  _isOnIdle = state != 1;
-  if (auto* a = _animator.Get()) a->SetTrigger(kTriggers[state]);
+  if (state < ActionState::IDLE || state > ActionState::HIT) return;
+  _isOnIdle = state != ActionState::WALK;
+  if (auto* a = _animator.Get()) a->SetTrigger(kTriggers[static_cast<int>(state)]);
 }
 
 void NewBattleRamAI::RestoreAnimSpeed() {
@@ -130,7 +130,7 @@ void NewBattleRamAI::GoToGatherPlace() {
   if (auto* sounds = _sounds.Get()) sounds->StartMoving();
   _currentOrderState = OrderState::WALK_OUT_OF_PORTAL;
   SetDestination(FindPointOnTerrain(_gatherPlace ? _gatherPlace->position : transform().Position()));
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
 }
 
 void NewBattleRamAI::GoToGate() {
@@ -150,7 +150,7 @@ void NewBattleRamAI::DriveTo(OrderState order, const Vec3& point) {
   _currentOrderState = order;
   SetDestination(FindPointOnTerrain(point));
   RestoreAnimSpeed();
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
 }
 
 bool NewBattleRamAI::Arrived() const {
@@ -184,7 +184,7 @@ engine::Routine NewBattleRamAI::Hit() {
   const int damage = world().Rng().Range(_minDamage, std::max(_maxDamage, _minDamage + 1));
   co_await engine::Wait(_pauseBeforeHits);
   RestoreAnimSpeed();
-  SetActionState(2);
+  SetActionState(ActionState::HIT);
   if (auto* sounds = _sounds.Get()) PlaySource(sounds->_prepareToHitSound);
   NewGateController* gate = _newGateController.Get();
   if (gate && gate->IsLastHit(float(damage))) {

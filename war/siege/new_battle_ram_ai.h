@@ -61,6 +61,8 @@ class NewBattleRamAI : public engine::Component, public ISiegeEngine {
  public:
   enum class OrderState { WALK_OUT_OF_PORTAL = 0, STAND_WAIT_GATHER_WAVE = 1, GO_TO_GATE = 2, GO_TO_FIRST_POS = 3, ATTACK_GATE = 4 };
   enum class BehaviourType { WAVE_TYPICAL = 0 };
+  /// The animation the ram shows; each fires its animator trigger.
+  enum class ActionState { IDLE = 0, WALK = 1, HIT = 2 };
 
   /// Seconds from the breaking strike to the ram's own break.
   static constexpr int kAfterGateBroken = 2;
@@ -109,8 +111,8 @@ class NewBattleRamAI : public engine::Component, public ISiegeEngine {
   SiegeEngineKind EngineKind() const override { return SiegeEngineKind::Ram; }
   void SetRamNum(int num) { _ramNum = num; }
   int GetRamNum() const { return _ramNum; }
-  /// 0 idle, 1 walk, 2 hit; other values do nothing.
-  void SetActionState(int state);
+  /// Sets the idle flag (idle but for WALK) and fires the state's trigger; other values do nothing.
+  void SetActionState(ActionState state);
 
   OrderState GetOrderState() const { return _currentOrderState; }
   int CurHP() const { return _curHP; }

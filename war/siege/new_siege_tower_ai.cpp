@@ -114,11 +114,11 @@ void NewSiegeTowerAI::RestoreAnimSpeed() {
   speedSaved_ = false;
 }
 
-void NewSiegeTowerAI::SetActionState(int state) {
+void NewSiegeTowerAI::SetActionState(ActionState state) {
   static constexpr const char* kTriggers[] = {"IsBattleIdleShort", "IsWalk", "IsOpen"};
-  if (state < 0 || state > 2) return;
-  _isOnIdle = state != 1;
-  if (auto* a = _animator.Get()) a->SetTrigger(kTriggers[state]);
+  if (state < ActionState::IDLE || state > ActionState::OPEN) return;
+  _isOnIdle = state != ActionState::WALK;
+  if (auto* a = _animator.Get()) a->SetTrigger(kTriggers[static_cast<int>(state)]);
 }
 
 void NewSiegeTowerAI::SetWaitIdle() {
@@ -136,7 +136,7 @@ void NewSiegeTowerAI::GoToGatherPlace() {
     if (auto* s = sounds->_moveSound.Get()) s->Play();
   _currentOrderState = OrderState::WALK_OUT_OF_PORTAL;
   SetDestination(FindPointOnTerrain(_enterWorldPoint));
-  SetActionState(1);
+  SetActionState(ActionState::WALK);
   _midwayState = 1;
 }
 
@@ -198,7 +198,7 @@ void NewSiegeTowerAI::OnFrame() {
 engine::Routine NewSiegeTowerAI::ConnectToWall() {
   if (auto* sounds = _sounds.Get())
     if (auto* s = sounds->_connectToWallSound.Get()) s->Play();
-  SetActionState(2);
+  SetActionState(ActionState::OPEN);
   co_await engine::Wait(_openAnimTime * kBridgeDownFraction);
   if (auto* sounds = _sounds.Get())
     if (auto* s = sounds->_dropBridgeSound.Get()) s->Play();

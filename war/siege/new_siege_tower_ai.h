@@ -58,6 +58,8 @@ class NewSiegeTowerAI : public engine::Component, public ISiegeEngine {
   enum class OrderState { WALK_OUT_OF_PORTAL = 0, STAND_WAIT_GATHER_WAVE = 1, GO_TO_WALL = 2, GO_TO_FIRST_POS = 3, STAND_NEAR_WALL = 4 };
   enum class Side { RIGHT = 0, LEFT = 1 };
   enum class BehaviourType { WAVE_TYPICAL = 0 };
+  /// The animation the tower shows; each fires its animator trigger (OPEN lowers the bridge).
+  enum class ActionState { IDLE = 0, WALK = 1, OPEN = 2 };
 
   /// Share of the opening clip after which the bridge is down.
   static constexpr double kBridgeDownFraction = 0.73;
@@ -107,8 +109,8 @@ class NewSiegeTowerAI : public engine::Component, public ISiegeEngine {
   SiegeEngineKind EngineKind() const override { return SiegeEngineKind::Tower; }
   /// Asks the dispatcher for the next climber.
   void CallToTower();
-  /// 0 idle, 1 walk, 2 open; other values do nothing.
-  void SetActionState(int state);
+  /// Sets the idle flag (idle but for WALK) and fires the state's trigger; other values do nothing.
+  void SetActionState(ActionState state);
   /// Stops and freezes in its pose.
   void SetWaitIdle();
 
