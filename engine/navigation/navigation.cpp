@@ -83,11 +83,13 @@ struct MeshDeleter {
   void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
   void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
+using MeshPtr = std::unique_ptr<dtNavMesh, MeshDeleter>;
+using QueryPtr = std::unique_ptr<dtNavMeshQuery, MeshDeleter>;
 }  // namespace
 
 struct Navigation::Impl {
-  std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
-  std::unique_ptr<dtNavMeshQuery, MeshDeleter> query;
+  MeshPtr mesh;
+  QueryPtr query;
   std::unique_ptr<dtCrowd, MeshDeleter> crowd;
   std::vector<std::uint16_t> filterMasks;  ///< Crowd filter slot -> included area flags.
   float gridRadius = 0;                    ///< The crowd's grid fits agents up to this radius. Metres.
@@ -118,6 +120,20 @@ struct Navigation::Impl {
     }
     crowd = std::move(fresh);
     gridRadius = radius;
+    return true;
+  }
+
+  /// Takes a fresh mesh and its query with a crowd of `capacity` slots for
+  /// agents up to `radius`. False (and no mesh) when the crowd cannot be made.
+  bool Install(MeshPtr fresh, QueryPtr freshQuery, int capacity, float radius) {
+    mesh = std::move(fresh);
+    filterMasks.push_back(std::uint16_t(kAllAreas));
+    if (!MakeCrowd(capacity, radius)) {
+      mesh.reset();
+      filterMasks.clear();
+      return false;
+    }
+    query = std::move(freshQuery);
     return true;
   }
 
@@ -169,50 +185,69 @@ bool Navigation::HasMesh() const { return impl_->mesh != nullptr; }
 
 // --- Bake ---
 
-bool Navigation::Bake() {
-  bakedSignature_ = BakeSignature();
-  for (NavAgent* a : agents_) Unplace(a);
-  impl_->crowd.reset();
-  impl_->query.reset();
-  impl_->mesh.reset();
-  impl_->filterMasks.clear();
+namespace {
+/// Smallest voxel, either way. Metres. A zero setting would leave no grid.
+constexpr float kMinVoxelSize = 0.01f;
+/// Below this many cells the detail mesh samples no heights. Cells.
+constexpr float kMinDetailSampleCells = 0.9f;
+/// Detour indexes a tile's vertices in 16 bits: fewer than this many. [Limit: < 65536]
+constexpr int kMaxTileVerts = 0xffff;
 
+/// What a bake rasterises, in Recast's flat layout: three floats a vertex,
+/// three indices and one area a triangle.
+struct BakeGeometry {
   std::vector<float> verts;
   std::vector<int> tris;
   std::vector<unsigned char> areas;
-  const float minUp = std::cos(glm::radians(std::clamp(settings.agentMaxSlope, 0.0f, 90.0f)));
-  if (auto* physics = world_.FindSystem<Physics>()) {
-    for (Collider* c : physics->Colliders()) {
-      if (c->isTrigger || (!c->walkable && !c->navObstacle)) continue;
-      std::vector<Vec3> v;
-      std::vector<int> idx;
-      c->AppendTriangles(v, idx);
-      const bool isMesh = dynamic_cast<MeshCollider*>(c) != nullptr;
-      const int base = int(verts.size() / 3);
-      for (const Vec3& p : v) verts.insert(verts.end(), {p.x, p.y, p.z});
-      for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-        int a = idx[i], b = idx[i + 1], d = idx[i + 2];
-        Vec3 n = glm::cross(v[b] - v[a], v[d] - v[a]);
-        // Authored meshes may wind either way; a floor should be a floor.
-        if (isMesh && n.y < 0) {
-          std::swap(b, d);
-          n = -n;
-        }
-        const float len = glm::length(n);
-        unsigned char area = RC_NULL_AREA;
-        if (c->walkable && !c->navObstacle && len > 0 && n.y / len >= minUp)
-          area = static_cast<unsigned char>(std::clamp(c->navArea, 0, kMaxNavAreas - 1) + 1);
-        tris.insert(tris.end(), {base + a, base + b, base + d});
-        areas.push_back(area);
-      }
-    }
+  int VertCount() const { return int(verts.size() / 3); }
+  int TriCount() const { return int(tris.size() / 3); }
+  bool AnyWalkable() const {
+    return std::any_of(areas.begin(), areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; });
   }
-  if (std::none_of(areas.begin(), areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; })) return false;
+};
 
-  const NavBakeSettings& s = settings;
+/// One collider's triangles: those facing up within the slope (cosine
+/// `minUp`) walk in its area; the rest, and every obstacle's, only block.
+void AppendCollider(Collider& c, float minUp, BakeGeometry& g) {
+  std::vector<Vec3> v;
+  std::vector<int> idx;
+  c.AppendTriangles(v, idx);
+  const bool isMesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+  const int base = g.VertCount();
+  for (const Vec3& p : v) g.verts.insert(g.verts.end(), {p.x, p.y, p.z});
+  for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+    int a = idx[i], b = idx[i + 1], d = idx[i + 2];
+    Vec3 n = glm::cross(v[b] - v[a], v[d] - v[a]);
+    // Authored meshes may wind either way; a floor should be a floor.
+    if (isMesh && n.y < 0) {
+      std::swap(b, d);
+      n = -n;
+    }
+    const float len = glm::length(n);
+    unsigned char area = RC_NULL_AREA;
+    if (c.walkable && !c.navObstacle && len > 0 && n.y / len >= minUp)
+      area = static_cast<unsigned char>(std::clamp(c.navArea, 0, kMaxNavAreas - 1) + 1);
+    g.tris.insert(g.tris.end(), {base + a, base + b, base + d});
+    g.areas.push_back(area);
+  }
+}
+
+/// Every enabled walkable or obstacle collider of the world, in the physics' order.
+BakeGeometry GatherGeometry(World& world, float maxSlope) {
+  BakeGeometry g;
+  const float minUp = std::cos(glm::radians(std::clamp(maxSlope, 0.0f, 90.0f)));
+  if (auto* physics = world.FindSystem<Physics>())
+    for (Collider* c : physics->Colliders())
+      if (!c->isTrigger && (c->walkable || c->navObstacle)) AppendCollider(*c, minUp, g);
+  return g;
+}
+
+/// Recast's configuration in voxels from the settings in metres, and the
+/// geometry's bounds; the grid's size is left to the caller.
+rcConfig ConfigureBake(const NavBakeSettings& s, const BakeGeometry& g) {
   rcConfig cfg{};
-  cfg.cs = std::max(s.cellSize, 0.01f);
-  cfg.ch = std::max(s.cellHeight, 0.01f);
+  cfg.cs = std::max(s.cellSize, kMinVoxelSize);
+  cfg.ch = std::max(s.cellHeight, kMinVoxelSize);
   cfg.walkableSlopeAngle = s.agentMaxSlope;
   cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
   cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
@@ -222,65 +257,56 @@ bool Navigation::Bake() {
   cfg.minRegionArea = int(std::pow(s.regionMinSize / cfg.cs, 2));
   cfg.mergeRegionArea = int(std::pow(s.regionMergeSize / cfg.cs, 2));
   cfg.maxVertsPerPoly = kVertsPerPoly;
-  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
+  cfg.detailSampleDist = s.detailSampleDistance < kMinDetailSampleCells ? 0 : cfg.cs * s.detailSampleDistance;
   cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-  const int nverts = int(verts.size() / 3), ntris = int(tris.size() / 3);
-  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-  // The grid's size decides the bake's memory (some 10 bytes a cell before
-  // the first filter), so it is checked before Recast allocates it.
-  const double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
-  const double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
-  if (!(cellsX * cellsZ <= double(kMaxBakeCells))) {
-    const auto scenes = world_.LoadedScenes();
-    const std::string file = scenes.empty() ? std::string() : world_.Assets().PathOf("scenes", scenes.back());
-    char extent[160];
-    std::snprintf(extent, sizeof extent, "%.0f x %.0f m from (%.1f, %.1f)", double(cfg.bmax[0]) - cfg.bmin[0],
-                  double(cfg.bmax[2]) - cfg.bmin[2], double(cfg.bmin[0]), double(cfg.bmin[2]));
-    world_.ReportDataError(LoadError(file, "", std::string("the navigation bake refuses walkable ground of ") + extent + ": " +
-                                                   std::to_string(std::int64_t(cellsX)) + " x " + std::to_string(std::int64_t(cellsZ)) +
-                                                   " cells, more than " + std::to_string(kMaxBakeCells) + " in all"));
-    return false;
-  }
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  rcCalcBounds(g.verts.data(), g.VertCount(), cfg.bmin, cfg.bmax);
+  return cfg;
+}
 
+/// Recast's stages, freed together.
+struct RecastParts {
+  rcHeightfield* hf = rcAllocHeightfield();
+  rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+  rcContourSet* cset = rcAllocContourSet();
+  rcPolyMesh* pmesh = rcAllocPolyMesh();
+  rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+  RecastParts() = default;
+  RecastParts(const RecastParts&) = delete;
+  RecastParts& operator=(const RecastParts&) = delete;
+  ~RecastParts() {
+    rcFreeHeightField(hf);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+/// Voxels, filters, regions, contours, polygons and their height detail.
+/// The name of the stage that failed, or null.
+const char* RunRecast(const rcConfig& cfg, const BakeGeometry& g, RecastParts& p) {
   rcContext ctx(false);
-  struct Parts {
-    rcHeightfield* hf = rcAllocHeightfield();
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcContourSet* cset = rcAllocContourSet();
-    rcPolyMesh* pmesh = rcAllocPolyMesh();
-    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    ~Parts() {
-      rcFreeHeightField(hf);
-      rcFreeCompactHeightfield(chf);
-      rcFreeContourSet(cset);
-      rcFreePolyMesh(pmesh);
-      rcFreePolyMeshDetail(dmesh);
-    }
-  } p;
-  auto fail = [&](const char* what) {
-    std::string scenes;
-    for (const auto& name : world_.LoadedScenes()) scenes += (scenes.empty() ? " of " : "+") + name;
-    world_.GetLog().Error("Navigation bake" + scenes + " failed: " + what);
-    return false;
-  };
-  if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return fail("heightfield");
-  if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *p.hf, cfg.walkableClimb))
-    return fail("rasterize");
+  if (!rcCreateHeightfield(&ctx, *p.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) return "heightfield";
+  if (!rcRasterizeTriangles(&ctx, g.verts.data(), g.VertCount(), g.tris.data(), g.areas.data(), g.TriCount(), *p.hf,
+                            cfg.walkableClimb))
+    return "rasterize";
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *p.hf);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.hf);
-  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf)) return fail("compact heightfield");
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf)) return fail("erode");
-  if (!rcBuildDistanceField(&ctx, *p.chf)) return fail("distance field");
-  if (!rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
-  if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.cset)) return fail("contours");
-  if (!rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh)) return fail("polygons");
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.hf, *p.chf)) return "compact heightfield";
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf)) return "erode";
+  if (!rcBuildDistanceField(&ctx, *p.chf)) return "distance field";
+  if (!rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return "regions";
+  if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.cset)) return "contours";
+  if (!rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh)) return "polygons";
   if (!rcBuildPolyMeshDetail(&ctx, *p.pmesh, *p.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *p.dmesh))
-    return fail("detail");
-  if (p.pmesh->npolys == 0) return false;
-  if (p.pmesh->nverts >= 0xffff) return fail("too many vertices for one tile");
+    return "detail";
+  return nullptr;
+}
 
+/// Detour's tile data from Recast's polygons: each polygon's area and one flag
+/// bit for it, the surface put back on the ground. False when Detour refuses it.
+bool MakeTileData(RecastParts& p, const rcConfig& cfg, const NavBakeSettings& s, unsigned char** data, int* size) {
   // Recast areas are 1 + our area; Detour gets the area and one flag bit for it.
   for (int i = 0; i < p.pmesh->npolys; ++i) {
     const int a = std::clamp(int(p.pmesh->areas[i]) - 1, 0, kMaxNavAreas - 1);
@@ -312,28 +338,81 @@ bool Navigation::Bake() {
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int size = 0;
-  if (!dtCreateNavMeshData(&params, &data, &size)) return fail("mesh data");
-  std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
+  return dtCreateNavMeshData(&params, data, size);
+}
+
+/// The one-tile mesh over the tile data (which it then owns) and its query.
+/// The name of the step that failed, or null.
+const char* MakeDetourMesh(unsigned char* data, int size, MeshPtr& mesh, QueryPtr& query) {
+  mesh.reset(dtAllocNavMesh());
   if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
-    return fail("mesh init");
+    return "mesh init";
   }
-  std::unique_ptr<dtNavMeshQuery, MeshDeleter> query(dtAllocNavMeshQuery());
-  if (dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes))) return fail("query init");
+  query.reset(dtAllocNavMeshQuery());
+  if (dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes))) return "query init";
+  return nullptr;
+}
+
+/// Logs the stage at which a bake of the loaded scenes failed; false.
+bool BakeFailed(World& world, const char* what) {
+  std::string scenes;
+  for (const auto& name : world.LoadedScenes()) scenes += (scenes.empty() ? " of " : "+") + name;
+  world.GetLog().Error("Navigation bake" + scenes + " failed: " + what);
+  return false;
+}
+
+/// True, with one error naming the scene, when the bounds would make a grid
+/// of more than kMaxBakeCells.
+bool GridTooLarge(World& world, const rcConfig& cfg) {
+  // The grid's size decides the bake's memory (some 10 bytes a cell before
+  // the first filter), so it is checked before Recast allocates it.
+  const double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+  const double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+  if (cellsX * cellsZ <= double(kMaxBakeCells)) return false;
+  const auto scenes = world.LoadedScenes();
+  const std::string file = scenes.empty() ? std::string() : world.Assets().PathOf("scenes", scenes.back());
+  char extent[160];
+  std::snprintf(extent, sizeof extent, "%.0f x %.0f m from (%.1f, %.1f)", double(cfg.bmax[0]) - cfg.bmin[0],
+                double(cfg.bmax[2]) - cfg.bmin[2], double(cfg.bmin[0]), double(cfg.bmin[2]));
+  world.ReportDataError(LoadError(file, "", std::string("the navigation bake refuses walkable ground of ") + extent + ": " +
+                                                std::to_string(std::int64_t(cellsX)) + " x " + std::to_string(std::int64_t(cellsZ)) +
+                                                " cells, more than " + std::to_string(kMaxBakeCells) + " in all"));
+  return true;
+}
+}  // namespace
+
+bool Navigation::Bake() {
+  bakedSignature_ = BakeSignature();
+  for (NavAgent* a : agents_) Unplace(a);
+  impl_->crowd.reset();
+  impl_->query.reset();
+  impl_->mesh.reset();
+  impl_->filterMasks.clear();
+
+  const BakeGeometry geometry = GatherGeometry(world_, settings.agentMaxSlope);
+  if (!geometry.AnyWalkable()) return false;
+  rcConfig cfg = ConfigureBake(settings, geometry);
+  if (GridTooLarge(world_, cfg)) return false;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  RecastParts p;
+  if (const char* failed = RunRecast(cfg, geometry, p)) return BakeFailed(world_, failed);
+  if (p.pmesh->npolys == 0) return false;
+  if (p.pmesh->nverts >= kMaxTileVerts) return BakeFailed(world_, "too many vertices for one tile");
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!MakeTileData(p, cfg, settings, &data, &size)) return BakeFailed(world_, "mesh data");
+  MeshPtr mesh;
+  QueryPtr query;
+  if (const char* failed = MakeDetourMesh(data, size, mesh, query)) return BakeFailed(world_, failed);
+
+  // The crowd is made for the agents there are, and its grid for the largest.
   int capacity = kFirstCrowdSize;
   while (capacity < int(agents_.size()) && capacity < kMaxAgents) capacity *= 2;
   float radius = kGridRadiusStep;
   for (const NavAgent* a : agents_) radius = std::max(radius, GridRadiusFor(a->radius));
-  impl_->mesh = std::move(mesh);
-  impl_->filterMasks.push_back(std::uint16_t(kAllAreas));
-  if (!impl_->MakeCrowd(capacity, radius)) {
-    impl_->mesh.reset();
-    impl_->filterMasks.clear();
-    return fail("crowd init");
-  }
-  impl_->query = std::move(query);
+  if (!impl_->Install(std::move(mesh), std::move(query), capacity, radius)) return BakeFailed(world_, "crowd init");
   for (NavAgent* a : agents_) Place(a);
   return true;
 }

@@ -42,6 +42,18 @@ constexpr float kEngineOrderGapMin = 0.5f, kEngineOrderGapMax = 1.2f;
 constexpr float kTowerWallOffset = 0.3f;
 /// Only attackers nearer than this to an asking ladder or tower count. Metres.
 constexpr float kJobReach = 1000;
+/// The order in which the blocks come out of the portal.
+constexpr NewWaveSpawner::Block kBlocksInOrder[] = {NewWaveSpawner::Block::First, NewWaveSpawner::Block::Second};
+
+/// A block's row of engines in a list of places that holds the first row, then the second.
+struct EngineRow {
+  std::size_t from = 0;
+  int count = 0;
+};
+EngineRow RowOf(NewWaveSpawner::Block block, int inFirstRow, int inSecondRow) {
+  if (block == NewWaveSpawner::Block::Second) return {std::size_t(inFirstRow), inSecondRow};
+  return {0, inFirstRow};
+}
 
 bool IsAlive(const NewOrcAI* u) {
   if (!u) return false;
@@ -241,139 +253,126 @@ engine::Routine NewWaveSpawner::SpawnWave(double spawnTime, int totalUnits) {
   const double g = (spawnTime - _orcBossSpawnTime) / std::max(totalUnits, 1);
   const double placeWait = g / kPlacePaceDivisor;
   const double engineWait = kEnginePaces * g;
-  const Vec3 enter = formation_.enterWorldPoint;
-  const float wallZ = _underWallStopLine ? _underWallStopLine->transform.Position().z : 0.0f;
-
-  // Each new unit walks out; once the attack was launched it takes the war order at once.
-  auto sendOff = [this](NewOrcAI* u) {
-    u->GoToGatherPlace();
-    unitSpawned.Invoke(*u);
-    if (_attackLaunched) u->SetWarMode(_screamBeforeAttackTime);
-  };
 
   StartWaveSpawning(WaveTypes::ORC);
   co_await engine::Wait(_orcBossSpawnTime);
-
-  // First block, line by line.
-  const bool firstAreGoblins = _goblinsNumInWave > 0;
-  int made = 0;
-  for (std::size_t k = 0; k < formation_.armyMarchPlacesFirstBlock.size(); ++k) {
-    enemiesArmyFirstBlock.emplace_back();
-    const auto& places = formation_.armyMarchPlacesFirstBlock[k];
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      if (made < _WaveFirstBlockNum) {
-        ++made;
-        const Vec3 under = formation_.underWallPositionsFirstBlock[k][i];
-        if (NewOrcAI* u = MakeUnit(firstAreGoblins, firstAreGoblins ? types_.goblin : types_.orc, places[i], under, under, enter)) {
-          enemiesArmyFirstBlock[k].emplace_back(u);
-          allEnemiesAlive.emplace_back(u);
-          sendOff(u);
-        }
-      }
-      co_await engine::Wait(placeWait);
-    }
+  // Each block brings its own ram, towers and ladder carriers behind it.
+  for (const Block block : kBlocksInOrder) {
+    co_await SpawnBlock(block, placeWait);
+    co_await SpawnRam(block, engineWait);
+    co_await SpawnTowerRow(block, engineWait);
+    co_await SpawnCarrierRow(block, engineWait);
   }
-
-  // The first ram strikes at the stop line and waits there too.
-  const Vec3 wallStop = _underWallStopLine ? _underWallStopLine->transform.Position() : Vec3(0);
-  if (_WaveGateRamsNum >= 1) {
-    // A ram that cannot be made does not hold back the gate breakers.
-    if (formation_.battleRamsPlaces.empty() || !MakeRam(formation_.battleRamsPlaces[0], wallStop, wallStop, 1))
-      _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
-    co_await engine::Wait(engineWait);
-  }
-
-  // First-row towers.
-  for (int k = 0; k < formation_.siegeTowersInFirstRow && std::size_t(k) < formation_.siegeTowersPlaces.size(); ++k) {
-    const auto& place = formation_.siegeTowersPlaces[std::size_t(k)];
-    const Vec3 p = place->position;
-    const Vec3 under(p.x, p.y, wallZ + kTowerWallOffset);
-    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
-    MakeSiegeTower(place, under, transfer, under, enter, true);
-    co_await engine::Wait(engineWait);
-  }
-
-  // First-row ladder carriers.
-  for (int k = 0; k < formation_.laddersInFirstRow && std::size_t(k) < formation_.laddersPlaces.size(); ++k) {
-    const auto& place = formation_.laddersPlaces[std::size_t(k)];
-    const Vec3 under(place->position.x, place->position.y, wallZ + kCarrierWallOffset);
-    if (NewOrcAI* u = MakeUnit(false, types_.ladder, place, under, under, enter)) {
-      u->SetLadderCarrierNumber(place->positionNumber);
-      laddersCarriers.emplace_back(u);
-      allEnemiesAlive.emplace_back(u);
-      u->CarryLadder();
-      sendOff(u);
-    }
-    co_await engine::Wait(engineWait);
-  }
-
-  // Second block, line by line.
-  const bool secondAreOrcs = _orcsNumInWave > 0;
-  made = 0;
-  for (std::size_t k = 0; k < formation_.armyMarchPlacesSecondBlock.size(); ++k) {
-    enemiesArmySecondBlock.emplace_back();
-    const auto& places = formation_.armyMarchPlacesSecondBlock[k];
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      if (made < _WaveSecondBlockNum) {
-        ++made;
-        const Vec3 under = formation_.underWallPositionsSecondBlock[k][i];
-        const Vec3 first = formation_.firstPositionsSecondBlock[k][i];
-        if (NewOrcAI* u = MakeUnit(!secondAreOrcs, secondAreOrcs ? types_.orc : types_.goblin, places[i], under, first, enter)) {
-          u->IsSecondBlock();
-          enemiesArmySecondBlock[k].emplace_back(u);
-          allEnemiesAlive.emplace_back(u);
-          sendOff(u);
-        }
-      }
-      co_await engine::Wait(placeWait);
-    }
-  }
-
-  // The second ram waits at the first one's gather place for its turn.
-  if (_WaveGateRamsNum >= 2) {
-    if (formation_.battleRamsPlaces.size() < 2 ||
-        !MakeRam(formation_.battleRamsPlaces[1], wallStop, formation_.battleRamsPlaces[0]->position, 2))
-      _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
-    co_await engine::Wait(engineWait);
-  }
-
-  // Second-row towers come straight out of the portal's spawn point and wait behind the first line.
-  for (int k = 0; k < formation_.siegeTowersInSecondRow; ++k) {
-    const std::size_t at = std::size_t(formation_.siegeTowersInFirstRow + k);
-    if (at >= formation_.siegeTowersPlaces.size()) break;
-    const auto& place = formation_.siegeTowersPlaces[at];
-    const Vec3 p = place->position;
-    const Vec3 under(p.x, p.y, wallZ);
-    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
-    const Vec3 front = _armyFirstLinePoint ? _armyFirstLinePoint->transform.Position() : Vec3(0);
-    const float firstRowZ = formation_.siegeTowersPlaces.front()->position.z;
-    const Vec3 g = FindPointOnTerrain(Vec3(front.x, front.y, firstRowZ));
-    MakeSiegeTower(place, under, transfer, Vec3(p.x, g.y, g.z), formation_.spawnInPortalPoint, false);
-    co_await engine::Wait(engineWait);
-  }
-
-  // Second-row ladder carriers come straight out of the portal's spawn point.
-  for (int k = 0; k < formation_.laddersInSecondRow; ++k) {
-    const std::size_t at = std::size_t(formation_.laddersInFirstRow + k);
-    if (at >= formation_.laddersPlaces.size() || std::size_t(k) >= formation_.laddersFirstPositions.size()) break;
-    const auto& place = formation_.laddersPlaces[at];
-    const Vec3 under(place->position.x, place->position.y, wallZ + kCarrierWallOffset);
-    if (NewOrcAI* u = MakeUnit(false, types_.ladder, place, under, formation_.laddersFirstPositions[std::size_t(k)],
-                               formation_.spawnInPortalPoint)) {
-      u->SetLadderCarrierNumber(place->positionNumber);
-      laddersCarriers.emplace_back(u);
-      allEnemiesAlive.emplace_back(u);
-      u->IsSecondBlock();
-      u->CarryLadder();
-      sendOff(u);
-    }
-    co_await engine::Wait(engineWait);
-  }
-
   co_await SpawnArtillery(engineWait);
   spawning_ = {};
   // The last foot unit may have fallen while the engines still came out.
   if (_attackLaunched) EndWaveIfNoneLeft();
+}
+
+void NewWaveSpawner::SendOff(NewOrcAI* u) {
+  u->GoToGatherPlace();
+  unitSpawned.Invoke(*u);
+  // Once the attack was launched a new unit takes the war order at once.
+  if (_attackLaunched) u->SetWarMode(_screamBeforeAttackTime);
+}
+
+float NewWaveSpawner::WallStopZ() const { return _underWallStopLine ? _underWallStopLine->transform.Position().z : 0.0f; }
+
+engine::Routine NewWaveSpawner::SpawnBlock(Block block, double placeWait) {
+  const bool second = block == Block::Second;
+  // The goblins lead when there are any; a second block is always the orcs.
+  const bool goblins = second ? _orcsNumInWave <= 0 : _goblinsNumInWave > 0;
+  const int typeNumber = goblins ? types_.goblin : types_.orc;
+  const int count = second ? _WaveSecondBlockNum : _WaveFirstBlockNum;
+  const auto& lines = second ? formation_.armyMarchPlacesSecondBlock : formation_.armyMarchPlacesFirstBlock;
+  const auto& underWall = second ? formation_.underWallPositionsSecondBlock : formation_.underWallPositionsFirstBlock;
+  // The first block attacks where it stops; the second waits behind it first.
+  const auto& firstAttack = second ? formation_.firstPositionsSecondBlock : formation_.underWallPositionsFirstBlock;
+  std::vector<UnitList>& units = second ? enemiesArmySecondBlock : enemiesArmyFirstBlock;
+  const Vec3 enter = formation_.enterWorldPoint;
+  int made = 0;
+  // Line by line; a place beyond the block's count keeps the pace all the same.
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    units.emplace_back();
+    const auto& places = lines[k];
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (made < count) {
+        ++made;
+        if (NewOrcAI* u = MakeUnit(goblins, typeNumber, places[i], underWall[k][i], firstAttack[k][i], enter)) {
+          if (second) u->IsSecondBlock();
+          units[k].emplace_back(u);
+          allEnemiesAlive.emplace_back(u);
+          SendOff(u);
+        }
+      }
+      co_await engine::Wait(placeWait);
+    }
+  }
+}
+
+engine::Routine NewWaveSpawner::SpawnRam(Block block, double engineWait) {
+  const int number = block == Block::Second ? 2 : 1;
+  if (_WaveGateRamsNum < number) co_return;
+  // The first ram strikes at the stop line and waits there too; the second
+  // waits at the first one's gather place for its turn.
+  const Vec3 wallStop = _underWallStopLine ? _underWallStopLine->transform.Position() : Vec3(0);
+  const auto& places = formation_.battleRamsPlaces;
+  // A ram that cannot be made does not hold back the gate breakers.
+  if (places.size() < std::size_t(number) ||
+      !MakeRam(places[std::size_t(number - 1)], wallStop, number == 1 ? wallStop : places[0]->position, number))
+    _WaveGateRamsNum = std::max(0, _WaveGateRamsNum - 1);
+  co_await engine::Wait(engineWait);
+}
+
+engine::Routine NewWaveSpawner::SpawnTowerRow(Block block, double engineWait) {
+  const bool second = block == Block::Second;
+  const float wallZ = WallStopZ();
+  const EngineRow row = RowOf(block, formation_.siegeTowersInFirstRow, formation_.siegeTowersInSecondRow);
+  for (int k = 0; k < row.count && row.from + std::size_t(k) < formation_.siegeTowersPlaces.size(); ++k) {
+    const std::size_t at = row.from + std::size_t(k);
+    const auto& place = formation_.siegeTowersPlaces[at];
+    const Vec3 p = place->position;
+    const Vec3 transfer(p.x, p.y, p.z - float(formation_.linesFirstBlock) * _distanceBetweenLines);
+    if (!second) {
+      const Vec3 under(p.x, p.y, wallZ + kTowerWallOffset);
+      MakeSiegeTower(place, under, transfer, under, formation_.enterWorldPoint, true);
+    } else {
+      // The second row comes straight out of the portal's spawn point and waits behind the first line.
+      const Vec3 front = _armyFirstLinePoint ? _armyFirstLinePoint->transform.Position() : Vec3(0);
+      const float firstRowZ = formation_.siegeTowersPlaces.front()->position.z;
+      const Vec3 g = FindPointOnTerrain(Vec3(front.x, front.y, firstRowZ));
+      MakeSiegeTower(place, Vec3(p.x, p.y, wallZ), transfer, Vec3(p.x, g.y, g.z), formation_.spawnInPortalPoint, false);
+    }
+    co_await engine::Wait(engineWait);
+  }
+}
+
+engine::Routine NewWaveSpawner::SpawnCarrierRow(Block block, double engineWait) {
+  const bool second = block == Block::Second;
+  const float wallZ = WallStopZ();
+  const EngineRow row = RowOf(block, formation_.laddersInFirstRow, formation_.laddersInSecondRow);
+  // A second-row carrier needs its own first place as well.
+  auto hasPlace = [&](int k) {
+    return row.from + std::size_t(k) < formation_.laddersPlaces.size() &&
+           (!second || std::size_t(k) < formation_.laddersFirstPositions.size());
+  };
+  for (int k = 0; k < row.count && hasPlace(k); ++k) {
+    const auto& place = formation_.laddersPlaces[row.from + std::size_t(k)];
+    const Vec3 under(place->position.x, place->position.y, wallZ + kCarrierWallOffset);
+    // The second row comes straight out of the portal's spawn point to its own first place.
+    NewOrcAI* u = second ? MakeUnit(false, types_.ladder, place, under, formation_.laddersFirstPositions[std::size_t(k)],
+                                    formation_.spawnInPortalPoint)
+                         : MakeUnit(false, types_.ladder, place, under, under, formation_.enterWorldPoint);
+    if (u) {
+      u->SetLadderCarrierNumber(place->positionNumber);
+      laddersCarriers.emplace_back(u);
+      allEnemiesAlive.emplace_back(u);
+      if (second) u->IsSecondBlock();
+      u->CarryLadder();
+      SendOff(u);
+    }
+    co_await engine::Wait(engineWait);
+  }
 }
 
 CatapultAI* NewWaveSpawner::MakePiece(const std::vector<engine::TemplateRef>& list, int typeNumber, const char* what,

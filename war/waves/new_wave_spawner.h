@@ -204,7 +204,21 @@ class NewWaveSpawner : public engine::Component, public core::IWaveSpawner {
   engine::Event<int> replayStarted;           ///< A lost wave is replayed (its number).
 
  private:
+  /// The paced spawning: each block's foot lines, then its ram, towers and
+  /// ladder carriers, then the artillery.
   engine::Routine SpawnWave(double spawnTime, int totalUnits);
+  /// The block's foot units line by line, one place every `placeWait` seconds.
+  engine::Routine SpawnBlock(Block block, double placeWait);
+  /// The block's ram (ram 1 with the first, ram 2 with the second), if the wave has it.
+  engine::Routine SpawnRam(Block block, double engineWait);
+  /// The siege towers of the block's row, `engineWait` seconds apart.
+  engine::Routine SpawnTowerRow(Block block, double engineWait);
+  /// The ladder carriers of the block's row, `engineWait` seconds apart.
+  engine::Routine SpawnCarrierRow(Block block, double engineWait);
+  /// A new unit walks out to its gather place.
+  void SendOff(NewOrcAI* unit);
+  /// The stop line's depth under the wall (0 without one).
+  float WallStopZ() const;
   engine::Routine PortalRoutine();
   engine::Routine AttackRoutine();
   /// Ballistas, then catapults, to their gather places, `pace` seconds apart.

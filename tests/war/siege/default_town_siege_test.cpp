@@ -1,7 +1,8 @@
 // The siege in the default town, headless: a wave with a ladder, a ram and a
 // siege tower gathers before the walls in preparation; in war the ladder is
 // set and climbed onto the wall walk, the tower opens on the wall and sends
-// its first climber up, and the ram drives to the gate.
+// its first climber up, and the ram drives to the gate. A full wave brings
+// each block's own ram, towers and ladder carriers.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,37 @@ TEST_F(DefaultTownSiege, ALadderATowerAndARamTakeTheWaveOverTheWallAndToTheGate)
   EXPECT_TRUE(climber->Agent()->IsOnNavMesh());
   EXPECT_TRUE(ramAtGate) << "the ram came to the gate";
   EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
+// Each block comes out with its own ram, row of towers and row of ladder carriers.
+TEST_F(DefaultTownSiege, AFullWaveBringsEachBlocksOwnRamTowersAndCarriersTheSecondRowWithTheSecondBlock) {
+  constexpr int kGoblins = 6, kOrcs = 6, kLadders = 8, kRams = 2, kTowers = 4;
+  spawner->SpawnOrcsWave(kGoblins, kOrcs, kLadders, 0, kRams, kTowers, 0);
+  ASSERT_TRUE(RunUntil([&] { return !spawner->IsSpawning(); }, 120)) << "the wave comes out";
+  const war::WaveFormation& f = spawner->Formation();
+  ASSERT_GT(f.laddersInSecondRow, 0);
+  ASSERT_GT(f.siegeTowersInSecondRow, 0);
+
+  EXPECT_EQ(spawner->RamsPlaced(), kRams);
+  ASSERT_EQ(rams.size(), std::size_t(kRams));
+  EXPECT_EQ(towers.size(), std::size_t(kTowers));
+  ASSERT_EQ(units.size(), std::size_t(kGoblins + kOrcs + kLadders));
+
+  // Out of the portal: the goblins, the first row's carriers, the orcs, the second row's carriers.
+  const std::size_t firstRow = std::size_t(f.laddersInFirstRow);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    ASSERT_TRUE(units[i]) << i;
+    const bool carrier = i >= std::size_t(kGoblins) && (i < kGoblins + firstRow || i >= kGoblins + firstRow + kOrcs);
+    const bool second = i >= kGoblins + firstRow;
+    EXPECT_EQ(units[i]->IsInSecondBlock(), second) << "unit " << i;
+    bool listed = false;
+    for (const auto& c : spawner->LaddersCarriers()) listed = listed || c.Get() == units[i].Get();
+    EXPECT_EQ(listed, carrier) << "unit " << i;
+  }
+  for (std::size_t i = 0; i < spawner->LaddersCarriers().size(); ++i)
+    EXPECT_EQ(spawner->LaddersCarriers()[i]->IsInSecondBlock(), i >= firstRow) << "carrier " << i;
+  EXPECT_EQ(spawner->FirstBlock().size() + spawner->SecondBlock().size(),
+            f.armyMarchPlacesFirstBlock.size() + f.armyMarchPlacesSecondBlock.size());
 }
 
 }  // namespace
