@@ -5,6 +5,7 @@
 #include "battle/engagement.h"
 #include "battle/enemy_unit.h"
 #include "core/flow/main_game_controller.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/render.h"
@@ -13,10 +14,6 @@
 namespace battle {
 
 CASTLE_COMPONENT(Defender);
-
-namespace {
-constexpr const char* kHud = "MainUIContext";
-}  // namespace
 
 void Defender::OnCreated() {
   _currentEnemies.clear();
@@ -170,7 +167,7 @@ engine::Routine Defender::OpenDefeatUI() {
   core::MainGameController::Of(world()).CanWin = false;
   co_await engine::Wait(kDefeatWindowDelay);
   // The defeat window stands alone: the HUD would go on taking taps under it.
-  core::screens::SetBool(world(), kHud, "IsEnabled", false);
+  core::screens::SetBool(world(), core::screens::kMainUIContext, "IsEnabled", false);
   if (auto* screen = world().Instance<IDefeatScreen>()) screen->OpenDefeat(kPrincessFellDefeat);
 }
 

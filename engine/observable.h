@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -102,24 +103,35 @@ class Event {
   std::shared_ptr<State> state_;
 };
 
-/// A value whose subscribers hear of a set only when it changes the value.
+/// A value that tells its subscribers of every change, and hands a new
+/// subscriber the current value at once (inside Subscribe).
 template <class T>
-class ObservableValue {
+class ObservedValue {
  public:
-  ObservableValue() = default;
-  explicit ObservableValue(T initial) : value_(std::move(initial)) {}
+  explicit ObservedValue(T initial = T{}) : value_(std::move(initial)) {}
+  ObservedValue(const ObservedValue&) = delete;
+  ObservedValue& operator=(const ObservedValue&) = delete;
+
   const T& Get() const { return value_; }
   operator const T&() const { return value_; }
+
+  /// Stores the value; subscribers hear of it only when it changed.
   void Set(const T& v) {
     if (v == value_) return;
     value_ = v;
     changed_.Invoke(value_);
   }
-  [[nodiscard]] Subscription Subscribe(std::function<void(const T&)> fn) { return changed_.Subscribe(std::move(fn)); }
+
+  /// Subscribing is no change of the value, so it works on a read-only view.
+  [[nodiscard]] Subscription Subscribe(std::function<void(const T&)> fn) const {
+    Subscription s = changed_.Subscribe(fn);
+    fn(value_);
+    return s;
+  }
 
  private:
-  T value_{};
-  Event<const T&> changed_;
+  T value_;
+  mutable Event<const T&> changed_;
 };
 
 /// Polled by the world once a frame.

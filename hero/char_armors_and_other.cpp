@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr const char* kOrdinals[CharArmorsAndOther::kSlots] = {"First", "Second", "Third", "Fourth",
                                                                "Fifth", "Sixth", "Seventh"};
 constexpr ItemTypes kWornTypes[] = {ItemTypes::WEAPON, ItemTypes::ARMOR, ItemTypes::HELMET};
-constexpr const char* kCurrentItems = "CurrentItemsUIContext";
-constexpr const char* kBuySlots = "BuyEmptySlotsUIContext";
 constexpr const char* kHaircutKey = "CurrentHaircutNum";
 
 /// The word of a type in its keys: "Weapon", "Armour", "Helmet".
@@ -477,15 +476,17 @@ void CharArmorsAndOther::OpenCurrentItemsWindow() {
     const TypeGear& g = Gear(type);
     const bool worn = g.equippedNum != 0;
     if (worn) {
-      core::screens::SetString(w, kCurrentItems, x + "Name", Tr(w, ItemNameTerm(type, g.equippedNum)));
-      core::screens::SetString(w, kCurrentItems, x + "Sharpness", "+" + std::to_string(g.equippedSharpness));
-      core::screens::SetString(w, kCurrentItems, x + "Attack",
+      core::screens::SetString(w, core::screens::kCurrentItemsUIContext, x + "Name",
+                               Tr(w, ItemNameTerm(type, g.equippedNum)));
+      core::screens::SetString(w, core::screens::kCurrentItemsUIContext, x + "Sharpness",
+                               "+" + std::to_string(g.equippedSharpness));
+      core::screens::SetString(w, core::screens::kCurrentItemsUIContext, x + "Attack",
                                Tr(w, StatTerm(type)) + " " + std::to_string(EquippedStat(type)));
     }
-    core::screens::SetBool(w, kCurrentItems, "No" + x + "Text", !worn);
-    core::screens::SetBool(w, kCurrentItems, "Is" + x, worn);
+    core::screens::SetBool(w, core::screens::kCurrentItemsUIContext, "No" + x + "Text", !worn);
+    core::screens::SetBool(w, core::screens::kCurrentItemsUIContext, "Is" + x, worn);
   }
-  core::screens::Invoke(w, kCurrentItems, "OpenWindowCommand");
+  core::screens::Invoke(w, core::screens::kCurrentItemsUIContext, "OpenWindowCommand");
 }
 
 // --- Wearing ---
@@ -593,9 +594,12 @@ void CharArmorsAndOther::SyncTumblers() {
   const auto* sprites = hud ? hud->AllSpritesNeeded.Get() : nullptr;
   const std::string on = sprites ? sprites->TumblerOnIcon() : "tumblerOnIcon";
   const std::string off = sprites ? sprites->TumblerOffIcon() : "tumblerOffIcon";
-  core::screens::SetString(w, kCurrentItems, "WeaponTumblerSprite", looks_.GetWeaponState() == 2 ? off : on);
-  core::screens::SetString(w, kCurrentItems, "ArmourTumblerSprite", looks_.GetArmourState() == 2 ? off : on);
-  core::screens::SetString(w, kCurrentItems, "HelmetTumblerSprite", looks_.GetHelmetState() == 2 ? off : on);
+  core::screens::SetString(w, core::screens::kCurrentItemsUIContext, "WeaponTumblerSprite",
+                           looks_.GetWeaponState() == 2 ? off : on);
+  core::screens::SetString(w, core::screens::kCurrentItemsUIContext, "ArmourTumblerSprite",
+                           looks_.GetArmourState() == 2 ? off : on);
+  core::screens::SetString(w, core::screens::kCurrentItemsUIContext, "HelmetTumblerSprite",
+                           looks_.GetHelmetState() == 2 ? off : on);
 }
 
 }  // namespace hero

@@ -3,6 +3,7 @@
 #include "battle/partners.h"
 #include "core/bus/message_bus.h"
 #include "core/flow/main_game_controller.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/flow/universal_methods.h"
 #include "core/markers/scene_markers.h"
@@ -38,7 +39,7 @@ void CharacterController::Die() {
   }
   // The mover and the controller are this one component: off, nothing moves or reads input.
   SetEnabled(false);
-  core::screens::SetBool(world(), "MainUIContext", "IsEnabled", false);
+  core::screens::SetBool(world(), core::screens::kMainUIContext, "IsEnabled", false);
   if (auto* audio = core::AudioManager::I(world())) audio->DeathSound();
   SetDeathState();
   StartRoutine(OpenDefeatUI(), "OpenDefeatUI");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/controllers/view_controllers.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
@@ -353,8 +354,8 @@ void WearingItem::ShowCollectButtons(WearingItem& item) {
   hud->IsEquipButton = !worn;
   hud->IsSwitchCollectSellButtons = worn;
   hud->IsCurrentItemInfo = worn;
-  const bool windowShown = core::screens::GetBool(w, "BuyEmptySlotsUIContext", "IsEnabled") ||
-                           core::screens::GetBool(w, "AreYouSureUIContext", "IsEnabled");
+  const bool windowShown = core::screens::GetBool(w, core::screens::kBuyEmptySlotsUIContext, "IsEnabled") ||
+                           core::screens::GetBool(w, core::screens::kAreYouSureUIContext, "IsEnabled");
   hud->IsItemInteractButtons = !windowShown;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/flow/screen_names.h"
 #include "engine/binding/context.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
@@ -13,7 +14,6 @@ namespace window {
 
 namespace {
 
-constexpr const char* kHud = "MainUIContext";
 /// Stick travel below this reads as rest (worn sticks do not sit at 0).
 constexpr float kDeadZone = 0.18f;
 /// Camera drag per frame of a right stick held all the way: about what a
@@ -119,7 +119,7 @@ void InputBridge::Key(const std::string& name, bool held) {
 }
 
 void InputBridge::Interact() {
-  auto* hud = world_.System<engine::BindingRegistry>().Find(kHud);
+  auto* hud = world_.System<engine::BindingRegistry>().Find(core::screens::kMainUIContext);
   if (!hud) return;
   const std::string command = InteractionCommand(*hud);
   if (command.empty()) return;
@@ -156,7 +156,7 @@ void InputBridge::Handle(const SDL_Event& e, bool uiMouse, bool uiKeyboard, int 
           joystickRadius_ = std::max(1.0f, kJoystickRadiusShare * float(std::min(width, height)));
           return;
         }
-        auto* hud = world_.System<engine::BindingRegistry>().Find(kHud);
+        auto* hud = world_.System<engine::BindingRegistry>().Find(core::screens::kMainUIContext);
         if (hud && !InteractionCommand(*hud).empty()) {
           // A click on nothing presses the button at hand rather than swinging.
           Interact();

@@ -6,6 +6,7 @@
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
 #include "core/flow/mode_changer.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/markers/scene_markers.h"
 #include "core/partners.h"
@@ -107,7 +108,7 @@ void MainGameController::OnGameModeChanged(core::GameMode mode) {
   const auto& settings = GameData::Data(world_).ModeSettings;
   switch (mode) {
     case core::GameMode::War: {
-      screens::SetBool(world_, "MainUIContext", "IsArmyManagmentButton", false);
+      screens::SetBool(world_, screens::kMainUIContext, "IsArmyManagmentButton", false);
       KillTimer();
       auto* tutorial = world_.Instance<ITutorialController>();
       if (tutorial && tutorial->TutorialActive() && !IsTutorialCompleted(world_)) tutorial->CaptainFromTutorToRegularAI();
@@ -116,7 +117,7 @@ void MainGameController::OnGameModeChanged(core::GameMode mode) {
       break;
     }
     case core::GameMode::Preparation:
-      screens::SetBool(world_, "MainUIContext", "IsArmyManagmentButton", false);
+      screens::SetBool(world_, screens::kMainUIContext, "IsArmyManagmentButton", false);
       ModeChangerSetMode(world_, 1);
       FadeAndTeleport();
       RestartTimer(settings.PrepModeLengthSeconds);

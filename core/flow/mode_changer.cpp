@@ -1,6 +1,7 @@
 #include "core/flow/mode_changer.h"
 
 #include "core/flow/main_game_controller.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
@@ -11,14 +12,12 @@ CASTLE_COMPONENT(ModeChanger);
 
 namespace {
 
-constexpr const char* kHud = "MainUIContext";
-constexpr const char* kSitdown = "SitdownUIContext";
-constexpr const char* kUpgradeWindow = "UpgradeBuildingWindowContext";
 /// Hidden at once, in this order, by every switch to preparation or war.
 constexpr const char* kWindowsHiddenAtOnce[] = {
-    "BarracksWindowContext", "ArmyManagementWidowContext", "ProgressWindowContext", "ModesInfoUIContext",
-    "HeroesInfoUIContext",   "InfoUIContext",              "MiracleStonesUIContext", "BuyEmptySlotsUIContext",
-    "NewspaperUIContext",    "CardPreviewUIContext",       "AreYouSureUIContext",    "StartUIContext",
+    screens::kBarracksWindowContext,  screens::kArmyManagementWidowContext, screens::kProgressWindowContext,
+    screens::kModesInfoUIContext,     screens::kHeroesInfoUIContext,        screens::kInfoUIContext,
+    screens::kMiracleStonesUIContext, screens::kBuyEmptySlotsUIContext,     screens::kNewspaperUIContext,
+    screens::kCardPreviewUIContext,   screens::kAreYouSureUIContext,        screens::kStartUIContext,
 };
 constexpr const char* kSpawnedBricksLeftKey = "SpawnedBricksLeft";
 
@@ -87,7 +86,7 @@ void ModeChanger::OnCreated() {
 }
 
 void ModeChanger::OnFirstFrame() {
-  if (auto* window = screens::FindAs<IArmyManagementWindow>(world(), "ArmyManagementWidowContext"))
+  if (auto* window = screens::FindAs<IArmyManagementWindow>(world(), screens::kArmyManagementWidowContext))
     window->SetModeChanger(*this);
 }
 
@@ -144,7 +143,8 @@ void ModeChanger::HideHeroClimbing() {
 }
 
 void ModeChanger::StandUpIfSitting() {
-  if (screens::GetBool(world(), kSitdown, "IsEnabled")) screens::Invoke(world(), kSitdown, "CloseWindowCommand");
+  if (screens::GetBool(world(), screens::kSitdownUIContext, "IsEnabled"))
+    screens::Invoke(world(), screens::kSitdownUIContext, "CloseWindowCommand");
 }
 
 engine::Routine ModeChanger::HideInWar() {
@@ -164,8 +164,8 @@ void ModeChanger::SwitchToPrepare() {
   _currentMode = Modes::PREPARE;
   SetLabel("Prepare Mode");
   SetLabelColour(_orangeColor);
-  if (TutorialPart1()) screens::SetBool(w, kHud, "IsInventoryButton", true);
-  screens::SetBool(w, kHud, "IsModeProgress", true);
+  if (TutorialPart1()) screens::SetBool(w, screens::kMainUIContext, "IsInventoryButton", true);
+  screens::SetBool(w, screens::kMainUIContext, "IsModeProgress", true);
   if (auto* equipment = equipment_.Get(w)) equipment->FullWarClothsOn();
   ChangeArmyMode(1);
   if (auto* npcs = npcs_.Get(w)) npcs->SetPrepareMode();
@@ -192,19 +192,19 @@ void ModeChanger::SwitchToWar() {
   ShowAll(_appearInWarObjects, true);
   Show(_woundedSoldier, false);
   if (auto* tutorial = w.Instance<ITutorialController>()) tutorial->TutorialStep11();
-  screens::SetBool(w, kHud, "IsInventoryButton", false);
+  screens::SetBool(w, screens::kMainUIContext, "IsInventoryButton", false);
   auto* equipment = equipment_.Get(w);
   if (equipment) equipment->FullWarClothsOn();
   auto* hero = hero_.Get(w);
   if (auto* heroObject = ObjectOf(hero))
     if (auto* defender = heroObject->GetComponent<IDefenderEnemies>()) defender->ClearCurrentEnemies();
-  screens::SetBool(w, kHud, "IsQuestsButton", false);
+  screens::SetBool(w, screens::kMainUIContext, "IsQuestsButton", false);
   ForEachStall(_shopsWithRespawnItems, [](IItemsShop& shop) { shop.RemoveAllItems(); });
   ShowStallParent(_shopsWithRespawnItems, false);
   _currentMode = Modes::WAR;
   SetLabel("War Mode");
   SetLabelColour(_redColor);
-  screens::SetBool(w, kHud, "IsModeProgress", true);
+  screens::SetBool(w, screens::kMainUIContext, "IsModeProgress", true);
   ChangeArmyMode(2);
   if (auto* npcs = npcs_.Get(w)) npcs->SetWarMode();
   if (auto* wave = waveSpawner_.Get(w)) wave->LaunchAttack();
@@ -226,12 +226,12 @@ void ModeChanger::SwitchToPeace() {
   ShowAll(_diappearInWarObjects, true);
   ShowAll(_appearInWarObjects, false);
   Show(_woundedSoldier, false);
-  screens::SetBool(w, kHud, "IsModeProgress", true);
+  screens::SetBool(w, screens::kMainUIContext, "IsModeProgress", true);
   const bool part1 = TutorialPart1(), part2 = TutorialPart2();
   if (part1 && part2) {
-    screens::SetBool(w, kHud, "IsInventoryButton", true);
-    screens::SetBool(w, kHud, "IsQuestsButton", true);
-    screens::SetBool(w, kHud, "IsArmyManagmentButton", true);
+    screens::SetBool(w, screens::kMainUIContext, "IsInventoryButton", true);
+    screens::SetBool(w, screens::kMainUIContext, "IsQuestsButton", true);
+    screens::SetBool(w, screens::kMainUIContext, "IsArmyManagmentButton", true);
   }
   // A start into preparation or war passes through peace first (SkipPeaceMode
   // marks it): that is no first peace, and its tutorial step would run on
@@ -263,10 +263,11 @@ void ModeChanger::SwitchToPeace() {
     build->SpawnBuildBricks();
   }
   if (auto* hero = hero_.Get(w)) hero->StopLookingForEnemies();
-  if (screens::GetBool(w, kUpgradeWindow, "IsEnabled")) {
+  if (screens::GetBool(w, screens::kUpgradeBuildingWindowContext, "IsEnabled")) {
     // Without a barracks the window would stay open into the new day.
     if (auto* barracks = w.Instance<IBarracksBuilding>()) barracks->CloseUpgradeWindow();
-    else if (auto* window = screens::FindAs<IWindowContext>(w, kUpgradeWindow)) window->CloseWindow();
+    else if (auto* window = screens::FindAs<IWindowContext>(w, screens::kUpgradeBuildingWindowContext))
+      window->CloseWindow();
   }
   // The day cycle follows a peace that the world began (the victory path).
   MainGameController::Of(w).SetPeace();
@@ -291,19 +292,22 @@ void ModeChanger::ChangeArmyMode(int modeNum) {
 
 void ModeChanger::TurnOffAllUIs() {
   auto& w = world();
-  if (screens::GetBool(w, kUpgradeWindow, "IsOpened"))
-    if (auto* window = screens::FindAs<IWindowContext>(w, kUpgradeWindow)) window->CloseWindow();
-  if (screens::GetBool(w, "SharpenUIContext", "IsEnabled")) screens::Invoke(w, "SharpenUIContext", "CloseWindowCommand");
+  if (screens::GetBool(w, screens::kUpgradeBuildingWindowContext, "IsOpened"))
+    if (auto* window = screens::FindAs<IWindowContext>(w, screens::kUpgradeBuildingWindowContext))
+      window->CloseWindow();
+  if (screens::GetBool(w, screens::kSharpenUIContext, "IsEnabled"))
+    screens::Invoke(w, screens::kSharpenUIContext, "CloseWindowCommand");
   // Hidden and closed: an animated window hidden by IsEnabled alone would stay
   // logically open and ignore its next OpenWindow.
   for (const char* window : kWindowsHiddenAtOnce) {
     if (auto* win = screens::FindAs<IWindowContext>(w, window)) win->HideAtOnce();
     else if (screens::Find(w, window)) screens::SetBool(w, window, "IsEnabled", false);
   }
-  if (screens::GetBool(w, "BallistaUIContext", "IsEnabled")) screens::SetBool(w, "BallistaUIContext", "IsEnabled", false);
-  screens::SetBool(w, kHud, "IsCurrentItemInfo", false);
-  screens::SetBool(w, kSitdown, "IsSitButton", false);
-  screens::SetBool(w, kHud, "IsEnabled", true);
+  if (screens::GetBool(w, screens::kBallistaUIContext, "IsEnabled"))
+    screens::SetBool(w, screens::kBallistaUIContext, "IsEnabled", false);
+  screens::SetBool(w, screens::kMainUIContext, "IsCurrentItemInfo", false);
+  screens::SetBool(w, screens::kSitdownUIContext, "IsSitButton", false);
+  screens::SetBool(w, screens::kMainUIContext, "IsEnabled", true);
 }
 
 void ModeChanger::TurnOffAllRooms() {

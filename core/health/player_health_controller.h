@@ -10,8 +10,8 @@
 // serves the respawn, which fills it to the maximum.
 
 #include "core/bus/message.h"
-#include "core/health/observed_value.h"
 #include "core/state/game_enums.h"
+#include "engine/observable.h"
 #include "engine/world.h"
 
 namespace core {
@@ -28,15 +28,15 @@ class PlayerHealthController final : public engine::WorldSystem {
   static PlayerHealthController& Of(engine::World& world) { return world.System<PlayerHealthController>(); }
 
   /// 0 to MaxHealth.
-  const ObservedValue<float>& Health() const { return health_; }
+  const engine::ObservedValue<float>& Health() const { return health_; }
   /// 0 to MaxEnergy.
-  const ObservedValue<float>& Energy() const { return energy_; }
+  const engine::ObservedValue<float>& Energy() const { return energy_; }
   /// 0 to kMaxExtraEnergy.
-  const ObservedValue<float>& EnergyExtra() const { return energyExtra_; }
+  const engine::ObservedValue<float>& EnergyExtra() const { return energyExtra_; }
   /// The band of the latest energy value.
-  const ObservedValue<core::EnergyLevel>& EnergyLevel() const { return energyLevel_; }
+  const engine::ObservedValue<core::EnergyLevel>& EnergyLevel() const { return energyLevel_; }
   /// Health is 0 or below.
-  const ObservedValue<bool>& IsDead() const { return isDead_; }
+  const engine::ObservedValue<bool>& IsDead() const { return isDead_; }
   /// The reserve is open: the normal energy was filled and is held full.
   bool ReadyForExtraEnergy() const { return readyForExtraEnergy_; }
   int MaxHealth() const;
@@ -62,11 +62,11 @@ class PlayerHealthController final : public engine::WorldSystem {
   void SetEnergy(float v);
 
   engine::World& world_;
-  ObservedValue<float> health_;
-  ObservedValue<float> energy_;
-  ObservedValue<float> energyExtra_{0};
-  ObservedValue<core::EnergyLevel> energyLevel_;
-  ObservedValue<bool> isDead_;
+  engine::ObservedValue<float> health_;
+  engine::ObservedValue<float> energy_;
+  engine::ObservedValue<float> energyExtra_{0};
+  engine::ObservedValue<core::EnergyLevel> energyLevel_;
+  engine::ObservedValue<bool> isDead_;
   bool readyForExtraEnergy_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/saves/game_starter.h"
 
 #include "core/flow/level_locks.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/saves/saves_manager.h"
@@ -13,9 +14,6 @@ CASTLE_COMPONENT(DeveloperTestingMode);
 
 namespace {
 
-constexpr const char* kHud = "MainUIContext";
-constexpr const char* kIntroWindow = "SimpleCutSceneContext";
-
 void Show(const engine::Handle<engine::GameObject>& object, bool on) {
   if (auto* o = object.Get()) o->SetActive(on);
 }
@@ -25,7 +23,7 @@ std::string Translate(engine::World& world, const std::string& term) {
 }
 
 void ShowNotice(engine::World& world, const std::string& titleTerm, const std::string& textTerm) {
-  if (auto* hud = screens::FindAs<IHudNotices>(world, kHud))
+  if (auto* hud = screens::FindAs<IHudNotices>(world, screens::kMainUIContext))
     hud->ShowSmallNotificationWithTitle(false, Translate(world, titleTerm), Translate(world, textTerm), "");
 }
 
@@ -42,10 +40,10 @@ bool GameStarter::TutorialDone() const {
 void GameStarter::StartGame() {
   Show(_startCamera, false);
   Show(_mainCamera, true);
-  screens::Invoke(world(), "StartUIContext", "CloseWindowCommand");
-  screens::SetBool(world(), kHud, "IsEnabled", true);
+  screens::Invoke(world(), screens::kStartUIContext, "CloseWindowCommand");
+  screens::SetBool(world(), screens::kMainUIContext, "IsEnabled", true);
   if (auto* locks = LocksByLevel::I(world())) locks->CheckLevelUnlocks();
-  if (auto* banner = screens::FindAs<IModeBanner>(world(), "ModeChangeContext")) banner->StartGame();
+  if (auto* banner = screens::FindAs<IModeBanner>(world(), screens::kModeChangeContext)) banner->StartGame();
 }
 
 void GameStarter::StartPrepareModeCamera() {
@@ -57,20 +55,20 @@ void GameStarter::StartPrepareModeCamera() {
 engine::Routine GameStarter::Intro() {
   auto& w = world();
   co_await engine::Wait(kIntroDelay);
-  screens::SetBool(w, kHud, "IsEnabled", false);
-  screens::SetBool(w, kIntroWindow, "IsEnabled", true);
+  screens::SetBool(w, screens::kMainUIContext, "IsEnabled", false);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsEnabled", true);
   Show(_prepareModeStartCamera, true);
   co_await engine::Wait(kIntroCameraTime);
-  screens::SetString(w, kIntroWindow, "TutorialNotificationText", Translate(w, "TutorialText1"));
-  screens::SetBool(w, kIntroWindow, "IsTutorialNotificationActive", true);
+  screens::SetString(w, screens::kSimpleCutSceneContext, "TutorialNotificationText", Translate(w, "TutorialText1"));
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsTutorialNotificationActive", true);
   co_await engine::Wait(kIntroTextTime);
-  screens::SetBool(w, kIntroWindow, "IsTutorialNotificationActive", false);
-  screens::SetBool(w, kIntroWindow, "IsCloseButton", true);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsTutorialNotificationActive", false);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsCloseButton", true);
   co_await engine::Wait(kIntroCloseButtonTime);
-  screens::SetBool(w, kHud, "IsEnabled", true);
-  screens::SetBool(w, kIntroWindow, "IsEnabled", false);
+  screens::SetBool(w, screens::kMainUIContext, "IsEnabled", true);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsEnabled", false);
   Show(_prepareModeStartCamera, false);
-  screens::SetBool(w, kIntroWindow, "IsCloseButton", false);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsCloseButton", false);
   AfterIntro(false);
   // Wave 0 is the tutorial's first wave, which is not saved.
   const auto* spawner = w.FindObjectOfType<IWaveSpawner>();
@@ -82,16 +80,17 @@ void GameStarter::SkipCutScene() {
   intro_ = {};
   auto& w = world();
   Show(_prepareModeStartCamera, false);
-  screens::SetBool(w, kHud, "IsEnabled", true);
-  screens::SetBool(w, kIntroWindow, "IsEnabled", false);
-  screens::SetBool(w, kIntroWindow, "IsTutorialNotificationActive", false);
-  screens::SetBool(w, kIntroWindow, "IsCloseButton", false);
+  screens::SetBool(w, screens::kMainUIContext, "IsEnabled", true);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsEnabled", false);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsTutorialNotificationActive", false);
+  screens::SetBool(w, screens::kSimpleCutSceneContext, "IsCloseButton", false);
   AfterIntro(true);
 }
 
 void GameStarter::AfterIntro(bool savingNotice) {
   if (TutorialDone()) {
-    if (auto* banner = screens::FindAs<IModeBanner>(world(), "ModeChangeContext")) banner->StartPrepareModeAnnounce();
+    if (auto* banner = screens::FindAs<IModeBanner>(world(), screens::kModeChangeContext))
+      banner->StartPrepareModeAnnounce();
     if (savingNotice) StartRoutine(SavingNotice(), "SavingNotice");
   } else if (auto* tutorial = world().Instance<ITutorialController>()) {
     tutorial->TutorialStep2();

@@ -8,6 +8,7 @@
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/saves/game_starter.h"
@@ -84,10 +85,10 @@ void SavesManager::LoadGame(int /*gameNum*/) {
   int mode = 0;
   float time = 0;
   if (prefs.GetInt(part1Key_, 0) == 0 && TutorialSwitchedOn()) {
-    screens::SetBool(world(), "MainUIContext", "IsArmyManagmentButton", false);
-    screens::SetBool(world(), "MainUIContext", "IsQuestsButton", false);
-    screens::SetBool(world(), "MainUIContext", "IsModeProgress", true);
-    screens::SetBool(world(), "MainUIContext", "IsInventoryButton", false);
+    screens::SetBool(world(), screens::kMainUIContext, "IsArmyManagmentButton", false);
+    screens::SetBool(world(), screens::kMainUIContext, "IsQuestsButton", false);
+    screens::SetBool(world(), screens::kMainUIContext, "IsModeProgress", true);
+    screens::SetBool(world(), screens::kMainUIContext, "IsInventoryButton", false);
     if (changer) changer->SkipPeaceMode = true;
     mode = 1;
   } else {

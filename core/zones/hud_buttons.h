@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -30,8 +31,6 @@ inline constexpr const char* kBuyButton = "IsBuyButton";
 
 class HudButtonOwners final : public engine::WorldSystem {
  public:
-  static constexpr const char* kHud = "MainUIContext";
-
   explicit HudButtonOwners(engine::World& world) : world_(world) {}
   static HudButtonOwners& Of(engine::World& world) { return world.System<HudButtonOwners>(); }
 
@@ -108,12 +107,12 @@ class HudButtonOwners final : public engine::WorldSystem {
   }
   void Drive(const std::string& button, const Owner& owner) {
     if (owner.show) owner.show();
-    screens::SetBool(world_, kHud, button, true);
+    screens::SetBool(world_, screens::kMainUIContext, button, true);
   }
   /// The first remaining owner drives, or the button hides.
   void HandOver(const std::string& button, std::vector<Owner>& list) {
     if (list.empty()) {
-      screens::SetBool(world_, kHud, button, false);
+      screens::SetBool(world_, screens::kMainUIContext, button, false);
       return;
     }
     std::rotate(list.begin(), list.begin() + 1, list.end());

@@ -2,6 +2,7 @@
 
 #include "battle/enemy_unit.h"
 #include "battle/layers.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/state/player_state_controller.h"
 #include "core/zones/hud_buttons.h"
@@ -17,9 +18,6 @@ CASTLE_COMPONENT(BlackArrowNew);
 CASTLE_COMPONENT(DragonBallistaNew);
 
 namespace {
-
-constexpr const char* kHud = "MainUIContext";
-constexpr const char* kOverlay = "BallistaUIContext";
 
 void Play(engine::Handle<engine::AudioSource>& s) {
   if (auto* a = s.Get(); a && a->IsActiveAndEnabled()) a->Play();
@@ -207,7 +205,9 @@ void DragonBallistaNew::OnFirstFrame() {
 
 bool DragonBallistaNew::PlayerHasArrows() const { return core::PlayerStateController::I(world()).HasArrows(); }
 
-void DragonBallistaNew::SetCanShoot(bool on) { core::screens::SetBool(world(), kOverlay, "CanShoot", on); }
+void DragonBallistaNew::SetCanShoot(bool on) {
+  core::screens::SetBool(world(), core::screens::kBallistaUIContext, "CanShoot", on);
+}
 
 void DragonBallistaNew::ShowReloadBar(bool on) {
   if (auto* bar = _reloadUI.Get()) bar->SetActive(on);
@@ -262,7 +262,8 @@ void DragonBallistaNew::OnTriggerEnter(engine::Collider& other) {
   core::HudButtonOwners::Of(world()).Offer(
       core::kBallistaButton, *this, [this] { TakeControlOfBallista(); },
       [this] {
-        if (auto* overlay = core::screens::FindAs<IBallistaOverlay>(world(), kOverlay)) overlay->SetCurrentBallista(this);
+        if (auto* overlay = core::screens::FindAs<IBallistaOverlay>(world(), core::screens::kBallistaUIContext))
+          overlay->SetCurrentBallista(this);
       });
 }
 
@@ -368,14 +369,14 @@ void DragonBallistaNew::OnFrame() {
 }
 
 void DragonBallistaNew::TakeControlOfBallista() {
-  core::screens::SetBool(world(), kHud, "IsEnabled", false);
-  core::screens::SetBool(world(), kOverlay, "IsEnabled", true);
+  core::screens::SetBool(world(), core::screens::kMainUIContext, "IsEnabled", false);
+  core::screens::SetBool(world(), core::screens::kBallistaUIContext, "IsEnabled", true);
   core::PlayerStateController::I(world()).AddArrows(0);
 }
 
 void DragonBallistaNew::ReleaseControlOfBallista() {
-  core::screens::SetBool(world(), kOverlay, "IsEnabled", false);
-  core::screens::SetBool(world(), kHud, "IsEnabled", true);
+  core::screens::SetBool(world(), core::screens::kBallistaUIContext, "IsEnabled", false);
+  core::screens::SetBool(world(), core::screens::kMainUIContext, "IsEnabled", true);
 }
 
 }  // namespace defence

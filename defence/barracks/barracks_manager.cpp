@@ -4,6 +4,7 @@
 
 #include "battle/defender.h"
 #include "core/bus/message_bus.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/population/new_population_controller.h"
@@ -16,7 +17,6 @@ CASTLE_COMPONENT(BarracksManager);
 
 namespace {
 constexpr int kRest = static_cast<int>(BarracksManager::Positions::REST);
-constexpr const char* kBarracksWindow = "BarracksWindowContext";
 }  // namespace
 
 void BarracksManager::OnCreated() {
@@ -72,7 +72,7 @@ void BarracksManager::SetEmptyPlacesNumberText() {
   const auto* population = NewPopulationController::I(world());
   allPlaces_ = population ? population->GetLimit(post, post == kRest ? 0 : type) : 0;
   emptyPlaces_ = population ? population->GetEmptyPlacesNumber(post, post == kRest ? 0 : type) : 0;
-  if (auto* window = core::screens::FindAs<IBarracksPlaceMarkers>(world(), kBarracksWindow))
+  if (auto* window = core::screens::FindAs<IBarracksPlaceMarkers>(world(), core::screens::kBarracksWindowContext))
     window->SetPositionsColors(allPlaces_ - emptyPlaces_);
   if (auto* text = _PositionLimitNumberText.Get())
     text->SetText(std::to_string(emptyPlaces_) + " / " + std::to_string(allPlaces_) + " empty");

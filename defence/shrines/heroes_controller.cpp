@@ -1,6 +1,7 @@
 #include "defence/shrines/heroes_controller.h"
 
 #include "core/flow/mode_changer.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
@@ -21,8 +22,6 @@ CASTLE_COMPONENT(HeroesInfoInteract);
 
 namespace {
 
-constexpr const char* kHud = "MainUIContext";
-constexpr const char* kHeroesInfo = "HeroesInfoUIContext";
 /// The first of the currency icons: the coin.
 constexpr const char* kCoinIcon = "CoinIcon";
 constexpr const char* kArcProperty = "_Arc2";
@@ -153,7 +152,7 @@ void HeroesController::SpawnHero(int num, bool storeAlive) {
   Status().alive[std::size_t(num)] = true;
   if (storeAlive) world().Prefs().SetInt(HeroAliveKey(num), 1);
   ShowAlive(num);
-  core::screens::SetBool(world(), kHud, "IsBuyButton", false);
+  core::screens::SetBool(world(), core::screens::kMainUIContext, "IsBuyButton", false);
 }
 
 bool HeroesController::RessurectHero(int num) {
@@ -185,7 +184,7 @@ bool HeroesController::RessurectHero(int num) {
     effect->SetActive(false);
     effect->SetActive(true);
   }
-  core::screens::SetBool(w, kHud, "IsBuyButton", false);
+  core::screens::SetBool(w, core::screens::kMainUIContext, "IsBuyButton", false);
   return true;
 }
 
@@ -248,10 +247,10 @@ void HeroesBuyInteract::ShowPrice() {
   auto* controller = Controller();
   if (!controller) return;
   auto& w = world();
-  if (auto* button = core::screens::FindAs<IHudBuyButton>(w, kHud))
+  if (auto* button = core::screens::FindAs<IHudBuyButton>(w, core::screens::kMainUIContext))
     button->BuyButtonSetValues(gameObject(), controller->HaveEnoughMoney(_heroNum));
-  SetScreenValue<std::string>(w, kHud, "BuyButtonIcon", kCoinIcon);
-  SetScreenValue<int>(w, kHud, "BuyButtonNumber", controller->GetHeroPrice(_heroNum));
+  SetScreenValue<std::string>(w, core::screens::kMainUIContext, "BuyButtonIcon", kCoinIcon);
+  SetScreenValue<int>(w, core::screens::kMainUIContext, "BuyButtonNumber", controller->GetHeroPrice(_heroNum));
 }
 
 bool HeroesBuyInteract::BuyHero() {
@@ -279,13 +278,14 @@ void HeroesInfoInteract::OnDisabled() {
 
 void HeroesInfoInteract::OnTriggerEnter(engine::Collider& other) {
   if (!_isInteractable || !other.CompareTag(core::kInteractLayerTag)) return;
-  if (auto* window = core::screens::Find(world(), kHeroesInfo); window && window->HasCommand("OpenWindowCommand"))
+  if (auto* window = core::screens::Find(world(), core::screens::kHeroesInfoUIContext);
+      window && window->HasCommand("OpenWindowCommand"))
     window->Invoke("OpenWindowCommand", _heroNum);
 }
 
 void HeroesInfoInteract::OnTriggerExit(engine::Collider& other) {
   if (!other.CompareTag(core::kInteractLayerTag)) return;
-  core::screens::Invoke(world(), kHeroesInfo, "CloseWindowCommand");
+  core::screens::Invoke(world(), core::screens::kHeroesInfoUIContext, "CloseWindowCommand");
 }
 
 }  // namespace defence

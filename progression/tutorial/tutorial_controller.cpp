@@ -1,6 +1,7 @@
 #include "progression/tutorial/tutorial_controller.h"
 
 #include "core/flow/mode_changer.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/sound/audio_manager.h"
 #include "defence/heroes/captain_tutorial_ai.h"
@@ -17,9 +18,6 @@ CASTLE_COMPONENT(TutorialController);
 
 namespace {
 
-constexpr const char* kHud = "MainUIContext";
-constexpr const char* kArmyWindow = "ArmyManagementWidowContext";
-constexpr const char* kProgressWindow = "ProgressWindowContext";
 constexpr int kFirstStep = 2;
 constexpr int kLastStep = 16;
 
@@ -125,14 +123,16 @@ void TutorialController::Point(int index, bool on) {
 void TutorialController::Text(int number) {
   auto& w = world();
   const std::string text = w.System<engine::Localisation>().Translate("TutorialText" + std::to_string(number));
-  core::screens::SetString(w, kHud, "TutorialNotificationText", text);
+  core::screens::SetString(w, core::screens::kMainUIContext, "TutorialNotificationText", text);
   Hud("IsTutorialNotification", true);
   news.Invoke(TutorialNews{step_, TutorialNews::What::Text, text});
 }
 
 void TutorialController::Hide() { Hud("IsTutorialNotification", false); }
 
-void TutorialController::Hud(const char* flag, bool on) { core::screens::SetBool(world(), kHud, flag, on); }
+void TutorialController::Hud(const char* flag, bool on) {
+  core::screens::SetBool(world(), core::screens::kMainUIContext, flag, on);
+}
 
 void TutorialController::Captain(int point) {
   if (auto* captain = defence::CaptainTutorialAI::I(world())) captain->GoToPoint(point - 1);
@@ -331,9 +331,9 @@ engine::Routine TutorialController::Step13() {
 engine::Routine TutorialController::Step14() {
   auto& w = world();
   co_await engine::Wait(10);
-  CloseWindow(w, kArmyWindow);
-  core::screens::Invoke(w, kArmyWindow, "CloseWindowPlus");
-  CloseWindow(w, kProgressWindow);
+  CloseWindow(w, core::screens::kArmyManagementWidowContext);
+  core::screens::Invoke(w, core::screens::kArmyManagementWidowContext, "CloseWindowPlus");
+  CloseWindow(w, core::screens::kProgressWindowContext);
   if (auto* info = screens::ModesInfoUIContext::I(w)) info->CloseWindow();
   Text(21);
   co_await engine::Wait(M());

@@ -3,6 +3,7 @@
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/saves/game_starter.h"
 #include "core/saves/saves_manager.h"
@@ -51,7 +52,7 @@ void ModeChangeContext::StartGame() {
 
 void ModeChangeContext::InitOtherScreens() {
   auto& w = world();
-  for (const char* name : {"BarracksWindowContext", "ArmyManagementWidowContext"})
+  for (const char* name : {core::screens::kBarracksWindowContext, core::screens::kArmyManagementWidowContext})
     if (auto* screen = core::screens::FindAs<IInitValues>(w, name)) screen->InitValues();
   for (auto* labels : w.FindObjectsOfType<IInitValues>()) labels->InitValues();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/flow/screen_names.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "engine/binding/context.h"
@@ -37,7 +38,7 @@ class ModeTipItemContext final : public engine::BindingContext {
 
 class ModeChangeContext final : public BaseWindowContext, public core::IModeBanner {
  public:
-  static constexpr const char* kClassName = "ModeChangeContext";
+  static constexpr const char* kClassName = core::screens::kModeChangeContext;
   /// From the mode change (or the intro's end) to the banner opening. Seconds.
   static constexpr double kOpenDelay = 1;
   /// Tip i comes in i + 1 s after the banner opened, its sound this much later.

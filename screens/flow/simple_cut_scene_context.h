@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "screens/window_context.h"
 
 namespace screens {
 
 class SimpleCutSceneContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "SimpleCutSceneContext";
+  static constexpr const char* kClassName = core::screens::kSimpleCutSceneContext;
 
   explicit SimpleCutSceneContext(engine::World& world);
   ~SimpleCutSceneContext() override;

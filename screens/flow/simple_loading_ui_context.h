@@ -3,6 +3,7 @@
 // replay opens it, writes its progress every tenth of a second and closes it
 // when the preparation begins.
 
+#include "core/flow/screen_names.h"
 #include "engine/world.h"
 #include "screens/window_context.h"
 
@@ -10,7 +11,7 @@ namespace screens {
 
 class SimpleLoadingUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "SimpleLoadingUIContext";
+  static constexpr const char* kClassName = core::screens::kSimpleLoadingUIContext;
 
   explicit SimpleLoadingUIContext(engine::World& world);
   ~SimpleLoadingUIContext() override;

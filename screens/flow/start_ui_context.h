@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "engine/world.h"
 #include "screens/window_context.h"
 
@@ -17,7 +18,7 @@ namespace screens {
 
 class StartUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "StartUIContext";
+  static constexpr const char* kClassName = core::screens::kStartUIContext;
   static constexpr const char* kLanguageSelectedKey = "LanguageSelected";
   inline static const char* const kEnglish = "English";
   inline static const char* const kUkrainian = "Ukrainian";

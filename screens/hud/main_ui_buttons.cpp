@@ -2,6 +2,7 @@
 // notification, the buy button and the card preview that follows a card.
 
 #include "core/bus/message_bus.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
@@ -15,13 +16,7 @@
 
 namespace screens {
 
-namespace {
-constexpr const char* kAreYouSure = "AreYouSureUIContext";
-constexpr const char* kBuildWindow = "BuildUIContext";
-constexpr const char* kInfoWindow = "InfoUIContext";
-constexpr const char* kCurrentItems = "CurrentItemsUIContext";
-constexpr const char* kCardPreview = "CardPreviewUIContext";
-}  // namespace
+namespace {}  // namespace
 
 void MainUIContext::RegisterCommands() {
   AddCommand("RunButtonCommand", &MainUIContext::RunButtonCommand);
@@ -89,7 +84,7 @@ void MainUIContext::CollectItemCommand() {
 void MainUIContext::SellButtonCommand() {
   ClickButton();
   IsItemInteractButtons = false;
-  core::screens::SetBool(world(), kAreYouSure, "IsEnabled", true);
+  core::screens::SetBool(world(), core::screens::kAreYouSureUIContext, "IsEnabled", true);
 }
 
 void MainUIContext::WaterOnOffCommand() {
@@ -108,7 +103,7 @@ void MainUIContext::HideAllItems() {
   // Switching off hides what is shown; switching on shows what was hidden.
   const int from = AllItemsOn ? IHudEquipment::kShown : IHudEquipment::kHidden;
   if (sprites)
-    core::screens::SetString(world(), kCurrentItems, "AllItemsTumblerSprite",
+    core::screens::SetString(world(), core::screens::kCurrentItemsUIContext, "AllItemsTumblerSprite",
                              AllItemsOn ? sprites->TumblerOffIcon() : sprites->TumblerOnIcon());
   if (armors) {
     if (armors->GetHelmetState() == from) armors->HideHelmet(false);
@@ -174,17 +169,20 @@ engine::Routine MainUIContext::OpenCardUIAfterPause(engine::Handle<engine::Compo
   engine::Component* c = card.Get();
   auto* collected = c && !c->Destroyed() ? dynamic_cast<IHudCard*>(c) : nullptr;
   if (!collected) co_return;
-  if (auto* preview = core::screens::FindAs<ICardPreview>(world(), kCardPreview)) preview->SetValueAndOpen(*collected, true);
+  if (auto* preview = core::screens::FindAs<ICardPreview>(world(), core::screens::kCardPreviewUIContext))
+    preview->SetValueAndOpen(*collected, true);
 }
 
 // --- Windows ---
 
 void MainUIContext::BuildButtonCommand() {
   ClickButton();
-  core::screens::Invoke(world(), kBuildWindow, "OpenWindowCommand");
+  core::screens::Invoke(world(), core::screens::kBuildUIContext, "OpenWindowCommand");
 }
 
-void MainUIContext::OpenInfoWindowCommand() { core::screens::Invoke(world(), kInfoWindow, "OpenWindowCommand"); }
+void MainUIContext::OpenInfoWindowCommand() {
+  core::screens::Invoke(world(), core::screens::kInfoUIContext, "OpenWindowCommand");
+}
 
 // --- Ballista ---
 

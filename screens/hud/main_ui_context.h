@@ -16,6 +16,7 @@
 
 #include "battle/partners.h"
 #include "core/bus/handler.h"
+#include "core/flow/screen_names.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "defence/army/army_messages.h"
@@ -37,7 +38,7 @@ class MainUIContext final : public ScreenContext,
                                                  ShowTalkToBtnCommand, NearLadderEvent, defence::ArmyUnitCreatedEvent,
                                                  defence::ArmyUnitDestroyedEvent> {
  public:
-  static constexpr const char* kClassName = "MainUIContext";
+  static constexpr const char* kClassName = core::screens::kMainUIContext;
   /// A counter that shows itself hides again this long after its last change.
   static constexpr double kCounterShownSeconds = 5;
   /// The small notification stays this long after its last call.

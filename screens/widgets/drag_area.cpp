@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "engine/input/input.h"
 #include "engine/storage.h"
@@ -11,21 +12,20 @@ namespace screens {
 CASTLE_COMPONENT(DragArea);
 
 namespace {
-constexpr const char* kProgressWindow = "ProgressWindowContext";
 
 template <class T>
 engine::Bound<T>* ProgressValue(engine::World& world, engine::BindingContext& window, const char* name) {
   auto* bound = dynamic_cast<engine::Bound<T>*>(window.FindValue(name));
   if (!bound)
-    world.GetLog().Warning(std::string(kProgressWindow) + "." + name + " is not a bound " + engine::TypeNameOf<T>() +
-                           " of the screen");
+    world.GetLog().Warning(std::string(core::screens::kProgressWindowContext) + "." + name + " is not a bound " +
+                           engine::TypeNameOf<T>() + " of the screen");
   return bound;
 }
 }  // namespace
 
 CameraDragSettings ReadCameraDragSettings(engine::World& world) {
   CameraDragSettings s;
-  if (auto* window = core::screens::Find(world, kProgressWindow)) {
+  if (auto* window = core::screens::Find(world, core::screens::kProgressWindowContext)) {
     if (auto* slider = ProgressValue<float>(world, *window, "CameraSensitivitySliderValue")) s.slider = slider->Get();
     if (auto* inversed = ProgressValue<bool>(world, *window, "CameraInversed")) s.inversed = inversed->Get();
   } else {

@@ -1,5 +1,6 @@
 #include "screens/widgets/open_uis.h"
 
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/sound/audio_manager.h"
 #include "screens/window_context.h"
@@ -9,7 +10,9 @@ namespace screens {
 CASTLE_COMPONENT(OpenUIs);
 CASTLE_METHODS(OpenUIs);
 
-BaseWindowContext* OpenUIs::Window() { return core::screens::FindAs<BaseWindowContext>(world(), kBarracksWindow); }
+BaseWindowContext* OpenUIs::Window() {
+  return core::screens::FindAs<BaseWindowContext>(world(), core::screens::kBarracksWindowContext);
+}
 
 void OpenUIs::OnPlayerEntered() {
   if (auto* audio = core::AudioManager::I(world())) audio->Interact1();

@@ -5,6 +5,7 @@
 //
 // Template data: {"type": "OpenUIs"} beside a trigger collider.
 
+#include "core/flow/screen_names.h"
 #include "core/zones/player_trigger_controller.h"
 #include "engine/presentation/methods.h"
 #include "engine/reflect.h"
@@ -15,8 +16,6 @@ class BaseWindowContext;
 
 class OpenUIs : public core::PlayerTriggerController {
  public:
-  static constexpr const char* kBarracksWindow = "BarracksWindowContext";
-
   static void Methods(engine::MethodList<OpenUIs>& m) {
     m("OpenBarracksWindow", &OpenUIs::OpenBarracksWindow)("OpenProgressUIWindow", &OpenUIs::OpenProgressUIWindow);
   }

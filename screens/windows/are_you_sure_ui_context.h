@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "screens/partners.h"
 #include "screens/window_context.h"
 
@@ -18,7 +19,7 @@ namespace screens {
 
 class AreYouSureUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "AreYouSureUIContext";
+  static constexpr const char* kClassName = core::screens::kAreYouSureUIContext;
   /// Window modes.
   static constexpr int kSellMode = 0;
   static constexpr int kSkipMode = 1;

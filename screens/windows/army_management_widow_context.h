@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
 #include "engine/binding/context.h"
@@ -34,7 +35,7 @@ class ArmyManagementWidowContext final : public BaseWindowContext,
                                          public core::IArmyManagementWindow,
                                          public IInitValues {
  public:
-  static constexpr const char* kClassName = "ArmyManagementWidowContext";
+  static constexpr const char* kClassName = core::screens::kArmyManagementWidowContext;
   static constexpr int kPosts = 5;
 
   explicit ArmyManagementWidowContext(engine::World& world);

@@ -9,6 +9,7 @@
 // at a time: a new press ends the hold before it, and hiding the overlay
 // (the release, the sweep of a mode switch) ends any hold.
 
+#include "core/flow/screen_names.h"
 #include "defence/partners.h"
 #include "engine/handle.h"
 #include "screens/window_context.h"
@@ -21,7 +22,7 @@ namespace screens {
 
 class BallistaUIContext final : public BaseWindowContext, public defence::IBallistaOverlay {
  public:
-  static constexpr const char* kClassName = "BallistaUIContext";
+  static constexpr const char* kClassName = core::screens::kBallistaUIContext;
   /// The directions of MoveButtonPressedStart.
   static constexpr int kUp = 1;
   static constexpr int kDown = 2;

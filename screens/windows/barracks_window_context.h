@@ -24,6 +24,7 @@
 #include <string>
 
 #include "core/bus/handler.h"
+#include "core/flow/screen_names.h"
 #include "core/state/game_enums.h"
 #include "defence/army/army_messages.h"
 #include "defence/partners.h"
@@ -51,7 +52,7 @@ class BarracksWindowContext final : public BaseWindowContext,
                                     public defence::IBarracksPlaceMarkers,
                                     public core::Handles<defence::UnitRequestCreatedEvent, defence::CreateArmyUnitCommand> {
  public:
-  static constexpr const char* kClassName = "BarracksWindowContext";
+  static constexpr const char* kClassName = core::screens::kBarracksWindowContext;
   static constexpr int kPlaceMarkers = 30;
   static constexpr double kRefreshPeriod = 0.5;  ///< Seconds between refreshes of the training rows.
   static constexpr const char* kNotEnoughCoinsTerm = "Not enough coins";

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "engine/math.h"
 #include "engine/presentation/render.h"
 #include "screens/partners.h"
@@ -21,7 +22,7 @@ namespace screens {
 
 class BuyEmptySlotsUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "BuyEmptySlotsUIContext";
+  static constexpr const char* kClassName = core::screens::kBuyEmptySlotsUIContext;
   /// The item types, as the hero's equipment numbers them.
   static constexpr int kArmor = 0;
   static constexpr int kHelmet = 1;

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "screens/partners.h"
 #include "screens/window_context.h"
 
@@ -18,7 +19,7 @@ namespace screens {
 
 class CurrentItemsUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "CurrentItemsUIContext";
+  static constexpr const char* kClassName = core::screens::kCurrentItemsUIContext;
 
   explicit CurrentItemsUIContext(engine::World& world);
   ~CurrentItemsUIContext() override;

@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "screens/window_context.h"
 
 namespace screens {
 
 class HeroesInfoUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "HeroesInfoUIContext";
+  static constexpr const char* kClassName = core::screens::kHeroesInfoUIContext;
   static constexpr int kCaptain = 0;
   /// The captain's quotes: "OldCapQuote1" to "OldCapQuote8".
   static constexpr int kCaptainQuotes = 8;

@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "core/flow/screen_names.h"
 #include "screens/window_context.h"
 
 namespace screens {
 
 class ModesInfoUIContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "ModesInfoUIContext";
+  static constexpr const char* kClassName = core::screens::kModesInfoUIContext;
   /// The skip button shows in peace from this level of the hero on.
   static constexpr int kSkipButtonLevel = 3;
 

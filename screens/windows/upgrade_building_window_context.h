@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/flow/screen_names.h"
 #include "engine/binding/context.h"
 #include "engine/clock.h"
 #include "engine/routine.h"
@@ -60,7 +61,7 @@ struct UpgradeWindowDto {
 
 class UpgradeBuildingWindowContext final : public BaseWindowContext {
  public:
-  static constexpr const char* kClassName = "UpgradeBuildingWindowContext";
+  static constexpr const char* kClassName = core::screens::kUpgradeBuildingWindowContext;
   static constexpr const char* kHoursTerm = "h";
   static constexpr const char* kMinutesTerm = "min";
   static constexpr const char* kSecondsTerm = "sec";

@@ -31,15 +31,20 @@ TEST(Observable, PolledValueDeliversOnSubscribeAndAtTheNextPollOnly) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1})) << "an ended subscription hears nothing";
 }
 
-TEST(Observable, ObservableValueNotifiesOnlyOnChange) {
-  ObservableValue<float> health(100);
-  int calls = 0;
-  auto sub = health.Subscribe([&](const float&) { ++calls; });
+TEST(Observable, ObservedValueHandsOverTheCurrentValueThenOnlyChanges) {
+  ObservedValue<float> health(100);
+  const ObservedValue<float>& view = health;  // subscribing needs no write access
+  std::vector<float> seen;
+  auto sub = view.Subscribe([&](const float& v) { seen.push_back(v); });
+  EXPECT_EQ(seen, (std::vector<float>{100})) << "delivered at once";
   health.Set(100);
   health.Set(90);
   health.Set(90);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, (std::vector<float>{100, 90})) << "a set to the same value is no change";
   EXPECT_FLOAT_EQ(health.Get(), 90);
+  sub.Reset();
+  health.Set(80);
+  EXPECT_EQ(seen, (std::vector<float>{100, 90})) << "an ended subscription hears nothing";
 }
 
 TEST(Observable, EventListenersMayUnsubscribeDuringInvoke) {

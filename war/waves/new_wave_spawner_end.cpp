@@ -10,6 +10,7 @@
 #include "battle/enemy_unit.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
+#include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "engine/presentation/animator.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr const char* kCurrentDayKey = "CurrentDay";
 constexpr const char* kNewspaperWatchedKey = "NewspaperWatched";
 constexpr const char* kCurrentNewspaperNumKey = "CurrentNewspaperNum";
-constexpr const char* kLoadingOverlay = "SimpleLoadingUIContext";
 /// Experience of the boss's return.
 constexpr float kVictoryExperience = 600;
 /// The clean-up waits this long after the last engine before the lists are renewed. Seconds.
@@ -218,18 +218,21 @@ void NewWaveSpawner::RestartFromPrepareMode() {
 engine::Routine NewWaveSpawner::SimpleLoadScreen(double seconds) {
   auto& w = world();
   loadingProgress_ = 0;
-  if (auto* overlay = core::screens::Find(w, kLoadingOverlay)) overlay->Invoke("OpenWindowCommand");
+  if (auto* overlay = core::screens::Find(w, core::screens::kSimpleLoadingUIContext))
+    overlay->Invoke("OpenWindowCommand");
   // Counted in whole steps, so that summing tenths cannot add a step.
   const int steps = std::max(1, int(std::ceil(seconds / kLoadingStep - 1e-9)));
   for (int i = 1; i <= steps; ++i) {
     co_await engine::Wait(kLoadingStep);
     loadingProgress_ = float(std::min(double(i) * kLoadingStep / seconds, 1.0));
-    if (auto* overlay = core::screens::Find(w, kLoadingOverlay)) overlay->SetValue("ProgressValue", loadingProgress_);
+    if (auto* overlay = core::screens::Find(w, core::screens::kSimpleLoadingUIContext))
+      overlay->SetValue("ProgressValue", loadingProgress_);
   }
   ChangeModeToPrepare();
   core::MainGameController::Of(w).CanWin = true;
-  if (auto* overlay = core::screens::Find(w, kLoadingOverlay)) overlay->Invoke("CloseWindowCommand");
-  core::screens::SetBool(w, "MainUIContext", "IsEnabled", true);
+  if (auto* overlay = core::screens::Find(w, core::screens::kSimpleLoadingUIContext))
+    overlay->Invoke("CloseWindowCommand");
+  core::screens::SetBool(w, core::screens::kMainUIContext, "IsEnabled", true);
 }
 
 void NewWaveSpawner::ChangeModeToPrepare() {
