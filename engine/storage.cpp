@@ -36,9 +36,12 @@ void FileStore::LockDataDir() {
   if (lockFd_ >= 0 || dataDir_.empty()) return;
   const std::string path = PathOf(kLockFileName);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The first failure says why (a read-only folder); the second open only
+  // finds that there is no lock file to fall back on.
+  const int firstError = errno;
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder that has one
   if (fd < 0) {
-    log_.Warning("Can't lock the data folder " + dataDir_ + " (" + std::strerror(errno) +
+    log_.Warning("Can't lock the data folder " + dataDir_ + " (" + std::strerror(firstError) +
                  "); another copy of the game could use it at the same time");
     return;
   }

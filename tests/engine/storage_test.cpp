@@ -2,9 +2,12 @@
 // data folder's lock.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -276,4 +279,31 @@ TEST(FileStore, TheDataFolderLockRefusesASecondCopyAndClearsWhatKilledCopiesLeft
   later.LockDataDir();
   EXPECT_TRUE(later.Locked());
   EXPECT_EQ(log.ErrorCount(), 0);
+}
+
+TEST(FileStore, ALockThatCannotBeMadeIsToldWithTheReasonOfTheFirstTry) {
+  // The lock's name leads where no file can be made and none is: the second
+  // try (open what is there) finds nothing, but that is not why it failed.
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  const std::string nowhere = "/sys/castle-test-lock";
+  const int probe = ::open(nowhere.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int why = errno;
+  if (probe >= 0) {
+    ::close(probe);
+    ::unlink(nowhere.c_str());
+    GTEST_SKIP() << nowhere << " takes new files here";
+  }
+  if (why == ENOENT) GTEST_SKIP() << "no sysfs to refuse the file";
+  std::filesystem::create_symlink(nowhere, dir / "data/castle.lock");
+  Log log;
+  log.SetEcho(false);
+  log.SetCapture(true);
+  FileStore files(dir / "data", log);
+  files.LockDataDir();
+  EXPECT_FALSE(files.Locked());
+  const auto warnings = log.LinesAt(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(std::strerror(why)), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings[0].find(std::strerror(ENOENT)), std::string::npos) << warnings[0];
 }
