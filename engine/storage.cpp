@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,21 @@ void FileStore::LockDataDir() {
   lockFd_ = fd;
   RemoveStaleTemporaries();
 }
+
+namespace {
+/// lockFd_ once the lock's name no longer gives the file it locked.
+constexpr int kLockLost = -2;
+
+/// Whether the lock's name still gives the file locked through fd. The lock
+/// is on the file opened; a copy starting now locks whatever the name gives
+/// it, so once that is another file (or none) a second copy may be writing
+/// here, and this one can't know what it wrote.
+bool NamesTheLockedFile(const std::string& path, int fd) {
+  struct stat named {}, held {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+}  // namespace
 
 void FileStore::RemoveStaleTemporaries() {
   // Only the holder of the lock writes here, so every temporary left is a
@@ -158,6 +174,16 @@ void SyncDir(const std::string& path) {
 }  // namespace
 
 bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
+  if (lockFd_ >= 0 && !NamesTheLockedFile(PathOf(kLockFileName), lockFd_)) {
+    ::close(lockFd_);
+    lockFd_ = kLockLost;
+    log_.Error("The lock file " + PathOf(kLockFileName) +
+               " was removed or replaced while the game ran, so another copy could be using the data folder; nothing more is saved");
+  }
+  if (lockFd_ == kLockLost) {
+    lastWriteError_ = "the data folder's lock file " + std::string(kLockFileName) + " is no longer this copy's";
+    return false;
+  }
   std::error_code ec;
   auto parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
@@ -197,6 +223,7 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
 
 void FileStore::ReportUnsaved(const std::string& path, const std::string& line) {
   unsaved_.insert(path);
+  if (lockFd_ == kLockLost) return;  // told once, when it was lost; no save will succeed again
   const std::optional<double> now = seconds_ ? std::optional<double>(seconds_()) : std::nullopt;
   const bool due = !lastUnsavedLine_ || (now && *lastUnsavedLine_ + kUnsavedLinePeriod <= *now);
   if (!due) {
