@@ -361,6 +361,8 @@ int main(int argc, char** argv) {
 #endif
   CastleOptions options;
   AddOptions(app, options);
+  // Every line out as it is printed: a run that aborts keeps what it told.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (const auto code = Parse(app, argc, argv)) return *code;
   options.lengthGiven = app.count("--days") + app.count("--seconds") + app.count("--frames") > 0;
 #if !CASTLE_HAS_WINDOW
