@@ -174,16 +174,11 @@ void SyncDir(const std::string& path) {
 }  // namespace
 
 bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
-  if (lockFd_ >= 0 && !NamesTheLockedFile(PathOf(kLockFileName), lockFd_)) {
-    ::close(lockFd_);
-    lockFd_ = kLockLost;
-    log_.Error("The lock file " + PathOf(kLockFileName) +
-               " was removed or replaced while the game ran, so another copy could be using the data folder; nothing more is saved");
-  }
-  if (lockFd_ == kLockLost) {
+  const auto lockLost = [this] {
     lastWriteError_ = "the data folder's lock file " + std::string(kLockFileName) + " is no longer this copy's";
     return false;
-  }
+  };
+  if (lockFd_ == kLockLost) return lockLost();
   std::error_code ec;
   auto parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
@@ -194,6 +189,16 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
     return false;
   }
   if (fault_) fault_(SaveStage::TempWritten, path);
+  // Checked as late as can be, just before anything is replaced: a copy that
+  // got in while the temporary was written has cleared it away too.
+  if (lockFd_ >= 0 && !NamesTheLockedFile(PathOf(kLockFileName), lockFd_)) {
+    ::close(lockFd_);
+    lockFd_ = kLockLost;
+    ::unlink(tmp.c_str());
+    log_.Error("The lock file " + PathOf(kLockFileName) +
+               " was removed or replaced while the game ran, so another copy could be using the data folder; nothing more is saved");
+    return lockLost();
+  }
   // Only a file becomes the backup (a folder in its place is the loader's to
   // move aside), and the old backup is replaced only by a whole new one.
   if (IsFile(path)) {

@@ -165,8 +165,8 @@ TEST(CastleSignals, LinesPrintedBeforeAKillAreInTheOutput) {
   // run ends: a copy that aborts (or is killed) keeps what it told so far.
   TempDir dir;
   const std::string picture = dir / "picture.png";
-  Castle run({"--scene", "Sample", "--frames", "100000000", "--snapshot", picture, "--snapshot-at", "1", "--data-dir",
-              dir / "data"},
+  Castle run({"--scene", "Sample", "--assets", testing_support::ProjectAssets(), "--frames", "100000000", "--snapshot", picture,
+              "--snapshot-at", "1", "--data-dir", dir / "data"},
              dir.Path());
   ASSERT_TRUE(run.Started());
   const auto deadline = Clock::now() + std::chrono::seconds(60);
