@@ -189,6 +189,7 @@ DayReport::DayReport(DayCycle& days) {
 
 void PrintPlayFrom(engine::World& world) {
   std::printf("play from %s (data folder %s)\n", SavedStart(world).c_str(), world.Files().DataDir().c_str());
+  std::fflush(stdout);
 }
 
 void PrintPlayed(engine::World& world, const PlayResult& play) {
@@ -198,6 +199,7 @@ void PrintPlayed(engine::World& world, const PlayResult& play) {
   if (mode != core::WorldModes::WAR) std::printf(" at %d s", static_cast<int>(modeTime));
   const std::string stopped = StopReason(play);
   std::printf("%s%s\n", stopped.empty() ? "" : "; stopped: ", stopped.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace app

@@ -252,6 +252,7 @@ bool AllSaved(engine::World& world) {
 int Summarise(CastleRun& run, const CastleOptions& o, const std::string& scene, double wall) {
   app::PrintRunSummary(run.world, scene, wall);
   if (o.hash) std::printf("hash %s\n", app::EndStateHash(run.world).c_str());
+  std::fflush(stdout);
   if (run.snapshot.Failed()) return kSnapshotFailed;
   return AllSaved(run.world) ? 0 : kNotSaved;
 }
@@ -289,6 +290,7 @@ struct Shown {
     win.Draw();
     if (!win.Screenshot(path, error)) return false;
     std::printf("screenshot %dx%d: %s\n", win.Width(), win.Height(), path.c_str());
+    std::fflush(stdout);
     return true;
   }
   window::GameWindow win;
@@ -306,7 +308,10 @@ int PlayGame(const CastleOptions& o) {
   app::PrintPlayFrom(run.world);
   std::vector<std::string> pressed;
   if (!run.session.PressPlay(error, &pressed)) return Fail(error);
+  // Each line is flushed as printed (or its block, as the loaded files'): a
+  // run that aborts with its output redirected keeps what it told.
   for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
+  std::fflush(stdout);
 
   app::DayCycle days(run.world);
   app::DayReport report(days);
@@ -393,8 +398,6 @@ int main(int argc, char** argv) {
 #endif
   CastleOptions options;
   AddOptions(app, options);
-  // Every line out as it is printed: a run that aborts keeps what it told.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (const auto code = Parse(app, argc, argv)) return *code;
   if (const auto problem = OutputInDataFolder(options)) return Fail(*problem);
   options.lengthGiven = app.count("--days") + app.count("--seconds") + app.count("--frames") > 0;
