@@ -188,8 +188,9 @@ DayReport::DayReport(DayCycle& days) {
 }
 
 void PrintPlayFrom(engine::World& world) {
+  // Out with the start screen's lines, once play is about to begin: scripts
+  // read it as play's start.
   std::printf("play from %s (data folder %s)\n", SavedStart(world).c_str(), world.Files().DataDir().c_str());
-  std::fflush(stdout);
 }
 
 void PrintPlayed(engine::World& world, const PlayResult& play) {
