@@ -188,6 +188,8 @@ DayReport::DayReport(DayCycle& days) {
 }
 
 void PrintPlayFrom(engine::World& world) {
+  // Out with the start screen's lines, once play is about to begin: scripts
+  // read it as play's start.
   std::printf("play from %s (data folder %s)\n", SavedStart(world).c_str(), world.Files().DataDir().c_str());
 }
 
@@ -198,6 +200,7 @@ void PrintPlayed(engine::World& world, const PlayResult& play) {
   if (mode != core::WorldModes::WAR) std::printf(" at %d s", static_cast<int>(modeTime));
   const std::string stopped = StopReason(play);
   std::printf("%s%s\n", stopped.empty() ? "" : "; stopped: ", stopped.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace app

@@ -11,12 +11,14 @@
 // naming them); SIGTERM, SIGINT and SIGHUP end it by that signal, after the
 // frame under way and the pending saves.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,6 +38,7 @@
 #include "core/saves/saves_manager.h"
 #include "engine/navigation/navigation.h"
 #include "engine/reflect.h"
+#include "engine/storage.h"
 
 namespace {
 
@@ -130,6 +133,35 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
                "written every frame) and print a fingerprint of the end state: positions, health and saves");
 }
 
+/// An output option's file in the data folder (by its real place: through
+/// links and "..", or a second name of one of its files) would replace a save;
+/// the reason when one is.
+std::optional<std::string> OutputInDataFolder(const CastleOptions& o) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string dataDir = o.dataDir.empty() ? engine::FileStore::DefaultDataDir() : o.dataDir;
+  const fs::path data = fs::weakly_canonical(fs::absolute(dataDir, ec), ec);
+  if (ec) return std::nullopt;
+  const auto inData = [&](const std::string& path) {
+    std::error_code e;
+    const fs::path out = fs::weakly_canonical(fs::absolute(path, e), e);
+    if (e) return false;
+    auto [dataEnd, outEnd] = std::mismatch(data.begin(), data.end(), out.begin(), out.end());
+    if (dataEnd == data.end() || (std::next(dataEnd) == data.end() && dataEnd->empty())) return true;
+    if (!fs::is_regular_file(out, e)) return false;
+    for (fs::directory_iterator it(data, e), end; !e && it != end; it.increment(e))
+      if (std::error_code same; fs::equivalent(it->path(), out, same)) return true;
+    return false;
+  };
+  for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--dump-screens", o.dumpScreens},
+                                     {"--snapshot", o.snapshotPath},
+                                     {"--screenshot", o.screenshotPath}})
+    if (!path.empty() && inData(path))
+      return std::string(option) + " " + path + " is in the data folder " + dataDir +
+             ", where the game keeps its saves: give a file outside it";
+  return std::nullopt;
+}
+
 /// A given data folder is a folder, or can be made; the reason when not.
 std::optional<std::string> DataDirProblem(CLI::App& app, const std::string& dir) {
   namespace fs = std::filesystem;
@@ -220,6 +252,7 @@ bool AllSaved(engine::World& world) {
 int Summarise(CastleRun& run, const CastleOptions& o, const std::string& scene, double wall) {
   app::PrintRunSummary(run.world, scene, wall);
   if (o.hash) std::printf("hash %s\n", app::EndStateHash(run.world).c_str());
+  std::fflush(stdout);
   if (run.snapshot.Failed()) return kSnapshotFailed;
   return AllSaved(run.world) ? 0 : kNotSaved;
 }
@@ -257,6 +290,7 @@ struct Shown {
     win.Draw();
     if (!win.Screenshot(path, error)) return false;
     std::printf("screenshot %dx%d: %s\n", win.Width(), win.Height(), path.c_str());
+    std::fflush(stdout);
     return true;
   }
   window::GameWindow win;
@@ -274,7 +308,10 @@ int PlayGame(const CastleOptions& o) {
   app::PrintPlayFrom(run.world);
   std::vector<std::string> pressed;
   if (!run.session.PressPlay(error, &pressed)) return Fail(error);
+  // Each line is flushed as printed (or its block, as the loaded files'): a
+  // run that aborts with its output redirected keeps what it told.
   for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
+  std::fflush(stdout);
 
   app::DayCycle days(run.world);
   app::DayReport report(days);
@@ -362,6 +399,7 @@ int main(int argc, char** argv) {
   CastleOptions options;
   AddOptions(app, options);
   if (const auto code = Parse(app, argc, argv)) return *code;
+  if (const auto problem = OutputInDataFolder(options)) return Fail(*problem);
   options.lengthGiven = app.count("--days") + app.count("--seconds") + app.count("--frames") > 0;
 #if !CASTLE_HAS_WINDOW
   if (!options.screenshotPath.empty()) return Fail("this build has no window (SDL2, OpenGL or Dear ImGui were missing), so no screenshot");

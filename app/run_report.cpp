@@ -66,8 +66,10 @@ void ReportSaves(engine::World& world) {
 void MemoryReport::Frame(engine::World& world) {
   // Every day played, a replayed one too, passes through preparation.
   const auto mode = core::ModeChanger::CurrentMode(world);
-  if (mode == core::WorldModes::PREPARE && last_ != mode)
+  if (mode == core::WorldModes::PREPARE && last_ != mode) {
     std::printf("memory at day %d: %.1f MiB resident\n", ++daysBegun_, ResidentMiB());
+    std::fflush(stdout);
+  }
   last_ = mode;
 }
 
@@ -81,10 +83,12 @@ void Snapshot::Due() {
 void Snapshot::Take() {
   if (taken_) return;
   taken_ = true;
-  if (engine::WriteSnapshot(world_, path_))
+  if (engine::WriteSnapshot(world_, path_)) {
     std::printf("snapshot at %.2f game seconds: %s\n", world_.Clock().time, path_.c_str());
-  else
+    std::fflush(stdout);
+  } else {
     failed_ = true;
+  }
 }
 
 void PrintRunSummary(engine::World& world, const std::string& scene, double wall) {
@@ -92,6 +96,7 @@ void PrintRunSummary(engine::World& world, const std::string& scene, double wall
   std::printf("scene %s: %llu frames, %.2f game seconds, %.3f wall seconds (%.0fx), %zu objects alive, %d error lines\n",
               scene.c_str(), static_cast<unsigned long long>(clock.frame), clock.time, wall,
               wall > 0 ? clock.time / wall : 0.0, world.ObjectCount(), world.GetLog().ErrorCount());
+  std::fflush(stdout);
 }
 
 std::string EndStateHash(engine::World& world) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,9 +37,12 @@ void FileStore::LockDataDir() {
   if (lockFd_ >= 0 || dataDir_.empty()) return;
   const std::string path = PathOf(kLockFileName);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The first failure says why (a read-only folder); the second open only
+  // finds that there is no lock file to fall back on.
+  const int firstError = errno;
   if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder that has one
   if (fd < 0) {
-    log_.Warning("Can't lock the data folder " + dataDir_ + " (" + std::strerror(errno) +
+    log_.Warning("Can't lock the data folder " + dataDir_ + " (" + std::strerror(firstError) +
                  "); another copy of the game could use it at the same time");
     return;
   }
@@ -53,6 +57,21 @@ void FileStore::LockDataDir() {
   lockFd_ = fd;
   RemoveStaleTemporaries();
 }
+
+namespace {
+/// lockFd_ once the lock's name no longer gives the file it locked.
+constexpr int kLockLost = -2;
+
+/// Whether the lock's name still gives the file locked through fd. The lock
+/// is on the file opened; a copy starting now locks whatever the name gives
+/// it, so once that is another file (or none) a second copy may be writing
+/// here, and this one can't know what it wrote.
+bool NamesTheLockedFile(const std::string& path, int fd) {
+  struct stat named {}, held {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
+}
+}  // namespace
 
 void FileStore::RemoveStaleTemporaries() {
   // Only the holder of the lock writes here, so every temporary left is a
@@ -155,6 +174,11 @@ void SyncDir(const std::string& path) {
 }  // namespace
 
 bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
+  const auto lockLost = [this] {
+    lastWriteError_ = "the data folder's lock file " + std::string(kLockFileName) + " is no longer this copy's";
+    return false;
+  };
+  if (lockFd_ == kLockLost) return lockLost();
   std::error_code ec;
   auto parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
@@ -165,6 +189,16 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
     return false;
   }
   if (fault_) fault_(SaveStage::TempWritten, path);
+  // Checked as late as can be, just before anything is replaced: a copy that
+  // got in while the temporary was written has cleared it away too.
+  if (lockFd_ >= 0 && !NamesTheLockedFile(PathOf(kLockFileName), lockFd_)) {
+    ::close(lockFd_);
+    lockFd_ = kLockLost;
+    ::unlink(tmp.c_str());
+    log_.Error("The lock file " + PathOf(kLockFileName) +
+               " was removed or replaced while the game ran, so another copy could be using the data folder; nothing more is saved");
+    return lockLost();
+  }
   // Only a file becomes the backup (a folder in its place is the loader's to
   // move aside), and the old backup is replaced only by a whole new one.
   if (IsFile(path)) {
@@ -194,6 +228,7 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
 
 void FileStore::ReportUnsaved(const std::string& path, const std::string& line) {
   unsaved_.insert(path);
+  if (lockFd_ == kLockLost) return;  // told once, when it was lost; no save will succeed again
   const std::optional<double> now = seconds_ ? std::optional<double>(seconds_()) : std::nullopt;
   const bool due = !lastUnsavedLine_ || (now && *lastUnsavedLine_ + kUnsavedLinePeriod <= *now);
   if (!due) {

@@ -53,7 +53,11 @@ class FileStore {
   /// Takes the data folder's advisory lock for as long as this store lives,
   /// then removes the temporaries that killed copies left. Throws
   /// DataFolderInUse when another copy holds it; a folder where no lock file
-  /// can be made (read-only) is used unlocked, with a warning.
+  /// can be made (read-only) is used unlocked, with a warning. Every save
+  /// checks that the lock file's name still gives the file locked; once it
+  /// does not (removed or replaced: a second copy may be writing the folder),
+  /// this store is no longer Locked and refuses every later write, with one
+  /// error line.
   void LockDataDir();
   bool Locked() const { return lockFd_ >= 0; }
 

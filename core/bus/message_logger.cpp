@@ -117,10 +117,8 @@ void MessageLogger::RunCycle(std::vector<std::string>& lines) {
     }
     if (!lines.empty()) AppendLines(lines);
   } catch (const std::exception& e) {
-    if (failedCycles_.fetch_add(1) == 0) {
-      Report(e.what());
-      Report(engine::CurrentStackTrace(1));
-    }
+    // The file and why name the fault; a stack trace tells a player nothing.
+    if (failedCycles_.fetch_add(1) == 0) Report(e.what());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +121,43 @@ TEST(CastleCli, OptionsOutOfTheirRangeAreRefusedWithOneLine) {
     EXPECT_NE(r.out.find(c.names), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("1797693"), std::string::npos) << "no raw limits of a double:\n" << r.out;
   }
+}
+
+TEST(CastleCli, AFileToWriteIsRefusedWhenItIsInTheDataFolder) {
+  // Every option that writes a file would replace a save: the bank went to
+  // zero under a screens' dump written over State.json.
+  TempDir dir;
+  const std::string data = dir / "data";
+  dir.Write("data/State.json", "bank");
+  dir.Write("data/x/keep", "");
+  dir.Write("elsewhere/keep", "");
+  std::filesystem::create_symlink(data, dir / "link-to-data");
+  std::filesystem::create_hard_link(data + "/State.json", dir / "elsewhere/State-again.json");
+  const std::string paths[] = {
+      data + "/State.json",           data + "/./x/../State.json", dir / "link-to-data/State.json",
+      data + "/ArmyData.json",        data + "/castle.lock",       dir / "elsewhere/State-again.json",
+      data + "/x/picture.png",
+  };
+  for (const char* option : {"--dump-screens", "--snapshot", "--screenshot"})
+    for (const auto& path : paths) {
+      SCOPED_TRACE(std::string(option) + " " + path);
+      const auto r = RunCastle("--skip-tutorial --frames 2 --data-dir " + data + " " + option + " " + path, dir.Path());
+      EXPECT_EQ(r.exitCode, 2) << r.out;
+      EXPECT_EQ(Lines(r.out), 1) << r.out;
+      EXPECT_EQ(r.out.rfind(std::string("castle: ") + option + " " + path, 0), 0u) << r.out;
+      EXPECT_EQ(dir.Read("data/State.json"), "bank");
+    }
+  // The user's own data folder, when none is given.
+  const auto r = testing_support::RunCommand("cd " + dir.Path() + " && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" +
+                                             dir / "home" + " " + CASTLE_BINARY + " --frames 2 --dump-screens " +
+                                             dir / "home/castle/prefs.json");
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_EQ(Lines(r.out), 1) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "home/castle/prefs.json"));
+  // Beside the folder is not in it.
+  const auto beside = RunCastle("--skip-tutorial --frames 2 --data-dir " + data + " --dump-screens " + dir / "data-screens.json",
+                                dir.Path());
+  EXPECT_EQ(beside.exitCode, 0) << beside.out;
 }
 
 TEST(CastleCli, TheEndsOfEachRangeAreTaken) {

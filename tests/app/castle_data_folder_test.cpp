@@ -1,4 +1,5 @@
-// Two copies of castle on one data folder: the second refuses to start.
+// Two copies of castle on one data folder: the second refuses to start, and
+// a copy whose lock was taken from under it saves nothing more.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "castle_child.h"
 #include "castle_run.h"
 #include "engine/storage.h"
 #include "temp_dir.h"
@@ -66,4 +68,38 @@ TEST(CastleDataFolder, ASecondCopyOnTheFolderRefusesWithOneLine) {
   const auto after = RunCastle("--scene Sample --frames 10 --assets " + assets + " --data-dir " + data);
   EXPECT_EQ(after.exitCode, 0) << after.out;
   EXPECT_FALSE(dir.Exists("data/prefs.json." + std::to_string(first) + ".tmp"));
+}
+
+TEST(CastleDataFolder, ACopyWhoseLockFileWasRemovedSavesNothingMoreAndEndsWithExit4) {
+  TempDir dir;
+  const std::string data = dir / "data";
+  // The game time is saved every second of play.
+  testing_support::CastleChild first({CASTLE_BINARY, "--skip-tutorial", "--seconds", "300", "--data-dir", data},
+                                     {dir.Path(), "", std::nullopt, true});
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(first.ReadUntil("day 1  00:00 peace", std::chrono::steady_clock::now() + std::chrono::seconds(60)))
+      << first.Out();
+  ASSERT_TRUE(LockHeld(data));
+  ASSERT_EQ(::unlink((data + "/" + engine::FileStore::kLockFileName).c_str()), 0);
+  // A second copy now gets in, as nothing tells it of the first; the first
+  // waits meanwhile, so that it still has saves to make after.
+  first.Signal(SIGSTOP);
+  const auto second = RunCastle("--skip-tutorial --frames 10 --data-dir " + data, dir.Path());
+  const std::string prefs = dir.Read("data/prefs.json"), state = dir.Read("data/State.json");
+  first.Signal(SIGCONT);
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+
+  const int status = first.Reap();
+  const std::string& out = first.Out();
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 4) << out;
+  EXPECT_TRUE(out.find("played 05:00") != std::string::npos) << "the run plays to its end:\n" << out;
+  const std::string lost = data + "/" + engine::FileStore::kLockFileName + " was removed or replaced";
+  const auto told = out.find(lost);
+  EXPECT_NE(told, std::string::npos) << out;
+  EXPECT_EQ(out.find(lost, told + 1), std::string::npos) << "one line, not one a save:\n" << out;
+  EXPECT_EQ(out.find("saves again at the next save point"), std::string::npos) << out;
+  EXPECT_NE(out.find("castle: the progress was not saved: "), std::string::npos) << out;
+  EXPECT_EQ(dir.Read("data/prefs.json"), prefs) << "the second copy's saves stand";
+  EXPECT_EQ(dir.Read("data/State.json"), state);
 }

@@ -159,3 +159,21 @@ TEST(CastleSignals, TermIntAndHupFinishTheFrameSaveAndEndByTheSignal) {
     EXPECT_NE(next.Out().find(from), std::string::npos) << from << "\n" << next.Out();
   }
 }
+
+TEST(CastleSignals, LinesPrintedBeforeAKillAreInTheOutput) {
+  // A line is out the moment it is printed, not when a buffer fills or the
+  // run ends: a copy that aborts (or is killed) keeps what it told so far.
+  TempDir dir;
+  const std::string picture = dir / "picture.png";
+  Castle run({"--scene", "Sample", "--assets", testing_support::ProjectAssets(), "--frames", "100000000", "--snapshot", picture,
+              "--snapshot-at", "1", "--data-dir", dir / "data"},
+             dir.Path());
+  ASSERT_TRUE(run.Started());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(picture) && Clock::now() < deadline) usleep(20'000);
+  ASSERT_TRUE(fs::exists(picture));
+  usleep(500'000);  // the line follows the picture at once; the run goes on
+  const int status = run.KillAndReap();
+  ASSERT_TRUE(WIFSIGNALED(status)) << StatusText(status) << "\n" << run.Out();
+  EXPECT_NE(run.Out().find("snapshot at 1.00 game seconds: " + picture), std::string::npos) << run.Out();
+}

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,9 +156,12 @@ TEST_F(MessageLoggerTest, UnwritableFolderReportsEachCycleAndGoesOn) {
   world.Step();
   WaitForFullCycle();
   world.Step();
+  // One line naming the file and why, not a stack trace a player can't use.
   auto errors = world.GetLog().LinesAt(engine::LogLevel::Error);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_THAT(errors[0], ::testing::StartsWith("Can't open "));
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_THAT(errors[0], ::testing::StartsWith("Can't open " + core::MessageLogger::FilePathFor(dir / "not-a-folder")));
+  EXPECT_THAT(errors[0], ::testing::HasSubstr(std::strerror(ENOTDIR)));
+  EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
   EXPECT_TRUE(Logger().Running());
 }
 

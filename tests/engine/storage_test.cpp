@@ -2,9 +2,12 @@
 // data folder's lock.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -276,4 +279,81 @@ TEST(FileStore, TheDataFolderLockRefusesASecondCopyAndClearsWhatKilledCopiesLeft
   later.LockDataDir();
   EXPECT_TRUE(later.Locked());
   EXPECT_EQ(log.ErrorCount(), 0);
+}
+
+TEST(FileStore, ALockFileRemovedOrReplacedWhileTheGameRunsStopsItsSaves) {
+  // Removed, a second copy may make a new one and lock it; replaced, the
+  // name gives a file nobody here locked. Either way the first copy no longer
+  // knows who writes the folder.
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& lock)> change;
+  };
+  const std::vector<Case> cases = {
+      {"removed", [](const std::string& lock) { std::filesystem::remove(lock); }},
+      {"replaced",
+       [](const std::string& lock) {
+         std::FILE* f = std::fopen((lock + ".new").c_str(), "w");
+         std::fclose(f);
+         std::filesystem::rename(lock + ".new", lock);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Log log;
+    log.SetEcho(false);
+    log.SetCapture(true);
+    FileStore first(dir / "data", log);
+    first.LockDataDir();
+    ASSERT_TRUE(first.Locked());
+    const std::string state = first.PathOf("State.json");
+    ASSERT_TRUE(first.WriteAtomic(state, "first"));
+    c.change(first.PathOf(FileStore::kLockFileName));
+
+    FileStore second(dir / "data", log);
+    second.LockDataDir();  // gets in: the name no longer gives the first copy's lock
+    ASSERT_TRUE(second.Locked());
+    ASSERT_TRUE(second.WriteAtomic(state, "second"));
+    for (int save = 0; save < 3; ++save) {
+      EXPECT_FALSE(first.WriteAtomic(state, "first again"));
+      first.ReportUnsaved(state, "Can't save State.json (" + first.LastWriteError() + ")");
+    }
+    EXPECT_EQ(dir.Read("data/State.json"), "second");
+    EXPECT_EQ(dir.Read("data/State.json.bak"), "first") << "the second copy's backup stands too";
+    EXPECT_FALSE(first.Locked());
+    EXPECT_TRUE(second.Locked());
+    EXPECT_EQ(first.Unsaved().count(state), 1u) << "the run ends telling it was not saved";
+    EXPECT_NE(first.LastWriteError().find(FileStore::kLockFileName), std::string::npos) << first.LastWriteError();
+    const auto errors = log.LinesAt(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << "one line, not one a save";
+    EXPECT_NE(errors[0].find(first.PathOf(FileStore::kLockFileName)), std::string::npos) << errors[0];
+  }
+}
+
+TEST(FileStore, ALockThatCannotBeMadeIsToldWithTheReasonOfTheFirstTry) {
+  // The lock's name leads where no file can be made and none is: the second
+  // try (open what is there) finds nothing, but that is not why it failed.
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  const std::string nowhere = "/sys/castle-test-lock";
+  const int probe = ::open(nowhere.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int why = errno;
+  if (probe >= 0) {
+    ::close(probe);
+    ::unlink(nowhere.c_str());
+    GTEST_SKIP() << nowhere << " takes new files here";
+  }
+  if (why == ENOENT) GTEST_SKIP() << "no sysfs to refuse the file";
+  std::filesystem::create_symlink(nowhere, dir / "data/castle.lock");
+  Log log;
+  log.SetEcho(false);
+  log.SetCapture(true);
+  FileStore files(dir / "data", log);
+  files.LockDataDir();
+  EXPECT_FALSE(files.Locked());
+  const auto warnings = log.LinesAt(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(std::strerror(why)), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings[0].find(std::strerror(ENOENT)), std::string::npos) << warnings[0];
 }
