@@ -41,7 +41,8 @@ void CharacterController::Die() {
   core::screens::SetBool(world(), "MainUIContext", "IsEnabled", false);
   if (auto* audio = core::AudioManager::I(world())) audio->DeathSound();
   SetDeathState();
-  StartRoutine(OpenDefeatUI(), "OpenDefeatUI");
+  StopRoutine(defeat_);
+  defeat_ = StartRoutine(OpenDefeatUI(), "OpenDefeatUI");
 }
 
 engine::Routine CharacterController::OpenDefeatUI() {
@@ -52,6 +53,8 @@ engine::Routine CharacterController::OpenDefeatUI() {
 }
 
 void CharacterController::RespawnAfterDeath() {
+  // Stood up by the replay: the fall's defeat window, if still to come, is not.
+  StopRoutine(defeat_);
   SetEnabled(true);
   if (auto* c = capsule_.Get()) c->SetTrigger(false);
   // A hero killed in the air was taken out of the mover's modes.
