@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "screens/hud/main_ui_context.h"
 #include "screens/windows/army_management_widow_context.h"
+#include "screens/windows/modes_info_ui_context.h"
 
 namespace screens {
 
@@ -50,6 +51,13 @@ void MainUIContext::RegisterCommands() {
   AddCommand("GetQuestRewardCommand", &MainUIContext::GetQuestReward);
   AddCommand("ToggleArmyStatsCommand", &MainUIContext::ToggleArmyStatsCommand);
   AddCommand("ArmyButtonCommand", &MainUIContext::ArmyButtonCommand);
+  AddCommand("OpenModesInfoCommand", &MainUIContext::OpenModesInfoCommand);
+}
+
+void MainUIContext::OpenModesInfoCommand() {
+  // The window plays its own click.
+  if (auto* info = ModesInfoUIContext::I(world())) info->OpenWindowCommand();
+  else world().GetLog().Warning("MainUIContext: no mode information window to open");
 }
 
 void MainUIContext::ClickButton() {
@@ -144,6 +152,11 @@ void MainUIContext::BuyButtonSetValues(engine::GameObject& item, bool enoughMone
 }
 
 void MainUIContext::BuyButtonCommand() {
+  // A button the purse cannot pay for is shown greyed and takes no press.
+  if (!IsBuyButtonInteractable) {
+    world().GetLog().Info("MainUIContext: buy pressed while it cannot be paid");
+    return;
+  }
   ClickButton();
   engine::GameObject* item = purchasableItem_.Get();
   if (!item || item->Destroyed()) return;

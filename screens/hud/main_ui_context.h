@@ -222,6 +222,8 @@ class MainUIContext final : public ScreenContext,
   void ToggleArmyStatsCommand();
   /// The army button: the army management window opens (only while the button is shown).
   void ArmyButtonCommand();
+  /// The mode display: the mode information window opens over the HUD.
+  void OpenModesInfoCommand();
 
   // --- Bus ---
   void Handle(const EnableMainUiCommand& command) override;
