@@ -72,11 +72,25 @@ void MainUIContext::RunButtonCommand() {
   // The hero is made before the HUD: found once when it did not tell it.
   if (!_CharacterController) _CharacterController = world().FindObjectOfType<IHudHero>();
   auto* hero = _CharacterController.Get();
-  auto* sprites = AllSpritesNeeded.Get();
   if (!hero) return;
-  const bool running = hero->RunToggleOn();
-  if (sprites) RunButtonSprite = running ? sprites->RunButtonPassiveBG() : sprites->RunButtonActiveBG();
+  ShowRunToggle(hero->RunToggleOn());
+}
+
+void MainUIContext::ShowRunToggle(bool running) {
+  runShown_ = running;
+  if (auto* sprites = AllSpritesNeeded.Get())
+    RunButtonSprite = running ? sprites->RunButtonPassiveBG() : sprites->RunButtonActiveBG();
   IsRunButtonOverlay = !running;
+}
+
+engine::Routine MainUIContext::FollowRunToggle() {
+  // Looked for now and then while missing: the hero may come with a later scene.
+  constexpr int kLookEvery = 30;  // frames
+  for (int frame = 0;; ++frame) {
+    co_await engine::NextFrame();
+    if (!_CharacterController && frame % kLookEvery == 0) _CharacterController = world().FindObjectOfType<IHudHero>();
+    if (auto* hero = _CharacterController.Get(); hero && hero->RunToggleOn() != runShown_) ShowRunToggle(hero->RunToggleOn());
+  }
 }
 
 void MainUIContext::EquipItemCommand() {

@@ -252,6 +252,10 @@ class MainUIContext final : public ScreenContext,
   engine::Routine OpenCardUIAfterPause(engine::Handle<engine::Component> card);
   void RegisterCommands();
   void ClickButton();
+  /// The run button's sprite and overlay for the hero's run toggle.
+  void ShowRunToggle(bool running);
+  /// The toggle also changes by the run key: the button follows it each frame.
+  engine::Routine FollowRunToggle();
 
   Counter coins_{Coins, nullptr, {}, {}};
   Counter beans_{Beans, &IsBeans, {}, {}};
@@ -263,6 +267,7 @@ class MainUIContext final : public ScreenContext,
   engine::Handle<engine::GameObject> purchasableItem_;
   engine::Handle<engine::Component> ballista_;  ///< The one taken, for its release.
   bool onBus_ = false;
+  bool runShown_ = false;  ///< The run toggle the button shows.
 };
 
 }  // namespace screens
