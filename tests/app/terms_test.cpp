@@ -2,13 +2,14 @@
 // tables. A missing term translates to itself, so a screen shows it raw and
 // no comparison with Translate(term) can notice: the terms are gathered from
 // what a played day asks for, the game data's tip and building terms, the
-// views' label terms and a few calls no day reaches by itself, and looked up
-// in each table.
+// views' label terms, the items' names and a few calls no day reaches by
+// itself, and looked up in each table.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -82,6 +83,21 @@ void ViewTerms(const std::filesystem::path& assets, std::set<std::string>& terms
   }
 }
 
+/// The items' names: the templates' "_name" terms, shown by the item's label and the equipped-items window.
+void TemplateTerms(const std::filesystem::path& assets, std::set<std::string>& terms) {
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "_name" && it->is_string()) terms.insert(it->get<std::string>());
+        walk(*it);
+      }
+    } else if (j.is_array()) {
+      for (const auto& e : j) walk(e);
+    }
+  };
+  for (const auto& file : std::filesystem::directory_iterator(assets / "templates")) walk(ReadJson(file.path()));
+}
+
 TEST(Terms, EveryTermTheGameAsksForHasATextInEveryLanguage) {
   std::set<std::string> terms = TermsOfADay(true);
   terms.merge(TermsOfADay(false));
@@ -89,6 +105,7 @@ TEST(Terms, EveryTermTheGameAsksForHasATextInEveryLanguage) {
   const std::filesystem::path assets = engine::AssetStore::DefaultRoot();
   GameDataTerms(assets, terms);
   ViewTerms(assets, terms);
+  TemplateTerms(assets, terms);
   terms.insert(hero::WearingItem::kSellItemText);
 
   TempDir dir;
