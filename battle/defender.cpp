@@ -137,7 +137,8 @@ void Defender::DyingProcess() {
   if (ai) {
     switch (ai->DefenderRole()) {
       case DefenderUnitAI::Role::Princess:
-        StartRoutine(OpenDefeatUI(), "OpenDefeatUI");
+        StopRoutine(defeat_);
+        defeat_ = StartRoutine(OpenDefeatUI(), "OpenDefeatUI");
         ai->DefenderDied(*this);
         return;
       case DefenderUnitAI::Role::Captain:

@@ -107,6 +107,8 @@ class Defender : public engine::Component, public core::IDefenderEnemies {
   /// The unit dies; nothing when it is already dead.
   void DyingProcess();
   void Die() { DyingProcess(); }
+  /// A lost wave being replayed: a defeat window still on its way stays shut.
+  void CancelDefeat() { StopRoutine(defeat_); }
 
   // --- Health ---
   bool IsDead() const { return _isDead; }
@@ -156,6 +158,7 @@ class Defender : public engine::Component, public core::IDefenderEnemies {
   bool _isHero = false;
   int _heroNumber = 0;
   bool hit_ = false;  ///< A hit landed before the first frame's refill.
+  engine::RoutineHandle defeat_;
 };
 
 }  // namespace battle

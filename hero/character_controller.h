@@ -255,6 +255,7 @@ class CharacterController : public engine::CharacterMover,
   engine::RoutineHandle doorPause_;
   engine::RoutineHandle bite_;
   engine::RoutineHandle fade_;
+  engine::RoutineHandle defeat_;
   engine::RoutineHandle attackSound_;
   engine::RoutineHandle attackEnd_;
 };

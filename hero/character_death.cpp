@@ -42,7 +42,8 @@ void CharacterController::Die() {
   core::screens::SetBool(world(), core::screens::kMainUIContext, "IsEnabled", false);
   if (auto* audio = core::AudioManager::I(world())) audio->DeathSound();
   SetDeathState();
-  StartRoutine(OpenDefeatUI(), "OpenDefeatUI");
+  StopRoutine(defeat_);
+  defeat_ = StartRoutine(OpenDefeatUI(), "OpenDefeatUI");
 }
 
 engine::Routine CharacterController::OpenDefeatUI() {
@@ -53,6 +54,8 @@ engine::Routine CharacterController::OpenDefeatUI() {
 }
 
 void CharacterController::RespawnAfterDeath() {
+  // Stood up by the replay: the fall's defeat window, if still to come, is not.
+  StopRoutine(defeat_);
   SetEnabled(true);
   if (auto* c = capsule_.Get()) c->SetTrigger(false);
   // A hero killed in the air was taken out of the mover's modes.

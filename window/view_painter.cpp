@@ -11,6 +11,7 @@
 #include "engine/binding/context.h"
 #include "engine/binding/registry.h"
 #include "engine/binding/view_bindings.h"
+#include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
 #include "engine/presentation/view_animation.h"
 #include "engine/world.h"
@@ -149,6 +150,7 @@ void ViewPainter::Paint(int width, int height) {
   covered_.clear();
   shown_.clear();
   pending_.clear();
+  inputsHeldNow_.clear();
   auto& registry = world_.System<engine::BindingRegistry>();
   const PixelRect screen{0, 0, float(width), float(height)};
 
@@ -200,6 +202,11 @@ void ViewPainter::Paint(int width, int height) {
     ImGui::PopStyleVar();
     target_ = nullptr;
   }
+  // A button let go, or gone from the screen while held, lets go of its input.
+  for (const std::string& action : inputsHeld_)
+    if (!inputsHeldNow_.count(action)) HoldInput(action, false);
+  inputsHeld_ = inputsHeldNow_;
+
   std::vector<PendingCall> calls = std::move(pending_);
   pending_.clear();
 
@@ -231,6 +238,16 @@ void ViewPainter::PaintWidgets(const std::vector<engine::ViewWidget>& widgets, e
     }
     PaintWidget(widget, context, LayoutIn(widget, box), id + "/" + std::to_string(k), alpha);
   }
+}
+
+void ViewPainter::HoldInput(const std::string& action, bool held) {
+  auto& input = world_.System<engine::Input>();
+  const int id = input.ActionId(action);
+  if (id < 0) {
+    WarnOnce("input action " + action + ": not in the input map");
+    return;
+  }
+  input.SetButton(id, held);
 }
 
 void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
@@ -352,6 +369,10 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       if (!widget.press.empty() && ImGui::IsItemActivated()) InvokeCommand(context, widget.press, nullptr, widget.arg);
       if (!widget.release.empty() && ImGui::IsItemDeactivated()) InvokeCommand(context, widget.release, nullptr, widget.arg);
       if (clicked && !widget.command.empty()) InvokeCommand(context, widget.command, nullptr, widget.arg);
+      // Held from the frame it goes down: the game sees the press before the click's command.
+      if (!widget.input.empty() && ImGui::IsItemActive() && inputsHeldNow_.insert(widget.input).second &&
+          !inputsHeld_.count(widget.input))
+        HoldInput(widget.input, true);
     }
     ImGui::End();
   } else if (widget.kind == "toggle") {

@@ -116,6 +116,8 @@ class ViewPainter {
   void InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
                      std::optional<int> arg = std::nullopt);
   std::string Caption(const engine::ViewWidget& widget) const;
+  /// An input action's on-screen control down or up.
+  void HoldInput(const std::string& action, bool held);
   void WarnOnce(const std::string& text);
 
   engine::World& world_;
@@ -127,6 +129,8 @@ class ViewPainter {
   PaintTarget* target_ = nullptr;
   float scale_ = 1;
   std::set<std::string> shown_, warned_;
+  /// The input actions held by on-screen buttons: since the last paint, and in this one.
+  std::set<std::string> inputsHeld_, inputsHeldNow_;
 };
 
 }  // namespace window

@@ -73,8 +73,8 @@ class ViewReader {
 
   ViewWidget Widget(const Json& j, const std::string& at) const {
     if (!j.is_object()) Fail(at, "expected an object");
-    OnlyKeys(j, at, {"kind", "value", "list", "command", "press", "release", "arg", "visible", "label", "labelTerm", "x",
-                     "y", "w", "h", "item"});
+    OnlyKeys(j, at, {"kind", "value", "list", "command", "press", "release", "input", "arg", "visible", "label",
+                     "labelTerm", "x", "y", "w", "h", "item"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
     static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture", "swatch"};
@@ -85,6 +85,7 @@ class ViewReader {
     const bool hasCommand = Name(j, at, "command", w.command);
     const bool hasPress = Name(j, at, "press", w.press);
     const bool hasRelease = Name(j, at, "release", w.release);
+    const bool hasInput = Name(j, at, "input", w.input);
     if (auto it = j.find("arg"); it != j.end()) {
       if (!it->is_number_integer()) Fail(at + "/arg", "expected a whole number");
       const long long v = it->get<long long>();
@@ -112,9 +113,11 @@ class ViewReader {
     if (k != "button") {
       if (hasPress) Fail(at + "/press", "a " + k + " takes no press");
       if (hasRelease) Fail(at + "/release", "a " + k + " takes no release");
+      if (hasInput) Fail(at + "/input", "a " + k + " takes no input");
       if (w.arg) Fail(at + "/arg", "a " + k + " takes no arg");
     }
-    if (k == "button" && !hasCommand && !hasPress) Fail(at, "a button needs a \"command\" or a \"press\"");
+    if (k == "button" && !hasCommand && !hasPress && !hasInput)
+      Fail(at, "a button needs a \"command\", a \"press\" or an \"input\"");
     if (isList) {
       if (!hasList) Fail(at, "a list needs a \"list\"");
       if (!j.contains("item")) Fail(at, "a list needs \"item\" widgets");

@@ -22,7 +22,9 @@
 // the screen (x, y from the top left; w, h), or of the list item's box.
 // A button may also call "press" when it goes down and "release" when it
 // comes up (a held button), and hand "arg", an int, to the commands of it
-// that take one. "visible" names a bool value that shows the widget only
+// that take one. A button may also hold an input action of the input map
+// ("input": "Run") while it is held down, as that action's on-screen
+// control. "visible" names a bool value that shows the widget only
 // while true.
 // "label" is shown as it stands; "labelTerm" is a localisation term.
 // The optional "window" block names the bool that opens and closes the
@@ -50,6 +52,7 @@ struct ViewWidget {
   std::string command;  ///< A command's name ("button", "toggle").
   std::string press;    ///< "button": called when it goes down.
   std::string release;  ///< "button": called when it comes up.
+  std::string input;    ///< "button": the input action it holds while held down.
   std::optional<int> arg;  ///< "button": handed to its commands that take an int.
   std::string visible;  ///< A bool value's name; empty: always shown.
   std::string label, labelTerm;

@@ -214,6 +214,7 @@ const LanguageTable* Localisation::Table(const std::string& language) const {
 std::string Localisation::Translate(const std::string& term) const { return Translate(term, current_); }
 
 std::string Localisation::Translate(const std::string& term, const std::string& language) const {
+  if (recording_) asked_.insert(term);
   if (const LanguageTable* t = Table(language)) {
     auto it = t->texts.find(term);
     if (it != t->texts.end()) return it->second;
@@ -221,8 +222,10 @@ std::string Localisation::Translate(const std::string& term, const std::string& 
   return term;
 }
 
-bool Localisation::HasTerm(const std::string& term) const {
-  const LanguageTable* t = Table(current_);
+bool Localisation::HasTerm(const std::string& term) const { return HasTerm(term, current_); }
+
+bool Localisation::HasTerm(const std::string& term, const std::string& language) const {
+  const LanguageTable* t = Table(language);
   return t && t->texts.count(term) != 0;
 }
 

@@ -13,6 +13,7 @@
 // error naming the file and the line.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ class Localisation : public WorldSystem {
   std::string Translate(const std::string& term) const;
   std::string Translate(const std::string& term, const std::string& language) const;
   bool HasTerm(const std::string& term) const;
+  bool HasTerm(const std::string& term, const std::string& language) const;
+  /// While on, every term asked for is kept, so that a run can show which
+  /// terms it needed (a missing one would show raw).
+  void RecordAskedTerms(bool on) { recording_ = on; }
+  const std::set<std::string>& AskedTerms() const { return asked_; }
   /// The terms of a category in table order: the current language's table, or
   /// the default language's when the current one lacks the category.
   std::vector<std::string> TermsInCategory(const std::string& category) const;
@@ -61,6 +67,8 @@ class Localisation : public WorldSystem {
   World& world_;
   std::map<std::string, LanguageTable> tables_;
   std::string current_ = kDefaultLanguage;
+  bool recording_ = false;
+  mutable std::set<std::string> asked_;
 };
 
 }  // namespace engine

@@ -25,6 +25,12 @@ DefeatUIContext::~DefeatUIContext() {
 
 void DefeatUIContext::OpenWindowCommand(int caseNum) {
   auto& w = world();
+  // The lost wave is already being replayed: a late fall of it opens nothing,
+  // or its button would replay the wave a second time.
+  if (auto* spawner = w.FindObjectOfType<war::NewWaveSpawner>(); spawner && spawner->Replaying()) {
+    w.GetLog().Info("DefeatUIContext: a defeat during the replay is not shown");
+    return;
+  }
   if (auto* audio = core::AudioManager::I(w)) audio->DefeatSound();
   const auto& words = w.System<engine::Localisation>();
   if (caseNum == 2) {

@@ -25,7 +25,7 @@ class DefeatUIContext final : public BaseWindowContext, public battle::IDefeatSc
   engine::Bound<std::string> DefeatDetailsText{*this, "DefeatDetailsText"};
 
   /// The defeat sounds, the reason line of case 1 or 2 (any other case keeps
-  /// the last line), then shown.
+  /// the last line), then shown; nothing while the lost wave is being replayed.
   void OpenWindowCommand(int caseNum);
   void CloseWindowCommand();
   /// The replay button. A hidden window's button cannot be pressed, so a

@@ -1,5 +1,8 @@
 #include "screens/flow/fade_out_context.h"
 
+#include <exception>
+#include <string>
+
 #include "core/bus/message_bus.h"
 #include "engine/binding/registry.h"
 #include "engine/world.h"
@@ -45,7 +48,17 @@ engine::Routine FadeOutContext::AtTheBlackMoment() {
   // actions themselves wait for the next black moment.
   auto batch = std::move(pending_);
   pending_.clear();
-  for (auto& action : batch) action();
+  // One failing action must neither cost the others their turn nor keep the
+  // screen black: every later fade would only queue behind it.
+  for (auto& action : batch) {
+    try {
+      action();
+    } catch (const std::exception& e) {
+      world().GetLog().Error(std::string("FadeOutContext: a fade action failed: ") + e.what());
+    } catch (...) {
+      world().GetLog().Error("FadeOutContext: a fade action failed");
+    }
+  }
   CloseWindow();
   if (!pending_.empty()) OpenWindow();
 }

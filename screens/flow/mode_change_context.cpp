@@ -1,5 +1,7 @@
 #include "screens/flow/mode_change_context.h"
 
+#include <string>
+
 #include "core/config/game_data.h"
 #include "core/flow/main_game_controller.h"
 #include "core/flow/mode_changer.h"
@@ -82,6 +84,11 @@ void ModeChangeContext::OnModeChanged(core::GameMode mode) {
   IsPeace = false;
   IsPrep = false;
   IsWar = false;
+  // A mode the day cycle does not have takes nobody's look, music or banner.
+  if (mode != core::GameMode::Peace && mode != core::GameMode::Preparation && mode != core::GameMode::War) {
+    w.GetLog().Warning("ModeChangeContext: no look for mode " + std::to_string(int(mode)));
+    return;
+  }
   const auto& settings = core::GameData::Data(w).ModeSettings;
   const ModeLook look = LookOf(mode);
   ModeText = Translate(w, look.term);

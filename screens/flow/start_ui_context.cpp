@@ -57,6 +57,11 @@ void StartUIContext::OpenWindowCommand() { IsEnabled = true; }
 void StartUIContext::CloseWindowCommand() { IsEnabled = false; }
 
 void StartUIContext::PlayCommand() {
+  // The language tab asks for a language first: play waits for its select.
+  if (IsLanguagesTabActive) {
+    world().GetLog().Info("StartUIContext: play pressed on the language tab");
+    return;
+  }
   Click();
   // The game's start hides this screen and shows the HUD.
   if (auto* saves = core::SavesManager::I(world())) saves->LoadGame(selectedGame);
@@ -64,6 +69,12 @@ void StartUIContext::PlayCommand() {
 }
 
 void StartUIContext::ResumeCommand() {
+  // Only the shown pause menu resumes: a stale press must not bring the HUD
+  // back over another window.
+  if (!IsEnabled) {
+    world().GetLog().Info("StartUIContext: resume pressed while the screen is hidden");
+    return;
+  }
   Click();
   IsEnabled = false;
   if (auto* hud = MainUIContext::I(world())) hud->IsEnabled = true;

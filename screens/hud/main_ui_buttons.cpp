@@ -13,6 +13,7 @@
 #include "engine/world.h"
 #include "screens/hud/main_ui_context.h"
 #include "screens/windows/army_management_widow_context.h"
+#include "screens/windows/modes_info_ui_context.h"
 
 namespace screens {
 
@@ -45,6 +46,13 @@ void MainUIContext::RegisterCommands() {
   AddCommand("GetQuestRewardCommand", &MainUIContext::GetQuestReward);
   AddCommand("ToggleArmyStatsCommand", &MainUIContext::ToggleArmyStatsCommand);
   AddCommand("ArmyButtonCommand", &MainUIContext::ArmyButtonCommand);
+  AddCommand("OpenModesInfoCommand", &MainUIContext::OpenModesInfoCommand);
+}
+
+void MainUIContext::OpenModesInfoCommand() {
+  // The window plays its own click.
+  if (auto* info = ModesInfoUIContext::I(world())) info->OpenWindowCommand();
+  else world().GetLog().Warning("MainUIContext: no mode information window to open");
 }
 
 void MainUIContext::ClickButton() {
@@ -59,11 +67,25 @@ void MainUIContext::RunButtonCommand() {
   // The hero is made before the HUD: found once when it did not tell it.
   if (!_CharacterController) _CharacterController = world().FindObjectOfType<IHudHero>();
   auto* hero = _CharacterController.Get();
-  auto* sprites = AllSpritesNeeded.Get();
   if (!hero) return;
-  const bool running = hero->RunToggleOn();
-  if (sprites) RunButtonSprite = running ? sprites->RunButtonPassiveBG() : sprites->RunButtonActiveBG();
+  ShowRunToggle(hero->RunToggleOn());
+}
+
+void MainUIContext::ShowRunToggle(bool running) {
+  runShown_ = running;
+  if (auto* sprites = AllSpritesNeeded.Get())
+    RunButtonSprite = running ? sprites->RunButtonPassiveBG() : sprites->RunButtonActiveBG();
   IsRunButtonOverlay = !running;
+}
+
+engine::Routine MainUIContext::FollowRunToggle() {
+  // Looked for now and then while missing: the hero may come with a later scene.
+  constexpr int kLookEvery = 30;  // frames
+  for (int frame = 0;; ++frame) {
+    co_await engine::NextFrame();
+    if (!_CharacterController && frame % kLookEvery == 0) _CharacterController = world().FindObjectOfType<IHudHero>();
+    if (auto* hero = _CharacterController.Get(); hero && hero->RunToggleOn() != runShown_) ShowRunToggle(hero->RunToggleOn());
+  }
 }
 
 void MainUIContext::EquipItemCommand() {
@@ -139,6 +161,11 @@ void MainUIContext::BuyButtonSetValues(engine::GameObject& item, bool enoughMone
 }
 
 void MainUIContext::BuyButtonCommand() {
+  // A button the purse cannot pay for is shown greyed and takes no press.
+  if (!IsBuyButtonInteractable) {
+    world().GetLog().Info("MainUIContext: buy pressed while it cannot be paid");
+    return;
+  }
   ClickButton();
   engine::GameObject* item = purchasableItem_.Get();
   if (!item || item->Destroyed()) return;

@@ -71,6 +71,7 @@ void MainUIContext::OnActivate() {
   auto& day = core::MainGameController::Of(w);
   Keep(day.GameMode.Subscribe([this](const core::GameMode& m) { SetMode(m); }));
   Keep(day.GameModeProgress.Subscribe([this](const float& p) { ModeProgress = p; }));
+  StartRoutine(FollowRunToggle(), "MainUIContext.FollowRunToggle");
 }
 
 void MainUIContext::OnDeactivate() {

@@ -223,6 +223,8 @@ class MainUIContext final : public ScreenContext,
   void ToggleArmyStatsCommand();
   /// The army button: the army management window opens (only while the button is shown).
   void ArmyButtonCommand();
+  /// The mode display: the mode information window opens over the HUD.
+  void OpenModesInfoCommand();
 
   // --- Bus ---
   void Handle(const EnableMainUiCommand& command) override;
@@ -251,6 +253,10 @@ class MainUIContext final : public ScreenContext,
   engine::Routine OpenCardUIAfterPause(engine::Handle<engine::Component> card);
   void RegisterCommands();
   void ClickButton();
+  /// The run button's sprite and overlay for the hero's run toggle.
+  void ShowRunToggle(bool running);
+  /// The toggle also changes by the run key: the button follows it each frame.
+  engine::Routine FollowRunToggle();
 
   Counter coins_{Coins, nullptr, {}, {}};
   Counter beans_{Beans, &IsBeans, {}, {}};
@@ -262,6 +268,7 @@ class MainUIContext final : public ScreenContext,
   engine::Handle<engine::GameObject> purchasableItem_;
   engine::Handle<engine::Component> ballista_;  ///< The one taken, for its release.
   bool onBus_ = false;
+  bool runShown_ = false;  ///< The run toggle the button shows.
 };
 
 }  // namespace screens

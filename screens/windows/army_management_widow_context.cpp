@@ -347,7 +347,7 @@ void ArmyManagementWidowContext::OpenWindowPlus() {
 
 void ArmyManagementWidowContext::OnOpened() {
   if (auto* hud = MainUIContext::I(world())) hud->IsTutorialArrowArmy = false;
-  IsFromTextHighlight = true;
+  OnlyHighlight(&IsFromTextHighlight);
   IsEmptySpaceCounter = false;
   Reset();
   if (auto* map = DraggableMap.Get().Get()) map->ResetPos();
@@ -369,6 +369,14 @@ void ArmyManagementWidowContext::Reset() {
   IsSwords = false;
   IsArcher = false;
   IsKnight = false;
+}
+
+void ArmyManagementWidowContext::OnClosed() {
+  IsSoldiersSentText = false;
+  for (auto* arrow : {&IsTutorialArrowFromLocation, &IsTutorialArrowToLocation, &IsTutorialArrowArcher,
+                      &IsTutorialArrowPlus, &IsTutorialArrowSendButton, &IsTutorialArrowClose})
+    *arrow = false;
+  OnlyHighlight(nullptr);
 }
 
 void ArmyManagementWidowContext::CloseWindowPlus() {

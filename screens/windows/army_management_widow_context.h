@@ -118,6 +118,9 @@ class ArmyManagementWidowContext final : public BaseWindowContext,
  protected:
   void OnOpeningStarted() override { UpdateLabels(); }
   void OnOpened() override;
+  /// However it closed (its close button or the mode switch's sweep), the
+  /// next opening starts without the last one's message, arrows or highlights.
+  void OnClosed() override;
 
  private:
   void ClickButton();

@@ -86,9 +86,14 @@ void UpgradeBuildingWindowContext::UpdateCountdown() {
 
 void UpgradeBuildingWindowContext::UpgradeCommand() {
   auto& w = world();
+  // A closed (or closing) window's button cannot be pressed: it would pay for
+  // an upgrade the player no longer sees.
+  if (!IsOpened || !hasDto_) {
+    w.GetLog().Info("UpgradeBuildingWindowContext: upgrade pressed while the window is closed");
+    return;
+  }
   auto* audio = core::AudioManager::I(w);
   if (audio) audio->ClickButton();
-  if (!hasDto_) return;
   // The action refills the window (through Open) before it answers.
   const std::function<bool()> action = dto_.UpgradeAction;
   if (action && action()) {
@@ -108,6 +113,10 @@ void UpgradeBuildingWindowContext::OnOpeningStarted() {
 
 void UpgradeBuildingWindowContext::OnClosed() {
   StopRoutine(countdown_);
+  // Without its sender the window hears of no building's end: it keeps
+  // nothing of the building, neither its timer nor its action.
+  dto_ = UpgradeWindowDto{};
+  hasDto_ = false;
   Sender = nullptr;
 }
 

@@ -97,7 +97,8 @@ class UpgradeBuildingWindowContext final : public BaseWindowContext {
 
   // --- Commands ---
   /// Calls the building's upgrade action: a success is counted and sounds,
-  /// a refusal restarts the error animation and sounds.
+  /// a refusal restarts the error animation and sounds. Nothing while the
+  /// window is closed or closing.
   void UpgradeCommand();
 
   /// The countdown's text for a time left: "2 min 5 sec", with the hours in
@@ -106,7 +107,7 @@ class UpgradeBuildingWindowContext final : public BaseWindowContext {
   /// One countdown step (the per-frame routine's body).
   void UpdateCountdown();
   bool CountdownRunning() const { return IsRunning(countdown_); }
-  /// The DTO of the last opening, its lines handed to the list.
+  /// The DTO of the opening shown, its lines handed to the list; none once closed.
   const UpgradeWindowDto& Dto() const { return dto_; }
   bool HasDto() const { return hasDto_; }
 

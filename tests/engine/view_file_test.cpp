@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"empty bound name", Widgets(R"({"kind": "number", "value": ""})"), "/widgets/0/value", "empty name"},
         Malformed{"visible not a string", Widgets(R"({"kind": "number", "value": "Coins", "visible": true})"),
                   "/widgets/0/visible", "expected a string"},
+        Malformed{"text holding an input", Widgets(R"({"kind": "text", "label": "Run", "input": "Run"})"),
+                  "/widgets/0/input", "takes no input"},
         Malformed{"label and term", Widgets(R"({"kind": "text", "label": "Day", "labelTerm": "Day"})"), "/widgets/0/labelTerm",
                   "both"},
         Malformed{"x left of the screen", Widgets(R"({"kind": "number", "value": "Coins", "x": -0.1})"), "/widgets/0/x",
@@ -162,7 +164,8 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
       {"kind": "list", "list": "Tips", "x": 0.3, "y": 0.2, "w": 0.4, "h": 0.06,
        "item": [{"kind": "text", "value": "Text", "visible": "IsOpened", "x": 0, "y": 0, "w": 1, "h": 1},
                 {"kind": "button", "command": "Pick", "x": 0.8, "w": 0.2, "h": 1}]},
-      {"kind": "button", "press": "Hold", "release": "Let", "arg": 3}]})");
+      {"kind": "button", "press": "Hold", "release": "Let", "arg": 3},
+      {"kind": "button", "input": "Run", "label": "Run"}]})");
   const ViewFile v = LoadViewFile(path);
   EXPECT_EQ(v.path, path);
   EXPECT_EQ(v.context, "Panel");
@@ -170,7 +173,9 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_EQ(v.window->open, "IsOpened");
   EXPECT_EQ(v.window->over, "AnimOver");
   EXPECT_FLOAT_EQ(v.window->seconds, 0.5f);
-  ASSERT_EQ(v.widgets.size(), 5u);
+  ASSERT_EQ(v.widgets.size(), 6u);
+  EXPECT_EQ(v.widgets[5].input, "Run") << "a button that only holds an input";
+  EXPECT_TRUE(v.widgets[5].command.empty());
 
   const auto& coins = v.widgets[0];
   EXPECT_EQ(coins.kind, "number");

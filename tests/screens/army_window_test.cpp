@@ -251,6 +251,43 @@ TEST_F(ArmyWindow, TheSweepOfTheModeSwitchClosesItAndItOpensAgainWithoutTheSkull
   EXPECT_EQ(army->SelectedFromLocation.Get(), -1);
 }
 
+// Closed by the sweep in the middle of a choice, it opens again as new: one
+// highlight, no message of the last send, only the tutorial's first arrow.
+TEST_F(ArmyWindow, AfterTheSweepTheNextOpeningKeepsNothingOfTheLastOne) {
+  for (bool tutorial : {false, true}) {
+    SCOPED_TRACE(tutorial ? "during the tutorial's second part" : "after the tutorial");
+    W().Prefs().SetInt(saves->KeyOf("TutorialPart2Complete"), tutorial ? 0 : 1);
+    core::ModeChanger::I(W())->SetMode(0);
+    hud->IsArmyManagmentButton = true;
+    Train(UnitType::Archer, UnitLocation::Wall);
+    Open();
+    From(UnitLocation::Wall);
+    To(UnitLocation::Rest);
+    army->SetArcher();
+    Plus(1);
+    army->SendCommand();
+    ASSERT_TRUE(army->IsSoldiersSentText.Get());
+    From(UnitLocation::Wall);
+    ASSERT_TRUE(army->IsToTextHighlight.Get());
+    if (tutorial) ASSERT_TRUE(army->IsTutorialArrowClose.Get());
+
+    core::ModeChanger::I(W())->SetMode(1);
+    ASSERT_EQ(army->StateName(), std::string("closed"));
+    hud->IsArmyManagmentButton = true;
+    Open();
+    EXPECT_TRUE(army->IsFromTextHighlight.Get());
+    for (auto* h : {&army->IsToTextHighlight, &army->IsSelectSoldierHighlight, &army->IsPlusButtonHighlight,
+                    &army->IsSendButtonHighlight})
+      EXPECT_FALSE(h->Get()) << h->Name();
+    EXPECT_FALSE(army->IsSoldiersSentText.Get()) << army->SoldiersSentText.Get();
+    EXPECT_EQ(army->IsTutorialArrowFromLocation.Get(), tutorial);
+    for (auto* a : {&army->IsTutorialArrowToLocation, &army->IsTutorialArrowArcher, &army->IsTutorialArrowPlus,
+                    &army->IsTutorialArrowSendButton, &army->IsTutorialArrowClose})
+      EXPECT_FALSE(a->Get()) << a->Name();
+    army->HideAtOnce();
+  }
+}
+
 TEST_F(ArmyWindow, TheTutorialsSecondPartLeadsFromTheWallToRestAndTheFirstCloseSavesItAndStartsTheNextStep) {
   W().Prefs().SetInt(saves->KeyOf("TutorialPart2Complete"), 0);
   Train(UnitType::Archer, UnitLocation::Wall);

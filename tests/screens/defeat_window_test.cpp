@@ -211,3 +211,66 @@ TEST_F(DefeatWindow, AReplayPressedTwiceReplaysOnce) {
 }
 
 }  // namespace
+
+// Two falls in one lost war: the second's defeat window is still on its way
+// when the first one's replay is pressed. It never opens, so its button
+// cannot replay the wave a second time.
+TEST_F(DefeatWindow, ASecondFallDuringTheReplayOpensNoWindow) {
+  struct Row {
+    const char* name;
+    bool princessFirst;
+    double gap;  ///< Seconds from the first fall to the second.
+  };
+  const Row rows[] = {
+      {"the hero falls 1 s after the princess", true, 1.0},
+      {"the hero falls 1.9 s after the princess", true, 1.9},
+      {"the princess falls 1.5 s after the hero", false, 1.5},
+  };
+  auto* hero = hero::CharacterController::Ref(world);
+  ASSERT_NE(hero, nullptr);
+  auto* record = hero->gameObject().GetComponent<battle::Defender>();
+  ASSERT_NE(record, nullptr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    replayedAt.clear();
+    defeat.opened.clear();
+    War();
+    auto* princess = Princess();
+    ASSERT_NE(princess, nullptr);
+    auto fall = [&](bool thePrincess) {
+      if (thePrincess) princess->GetDamage(1e6f);
+      else record->GetDamage(1e6f);
+    };
+    fall(row.princessFirst);
+    world.RunSeconds(row.gap);
+    fall(!row.princessFirst);
+    ASSERT_TRUE(RunUntil([&] { return window->IsEnabled.Get(); }, 3));
+    const double pressed = Now();
+    window->ReplayBattleCommand();
+    ASSERT_TRUE(RunUntil([&] { return !overlay->IsEnabled.Get(); }, 5));
+    world.RunSeconds(3);
+    EXPECT_FALSE(window->IsEnabled.Get()) << "no window after the replay";
+    EXPECT_EQ(defeat.opened.size(), 1u) << "the second fall's window was called off";
+    window->ReplayBattleCommand();  // a hidden button
+    world.RunSeconds(5);
+    EXPECT_EQ(replayedAt, std::vector<double>{pressed}) << "one replay";
+    EXPECT_EQ(Mode(), Modes::PREPARE);
+    EXPECT_TRUE(HudShown());
+    EXPECT_FALSE(record->IsDead());
+    EXPECT_TRUE(hero->Enabled());
+  }
+}
+
+// A call that reaches the window while the replay's overlay is up is not shown.
+TEST_F(DefeatWindow, TheWindowStaysShutWhileTheReplayRuns) {
+  War();
+  ASSERT_TRUE(PrincessFalls());
+  window->ReplayBattleCommand();
+  world.RunSeconds(1);
+  ASSERT_TRUE(spawner->Replaying());
+  window->OpenWindowCommand(1);
+  EXPECT_FALSE(window->IsEnabled.Get());
+  ASSERT_TRUE(RunUntil([&] { return !spawner->Replaying(); }, 5));
+  window->OpenWindowCommand(1);
+  EXPECT_TRUE(window->IsEnabled.Get()) << "after the replay the window opens again";
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,6 +115,30 @@ TEST_F(FadeTown, EveryFadeActionRunsOnceInOrderAtTheBlackMoment) {
       EXPECT_GT(calls[1].second - calls[0].second, 0.2) << row.name << ": at the next black moment";
     EXPECT_EQ(fade->PendingActions(), 0u) << row.name;
   }
+}
+
+// A failing action is reported; the others of its batch still run, the
+// screen fades back, and the next fade works as the first.
+TEST_F(FadeTown, AFailingActionLosesNeitherTheBatchNorTheNextFade) {
+  std::vector<std::string> calls;
+  Ask([&] { calls.push_back("a"); });
+  Ask([&] {
+    calls.push_back("throws");
+    throw std::runtime_error("the teleport target is gone");
+  });
+  Ask([&] { calls.push_back("b"); });
+  ASSERT_TRUE(RunUntil([&] { return !calls.empty(); }, 2));
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "throws", "b"}));
+  ASSERT_TRUE(RunUntilState("closed", 2)) << "the screen fades back";
+  EXPECT_FALSE(fade->IsEnabled.Get());
+  EXPECT_EQ(world.GetLog().ErrorCount(), 1);
+
+  calls.clear();
+  Ask([&] { calls.push_back("next"); });
+  ASSERT_TRUE(RunUntil([&] { return !calls.empty(); }, 2)) << "the next fade runs its action";
+  EXPECT_EQ(calls, std::vector<std::string>{"next"});
+  EXPECT_TRUE(RunUntilState("closed", 2));
+  EXPECT_EQ(fade->PendingActions(), 0u);
 }
 
 // The day cycle's teleport at the war's start goes through the fade.

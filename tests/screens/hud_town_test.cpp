@@ -11,6 +11,7 @@
 #include "core/flow/main_game_controller.h"
 #include "core/health/player_health_controller.h"
 #include "engine/binding/registry.h"
+#include "engine/input/input.h"
 #include "screens/hud/main_ui_context.h"
 #include "town_army_fixture.h"
 
@@ -214,6 +215,21 @@ TEST_F(HudTown, TheRunButtonReadsTheHerosRunToggle) {
   hud->Invoke("RunButtonCommand");
   EXPECT_FALSE(hud->IsRunButtonHighlight.Get());
   EXPECT_TRUE(hud->IsRunButtonOverlay.Get()) << "he walks: the overlay offers the run";
+}
+
+// The run key switches the toggle without a press of the button: the button follows it.
+TEST_F(HudTown, TheRunButtonFollowsTheRunKey) {
+  auto& input = W().System<engine::Input>();
+  const int run = input.ActionId("Run");
+  ASSERT_GE(run, 0);
+  hud->Invoke("RunButtonCommand");
+  ASSERT_TRUE(hud->IsRunButtonOverlay.Get());
+  input.TapButton(run);
+  Run(0.1);
+  EXPECT_FALSE(hud->IsRunButtonOverlay.Get()) << "he runs: no overlay";
+  input.TapButton(run);
+  Run(0.1);
+  EXPECT_TRUE(hud->IsRunButtonOverlay.Get()) << "he walks again";
 }
 
 /// Whatever the world does after the HUD was deactivated, none of its values moves.

@@ -45,14 +45,15 @@ class Hud : public ::testing::Test {
 
 TEST_F(Hud, HasItsValuesAndCommandsByTheirNames) {
   EXPECT_EQ(hud.Values().size(), 87u);
-  EXPECT_EQ(hud.CommandNames().size(), 26u);
+  EXPECT_EQ(hud.CommandNames().size(), 27u);
   for (const char* command :
        {"RunButtonCommand", "EquipItemCommand", "SwitchItemCommand", "CollectItemCommand", "SellButtonCommand",
         "WaterOnOffCommand", "OpenCurrentItemsWindowCommand", "HideAllItems", "RemoveHelmetCommand",
         "RemoveWeaponCommand", "RemoveArmourCommand", "BuyButtonCommand", "BuildButtonCommand", "OpenInfoWindowCommand",
         "TakeControlOfBallista", "ReleaseControlOfBallista", "CallHorseCommand", "SendHorseCommand",
         "MountHorseCommand", "UnmountHorseCommand", "OpenQuestCommand", "OpenCurrentQuestCommand",
-        "CloseNoQuestsDialogCommand", "GetQuestRewardCommand", "ToggleArmyStatsCommand", "ArmyButtonCommand"})
+        "CloseNoQuestsDialogCommand", "GetQuestRewardCommand", "ToggleArmyStatsCommand", "ArmyButtonCommand",
+        "OpenModesInfoCommand"})
     EXPECT_TRUE(hud.HasCommand(command)) << command;
   // What the lower layers write by name must be there with their types, or
   // every such write is a warning line.
@@ -149,6 +150,19 @@ TEST_F(Hud, TheBuyButtonSaysWhetherTheMoneySuffices) {
   EXPECT_TRUE(hud.IsBuyButtonInteractable.Get());
   EXPECT_EQ(hud.BuyButtonText.Get(), "Buy");
   EXPECT_TRUE(IsBytes(hud.BuyButtonTextColor.Get(), 188, 192, 192, 215));
+}
+
+// A greyed buy button (the purse cannot pay) takes no press.
+TEST_F(Hud, TheBuyButtonBuysNothingWhileItCannotBePaid) {
+  engine::GameObject* item = world.CreateObject("Stall");
+  item->AddComponent<hudtest::RecFood>();
+  hud.BuyButtonSetValues(*item, false);
+  Calls().clear();
+  hud.Invoke("BuyButtonCommand");
+  EXPECT_TRUE(Calls().empty());
+  hud.BuyButtonSetValues(*item, true);
+  hud.Invoke("BuyButtonCommand");
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"Food.BuyThisItem"}));
 }
 
 TEST_F(Hud, AnActiveQuestClearsTheOfferAndAnEmptyIdDoesNot) {

@@ -180,4 +180,31 @@ TEST_F(BannerTown, ColoursAreReadAtEachChange) {
   EXPECT_FALSE(banner->IsPeace.Get()) << "the peace layout went with the change";
 }
 
+// A mode outside the day's three (a damaged value) changes the mode and clears
+// the three layouts, and nothing more: not peace's look, nor a banner.
+TEST_F(BannerTown, AModeOutsideTheThreeTakesNoLook) {
+  Start();
+  RunTo(8);  // the peace banner has come and gone
+  const std::string text = banner->ModeText.Get();
+  const auto colour = banner->ModeColor.Get();
+  const std::string hudMode = Hud().ModeName.Get();
+  const std::size_t openings = opened.size();
+  for (int bad : {3, -1}) {
+    SCOPED_TRACE(bad);
+    core::MainGameController::Of(world).GameMode.Set(static_cast<core::GameMode>(bad));
+    world.Step();
+    world.Step();
+    EXPECT_EQ(int(banner->Mode.Get()), bad);
+    EXPECT_FALSE(banner->IsPeace.Get());
+    EXPECT_FALSE(banner->IsPrep.Get());
+    EXPECT_FALSE(banner->IsWar.Get());
+    EXPECT_EQ(banner->ModeText.Get(), text);
+    EXPECT_EQ(banner->ModeColor.Get(), colour);
+    EXPECT_EQ(Hud().ModeName.Get(), hudMode);
+  }
+  world.RunSeconds(8);
+  EXPECT_EQ(opened.size(), openings) << "no banner";
+  EXPECT_EQ(world.GetLog().ErrorCount(), 0);
+}
+
 }  // namespace

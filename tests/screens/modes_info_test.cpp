@@ -67,6 +67,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"LaterInPreparationTheWarComes", 25, core::GameMode::War}),
     [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
+// The HUD's mode display is the way to the window: it opens over the HUD on
+// the current mode's page and takes the tutorial's arrow away.
+TEST_F(Confirmation, TheHudsModeDisplayOpensTheWindow) {
+  StartTheDay();
+  W().RunSeconds(0.5);
+  ASSERT_TRUE(hud->IsModeProgress.Get()) << "the display is shown";
+  hud->IsTutorialArrowMode = true;
+  hud->Invoke("OpenModesInfoCommand");
+  EXPECT_TRUE(info->IsEnabled.Get());
+  EXPECT_TRUE(info->IsPiece.Get());
+  EXPECT_FALSE(hud->IsEnabled.Get());
+  EXPECT_FALSE(hud->IsTutorialArrowMode.Get());
+  info->CloseWindowCommand();
+  EXPECT_TRUE(hud->IsEnabled.Get());
+}
+
 struct FixedLevel final : core::ILevelManager {
   int level = 1;
   int CurrentLevel() const override { return level; }

@@ -169,6 +169,28 @@ TEST_F(StartScreen, ThePauseMenuResumesIntoTheHud) {
   EXPECT_TRUE(hud.IsEnabled.Get());
 }
 
+// The language tab's play button waits for the select; a resume button of a
+// hidden screen (a stale press) leaves the HUD as it is.
+TEST_F(StartScreen, PlayWaitsForTheLanguageAndResumeNeedsTheShownScreen) {
+  ASSERT_TRUE(Start().IsLanguagesTabActive.Get());
+  const std::string before = Shown();
+  Start().PlayCommand();
+  Run(1);
+  EXPECT_EQ(Shown(), before) << "still the language tab";
+  EXPECT_FALSE(screens::MainUIContext::I(W())->IsEnabled.Get()) << "no game started";
+  EXPECT_FALSE(W().Prefs().HasKey(StartUIContext::kLanguageSelectedKey));
+  Start().SelectButtonCommand();
+  Start().PlayCommand();
+  EXPECT_FALSE(Start().IsEnabled.Get()) << "after the select play starts";
+
+  // A window over the game hid the HUD; a resume of the hidden screen must not show it.
+  auto& hud = *screens::MainUIContext::I(W());
+  hud.IsEnabled = false;
+  Start().ResumeCommand();
+  EXPECT_FALSE(hud.IsEnabled.Get());
+  EXPECT_FALSE(Start().IsEnabled.Get());
+}
+
 TEST_F(StartScreen, TheOutsideLinksOnlyLogTheirPage) {
   struct Row {
     void (StartUIContext::*press)();

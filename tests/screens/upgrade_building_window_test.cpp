@@ -255,6 +255,42 @@ TEST_F(UpgradeWindow, TheCloseStopsTheCountdownAndForgetsTheSender) {
   EXPECT_FALSE(window->HasDto());
 }
 
+// A press that reaches the window while it closes or after it closed pays
+// for nothing, and the closed window keeps no pointer into the building.
+TEST_F(UpgradeWindow, AClosedWindowNeitherUpgradesNorKeepsTheBuildingsTimer) {
+  HeldTimer timer;
+  int asked = 0;
+  window->Open(&sender1, Dto("FarmBuilding", 2, true, &timer, [&] {
+                 ++asked;
+                 return true;
+               }));
+  Opened();
+  const int before = Completed();
+  const int clicks = Plays(&core::AudioManager::_clickButton);
+  window->Invoke("CloseWindow");
+  window->Invoke("UpgradeCommand");  // during the close clip
+  EXPECT_EQ(asked, 0);
+  world.RunSeconds(0.5);
+  ASSERT_FALSE(window->IsEnabled.Get());
+  window->Invoke("UpgradeCommand");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Completed(), before);
+  EXPECT_EQ(Plays(&core::AudioManager::_clickButton), clicks) << "a closed window's button makes no sound";
+  EXPECT_FALSE(window->HasDto());
+  EXPECT_EQ(window->Dto().Timer, nullptr);
+  EXPECT_FALSE(bool(window->Dto().UpgradeAction));
+
+  // Opened again, it works again.
+  window->Open(&sender1, Dto("FarmBuilding", 2, true, &timer, [&] {
+                 ++asked;
+                 return true;
+               }));
+  Opened();
+  window->Invoke("UpgradeCommand");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Completed(), before + 1);
+}
+
 struct FakeBarracks final : core::IBarracksBuilding {
   int closes = 0;
   void CloseUpgradeWindow() override { ++closes; }

@@ -102,12 +102,12 @@ TEST_F(ViewBindings, AViewNamingWhatItsScreenLacksIsReported) {
       {"kind": "number", "value": "Coin"},
       {"kind": "number", "value": "Gems"},
       {"kind": "bar", "value": "HealthLevel", "visible": "IsHealth"},
-      {"kind": "button", "command": "OpenModesInfoCommand"},
+      {"kind": "button", "command": "OpenModesInfoPageCommand"},
       {"kind": "number", "value": "ModeName"},
       {"kind": "bar", "value": "CurLevelNum"}]})"),
             (std::vector<std::string>{"IsEnable: no value of MainUIContext", "Coin: no value of MainUIContext",
                                       "IsHealth: no value of MainUIContext",
-                                      "OpenModesInfoCommand: no command of MainUIContext",
+                                      "OpenModesInfoPageCommand: no command of MainUIContext",
                                       "ModeName: an int or float is needed, it is string",
                                       "CurLevelNum: a float is needed, it is int"}));
   EXPECT_EQ(ProblemsOf(R"({"context": "ModeChangeContext", "widgets": [

@@ -199,6 +199,8 @@ void NewWaveSpawner::RestartFromPrepareMode() {
   StopCastleCatapults();
   if (auto* inside = w.Instance<battle::InsideCasleEnemiesArea>()) inside->RefreshAreas();
 
+  // A fall of the lost wave whose defeat window is still on its way opens none.
+  for (auto* d : w.FindObjectsOfType<battle::Defender>()) d->CancelDefeat();
   // The defending army goes, every living unit of it, also one no tally lists.
   if (auto* population = w.Instance<IDefendingArmy>()) population->DestroyArmy();
   for (auto* d : w.FindObjectsOfType<battle::Defender>())
