@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
@@ -217,6 +218,10 @@ const char* ChestNew::RarityName() const {
 std::vector<ChestPiece> ChestNew::RollLoot() {
   auto& w = world();
   auto* registry = w.FindObjectOfType<AllItemsNeeded>();
+  // The registry's picks for this chest come from the chests' stream too
+  // (unscripted: a test scripts the rolls alone).
+  std::optional<AllItemsNeeded::Lend> lend;
+  if (registry) lend.emplace(*registry, [&w](int lo, int hi) { return w.System<ChestDraws>().rng.Range(lo, hi); });
   const auto pays = [&](int chance) { return ChestDraws::Range(w, 0, 100) < chance; };
   const auto pick = [&](std::string (AllItemsNeeded::*get)()) { return registry ? (registry->*get)() : std::string(); };
   std::vector<ChestPiece> loot;

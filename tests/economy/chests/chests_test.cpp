@@ -397,6 +397,20 @@ TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
   EXPECT_EQ(economy::pending_loot::Read(*world).size(), 1u);
 }
 
+TEST_F(TownChests, AChestsRollsAndPicksLeaveTheWorldsStreamWhereItWas) {
+  Start([](engine::Preferences& p) { p.DeleteAll(); });
+  Prefs().SetInt(hero::HighestNumberKey(hero::ItemTypes::WEAPON), 5);
+  ChestNew* chest = manager->Permanent()[0];
+  // Every group pays; the item is a lower weapon than the best, a pick among four.
+  Script({0, 0, 0, 0, 0, 0, 0, 99, 99});
+  engine::Random before = world->Rng();
+  const auto loot = chest->RollLoot();
+  ASSERT_FALSE(loot.empty());
+  EXPECT_EQ(loot.back().kind, Kind::ITEM);
+  EXPECT_EQ(world->Rng().NextU64(), before.NextU64());
+  EXPECT_EQ(draws->Left(), 0u);
+}
+
 TEST_F(TownChests, TheTombChestShowsOnlyOnceTheTombIsBuilt) {
   Start([](engine::Preferences& p) { p.DeleteAll(); });
   ChestNew* tomb = manager->Permanent()[3];
