@@ -156,7 +156,7 @@ struct BarracksPurchase {
   double at;
 };
 
-/// A producing building's goods collected (by the hero or the carts at dawn).
+/// A producing building's goods collected (by the hero at its zone).
 struct GoodsCollected {
   economy::GoodsCollected goods;
   double at;

@@ -20,8 +20,10 @@ std::string AllItemsNeeded::PickOf(const std::vector<engine::TemplateRef>& list,
   }
   // One template needs no draw: a scene that lists one keeps the random stream of the rest.
   if (list.size() == 1) return list.front().name;
-  return list[std::size_t(world().Rng().Range(0, int(list.size())))].name;
+  return list[std::size_t(Range(0, int(list.size())))].name;
 }
+
+int AllItemsNeeded::Range(int lo, int hi) { return draw_ ? draw_(lo, hi) : world().Rng().Range(lo, hi); }
 
 std::string AllItemsNeeded::GetBigCoin() { return PickOf(_allCoinsBig, "big coin"); }
 std::string AllItemsNeeded::GetGem() { return PickOf(_allGems, "gem"); }
@@ -136,11 +138,12 @@ std::string AllItemsNeeded::GetItemLoot(int type, int curHighestNumber, bool hig
 std::string AllItemsNeeded::GetRandomLowerItem(ItemTypes type, int curHighestNumber) {
   const auto& items = ItemsOf(type);
   if (items.empty()) return {};
-  const auto below = std::size_t(std::find_if(items.begin(), items.end(),
-                                              [&](const Entry& e) { return e.number >= curHighestNumber; }) -
-                                 items.begin());
-  if (below == 0) return items.front().name;
-  return items[std::size_t(world().Rng().Range(0, int(below)))].name;
+  // Below the item carrying that very number; a number no item carries (a
+  // best found past the lists, or none yet) gives the first.
+  const auto at = std::find_if(items.begin(), items.end(), [&](const Entry& e) { return e.number == curHighestNumber; });
+  const auto below = std::size_t(at - items.begin());
+  if (at == items.end() || below == 0) return items.front().name;
+  return items[std::size_t(Range(0, int(below)))].name;
 }
 
 }  // namespace economy

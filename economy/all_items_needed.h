@@ -9,7 +9,9 @@
 // template that is no item of its list's type, or whose number names no
 // item, is a data error naming the template's file and field.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -51,9 +53,25 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   /// number is above curHighestNumber. Without higher, or when none is above:
   /// GetRandomLowerItem.
   std::string GetItemLoot(int type, int curHighestNumber, bool higher) override;
-  /// A uniform pick of the type's items numbered below curHighestNumber;
-  /// with none below (a number of 1 or less), the lowest-numbered item.
+  /// A uniform pick of the type's items before the one numbered
+  /// curHighestNumber; the lowest-numbered item when that one is the first
+  /// or no item carries the number.
   std::string GetRandomLowerItem(hero::ItemTypes type, int curHighestNumber);
+
+  /// A draw of [lo, hi); the picks take the world's stream unless a caller
+  /// lends its own for as long as a Lend lives (the chests lend theirs).
+  using Draw = std::function<int(int lo, int hi)>;
+  class Lend {
+   public:
+    Lend(AllItemsNeeded& registry, Draw draw) : registry_(registry), before_(std::exchange(registry.draw_, std::move(draw))) {}
+    ~Lend() { registry_.draw_ = std::move(before_); }
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+
+   private:
+    AllItemsNeeded& registry_;
+    Draw before_;
+  };
 
   /// One loot item: its template and the number it carries.
   struct Entry {
@@ -68,6 +86,8 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
  private:
   std::string PickOf(const std::vector<engine::TemplateRef>& list, const char* what);
   void Read(int list);
+  int Range(int lo, int hi);
+  Draw draw_;
   std::vector<Entry> Catalogue(const std::vector<engine::TemplateRef>& list, hero::ItemTypes type);
 
   static constexpr int kItemLists = 3;

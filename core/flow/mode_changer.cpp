@@ -241,7 +241,10 @@ void ModeChanger::SwitchToPeace() {
     if (!part2) {
       if (tutorial) tutorial->TutorialStep13();
     } else if (!TutorialPart3()) {
-      if (tutorial) tutorial->TutorialStep14();
+      // Played once: the third part is saved only by a window that may never
+      // close, and each peace would close the army window and repeat its texts.
+      const auto* saves = SavesManager::I(w);
+      if (tutorial && !(saves && saves->IsTutorialModesStepShown())) tutorial->TutorialStep14();
     }
   }
   if (!TutorialPart3() && !_diappearInWarObjects.empty()) Show(_diappearInWarObjects.front(), false);

@@ -62,6 +62,7 @@ void SavesManager::SetValues(int gameNum) {
   part1Key_ = KeyOf(kTutorialPartWords[0]);
   part2Key_ = KeyOf(kTutorialPartWords[1]);
   part3Key_ = KeyOf(kTutorialPartWords[2]);
+  modesStepKey_ = KeyOf("TutorialModesStepShown");
   for (int p = 0; p < kPosts; ++p)
     for (int t = 0; t < kUnitTypes; ++t) armyKeys_[p][t] = KeyOf(kArmyWords[p][t]);
 }
@@ -136,6 +137,8 @@ bool SavesManager::IsTutorialPart3Completed() const { return PartDone(part3Key_)
 void SavesManager::TutorialMainCompleted() { world().Prefs().SetInt(part1Key_, 1); }
 void SavesManager::TutorialPart2Completed() { world().Prefs().SetInt(part2Key_, 1); }
 void SavesManager::TutorialPart3Completed() { world().Prefs().SetInt(part3Key_, 1); }
+bool SavesManager::IsTutorialModesStepShown() const { return PartDone(modesStepKey_); }
+void SavesManager::TutorialModesStepShown() { world().Prefs().SetInt(modesStepKey_, 1); }
 
 // --- Mode, time, wave, upgrades ---
 

@@ -67,6 +67,10 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   void TutorialMainCompleted();
   void TutorialPart2Completed();
   void TutorialPart3Completed();
+  /// The peace's tutorial step that points at the modes was played once: a
+  /// later peace does not repeat it while the third part waits.
+  bool IsTutorialModesStepShown() const;
+  void TutorialModesStepShown();
 
   void SaveCurrentMode(int mode);
   int GetSavedMode() const;
@@ -123,7 +127,7 @@ class SavesManager final : public engine::Component, public ITutorialProgress {
   int StartNumberOf(UnitLocation post, UnitType type) const;
 
   int slot_ = 0;
-  std::string modeKey_, timeKey_, waveKey_, upgradesKey_, part1Key_, part2Key_, part3Key_;
+  std::string modeKey_, timeKey_, waveKey_, upgradesKey_, part1Key_, part2Key_, part3Key_, modesStepKey_;
   std::array<std::array<std::string, kUnitTypes>, kPosts> armyKeys_;
   bool loaded_ = false;
 };

@@ -151,21 +151,21 @@ void ArmyStateController::SpawnDueUnits() {
   auto& queue = data_->UnitsInProgress();
   auto& bus = core::MessageBus::Of(world_);
   DuePlaces places(world_.FindObjectOfType<core::IPopulationCounts>());
-  int unmade = 0;
+  int waiting = 0;
   for (const auto& entry : progressDataCache_) {
-    queue.erase(std::find(queue.begin(), queue.end(), entry));
     // No training makes more units than the town has places for: a unit due
     // for a full post goes to rest (the post sends it there), and with the
-    // rest full too it is not made.
+    // rest full too it stays in the queue, paid for, until a place frees.
     if (!places.Take(entry->UnitLocation(), entry->UnitType()) && !places.Take(core::UnitLocation::Rest, entry->UnitType())) {
-      ++unmade;
+      ++waiting;
       continue;
     }
+    queue.erase(std::find(queue.begin(), queue.end(), entry));
     bus.DispatchCommand(CreateArmyUnitCommand(entry->UnitType(), entry->UnitLocation(), NewGuid()));
   }
-  if (unmade > 0)
-    world_.GetLog().Warning("Training: " + std::to_string(unmade) + " units due were not made: the town has no place left for them");
-  if (unmade > 0) SaveData();
+  if (waiting > waitingTold_)
+    world_.GetLog().Warning("Training: " + std::to_string(waiting) + " units due wait for a place: the town has none left for them");
+  waitingTold_ = waiting;
 }
 
 engine::Routine ArmyStateController::SpawnUnitsRoutine() {

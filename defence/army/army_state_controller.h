@@ -94,6 +94,7 @@ class ArmyStateController final
   std::string NewGuid();
 
   std::vector<std::shared_ptr<core::MutableUnitProgressData>> progressDataCache_;
+  int waitingTold_ = 0;  ///< Due units last told to be waiting for a place.
   engine::RoutineHandle routine_;
 };
 

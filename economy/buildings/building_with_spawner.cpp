@@ -79,8 +79,9 @@ void BuildingWithSpawner::OnFrame() {
   if (!isRunning_ || !stacksUsed_) return;
   const int maxStacks = GetMaxStacks();
   if (stacksUsed_->Val() >= maxStacks) return;  // full: it waits for the hero
-  timePassed_ += float(world().Clock().deltaTime);
   const float s = GetObjectSpawnTime();
+  if (!(s > 0)) return;  // no time read (its row is missing, and told): it makes nothing
+  timePassed_ += float(world().Clock().deltaTime);
   if (ObjectSpawnerView) ObjectSpawnerView->SetProgress(s > 0 ? timePassed_ / s : 1.0f);
   UpdateCapacity();
   if (timePassed_ < s) return;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/bus/message_bus.h"
-#include "core/flow/main_game_controller.h"
 #include "core/state/player_commands.h"
 #include "core/state/player_state_controller.h"
 #include "engine/localisation/localisation.h"
@@ -20,7 +19,6 @@ CASTLE_COMPONENT(BlacksmithBuilding);
 CASTLE_COMPONENT(FarmBuilding);
 CASTLE_COMPONENT(FortressBuilding);
 CASTLE_COMPONENT(BuildingZone);
-CASTLE_COMPONENT(DawnDelivery);
 
 namespace {
 const core::BuildingsConfig& Config(engine::World& world) { return core::GameData::Data(world).BuildingsConfig; }
@@ -160,23 +158,6 @@ void BuildingZone::OnPlayerEntered() {
 
 void BuildingZone::OnPlayerExited() {
   if (Building) Building->CloseUpgradeWindow();
-}
-
-// --- The carts at dawn ---
-
-void DawnDelivery::OnCreated() {
-  modeReaction_ = core::MainGameController::Of(world()).GameMode.Subscribe([this](const core::GameMode& mode) {
-    // The mode play starts in is no dawn.
-    if (std::exchange(first_, false)) return;
-    pending_ = mode == core::GameMode::Peace;
-  });
-}
-
-void DawnDelivery::OnFrame() {
-  if (!pending_ || core::CurrentWorldMode(world()) != core::WorldModes::PIECE) return;
-  pending_ = false;
-  for (auto* building : world().FindObjectsOfType<BuildingWithSpawner>())
-    if (building->ItemsCount() > 0) building->CollectItems();
 }
 
 }  // namespace economy

@@ -183,20 +183,4 @@ class BuildingZone final : public core::PlayerTriggerController {
   void OnPlayerExited() override;
 };
 
-/// The town's carts: when peace begins they bring what every producing
-/// building holds to the treasury and the armoury, so goods the hero did not
-/// fetch are not left standing.
-class DawnDelivery final : public engine::Component {
- public:
-  void OnCreated() override;
-  void OnFrame() override;
-
- private:
-  engine::Subscription modeReaction_;
-  bool first_ = true;
-  /// Peace has begun: the carts go once the world has switched to it, so
-  /// what they bring is saved as peace saves.
-  bool pending_ = false;
-};
-
 }  // namespace economy

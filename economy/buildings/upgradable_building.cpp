@@ -5,6 +5,7 @@
 #include "core/state/player_state_controller.h"
 #include "economy/buildings/building_stats.h"
 #include "economy/buildings/upgrade_script.h"
+#include "engine/assets.h"
 #include "engine/localisation/localisation.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -18,14 +19,22 @@ void UpgradableBuilding::OnCreated() {
   buildingLevel_ = std::make_unique<core::StorageIntVar>(w.Prefs(), Id, 1);
   upgradeTimer_ = std::make_unique<SerializableTimer>(w.Prefs(), w.Wall(), Id);
   buildingData_.reset();
-  if (const auto* row = core::GameData::Data(w).Building(Id)) buildingData_ = *row;
-  if (!buildingData_) w.GetLog().Error("UpgradableBuilding: no configuration row for building \"" + Id + "\"");
+  const auto& data = core::GameData::Data(w);
+  if (const auto* row = data.Building(Id)) {
+    buildingData_ = *row;
+    rowPath_ = "/BuildingUpgrades/" + std::to_string(row - data.BuildingUpgrades.data());
+  }
   // A level no game writes (a damaged save) would read prices before the list.
   if (buildingLevel_->Val() < 1) {
     w.GetLog().Error("UpgradableBuilding: stored level " + std::to_string(buildingLevel_->Val()) + " of \"" + Id +
                      "\" read as 1");
     buildingLevel_->SetVal(1);
   }
+  // A building without its row would price, time and produce with zeros
+  // (a stack every frame): the game data is broken, and the run says where.
+  if (!buildingData_)
+    throw engine::LoadError(w.Assets().PathOf("config", "GameData"), "/BuildingUpgrades",
+                            "no row for building \"" + Id + "\"");
 
   if (upgradeTimer_->IsCompleted()) return;
   if (upgradeTimer_->HasTimeLeft()) {
@@ -121,8 +130,11 @@ void UpgradableBuilding::FindRows(const std::string& valueLabel) {
 }
 
 const core::UpgradeUnitData* UpgradableBuilding::FindRow(const std::string& label) {
-  const core::UpgradeUnitData* row = BuildingData() ? BuildingData()->FindUpgrade(label) : nullptr;
-  if (!row) world().GetLog().Error("Building \"" + Id + "\": no upgrade row \"" + label + "\"");
+  if (!BuildingData()) return nullptr;  // already told
+  const core::UpgradeUnitData* row = BuildingData()->FindUpgrade(label);
+  if (!row)
+    throw engine::LoadError(world().Assets().PathOf("config", "GameData"), rowPath_ + "/Upgrades",
+                            "no row \"" + label + "\" for building \"" + Id + "\"");
   return row;
 }
 

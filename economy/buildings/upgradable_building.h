@@ -149,6 +149,7 @@ class UpgradableBuilding : public engine::Component {
   std::optional<core::BuildingUpgradeData> buildingData_;
   engine::RoutineHandle upgradeTimerHandle_;
   const core::UpgradeUnitData* valueData_ = nullptr;
+  std::string rowPath_;  ///< Where the building's row stands in the game data.
   const core::UpgradeUnitData* upgradeTimeData_ = nullptr;
 };
 

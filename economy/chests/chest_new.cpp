@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
@@ -12,11 +17,13 @@
 #include "engine/presentation/animator.h"
 #include "engine/presentation/particles.h"
 #include "engine/routine.h"
+#include "engine/scene.h"
 #include "engine/world.h"
 #include "hero/item_rules.h"
 #include "hero/level_manager.h"
 #include "hero/wearing_item.h"
 #include "screens/game_controller.h"
+#include "war/partners.h"
 
 namespace economy {
 
@@ -36,7 +43,51 @@ int ChestDraws::Range(engine::World& world, int lo, int hi) {
 
 namespace pending_loot {
 
+namespace {
+
+/// Why the piece cannot be paid, or "" when it can.
+std::string Damage(engine::World& world, const nlohmann::json& p) {
+  if (!p.is_object()) return "not an object";
+  const auto kind = p.find("kind");
+  if (kind == p.end() || !kind->is_number_integer() || kind->get<std::int64_t>() < int(Kind::BEAN) ||
+      kind->get<std::int64_t>() > int(Kind::ITEM))
+    return "no known kind";
+  const auto amount = p.find("amount");
+  if (amount == p.end() || !amount->is_number_integer() || amount->get<std::int64_t>() <= 0 ||
+      amount->get<std::int64_t>() > std::numeric_limits<int>::max())
+    return "an amount that is not a positive whole number";
+  if (const auto record = p.find("record"); record != p.end() && !record->is_boolean()) return "a record flag that is no flag";
+  if (Kind(kind->get<int>()) == Kind::BEAN) return {};
+  const auto templ = p.find("template");
+  if (templ == p.end() || !templ->is_string() || templ->get<std::string>().empty()) return "no template";
+  // Only what a chest can throw: a pickup or card (its loot amount), or a wearable item.
+  const std::string name = templ->get<std::string>();
+  const bool item = Kind(kind->get<int>()) == Kind::ITEM;
+  try {
+    engine::SceneBuilder builder(world);  // built unborn and discarded: no hook runs
+    const engine::GameObject* made = builder.BuildTemplate(name);
+    const bool fits = item ? made->GetComponent<hero::WearingItem>() != nullptr
+                           : made->GetComponent<war::ILootAmount>() != nullptr;
+    if (!fits) return "the template [" + name + "], which is no " + (item ? "item" : "pickup");
+  } catch (const std::exception&) {
+    return "the unknown template [" + name + "]";
+  }
+  return {};
+}
+
+bool ReadPoint(const nlohmann::json& at, Vec3& out) {
+  if (!at.is_array() || at.size() != 3) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!at[i].is_number() || !(std::abs(at[i].get<double>()) <= engine::kMaxCoordinate)) return false;
+  out = Vec3(at[0].get<float>(), at[1].get<float>(), at[2].get<float>());
+  return true;
+}
+
+}  // namespace
+
 // Kept as JSON text: [{"chest", "at": [x, y, z], "pieces": [{"kind", "amount", "record", "template"}]}].
+// Every piece is checked before anything is paid: a damaged one is dropped,
+// and the value's damage is told in one line.
 std::vector<Entry> Read(engine::World& world) {
   std::vector<Entry> out;
   const std::string text = world.Prefs().GetString(kKey);
@@ -46,21 +97,43 @@ std::vector<Entry> Read(engine::World& world) {
     world.GetLog().Error(std::string("Chests: the loot still owed (") + kKey + ") is unreadable and is dropped");
     return out;
   }
-  for (const auto& j : doc) {
-    if (!j.is_object()) continue;
+  int dropped = 0;
+  std::string first;
+  const auto drop = [&](const std::string& where, const std::string& why) {
+    if (dropped++ == 0) first = where + ": " + why;
+  };
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    const auto& j = doc[i];
+    const std::string where = "entry " + std::to_string(i + 1);
     Entry e;
-    e.chest = j.value("chest", std::string());
-    const auto at = j.value("at", nlohmann::json::array());
-    if (at.is_array() && at.size() == 3 && at[0].is_number() && at[1].is_number() && at[2].is_number())
-      e.at = Vec3(at[0].get<float>(), at[1].get<float>(), at[2].get<float>());
-    for (const auto& p : j.value("pieces", nlohmann::json::array())) {
-      if (!p.is_object()) continue;
-      const int kind = p.value("kind", -1);
-      if (kind < int(Kind::BEAN) || kind > int(Kind::ITEM)) continue;
-      e.pieces.push_back({Kind(kind), p.value("amount", 0), p.value("template", std::string()), p.value("record", false)});
+    const auto chest = j.is_object() ? j.find("chest") : j.end();
+    const auto pieces = j.is_object() ? j.find("pieces") : j.end();
+    if (!j.is_object() || chest == j.end() || !chest->is_string() || chest->get<std::string>().empty() ||
+        pieces == j.end() || !pieces->is_array()) {
+      drop(where, "no chest or no pieces");
+      continue;
     }
-    if (!e.chest.empty() && !e.pieces.empty()) out.push_back(std::move(e));
+    e.chest = chest->get<std::string>();
+    if (const auto at = j.find("at"); at == j.end() || !ReadPoint(*at, e.at)) {
+      drop(where, "no place");
+      continue;
+    }
+    for (std::size_t k = 0; k < pieces->size(); ++k) {
+      const auto& p = (*pieces)[k];
+      if (const auto why = Damage(world, p); !why.empty()) {
+        drop(where + " (" + e.chest + "), piece " + std::to_string(k + 1), why);
+        continue;
+      }
+      const auto templ = p.find("template");
+      e.pieces.push_back({Kind(p["kind"].get<int>()), p["amount"].get<int>(),
+                          templ != p.end() && templ->is_string() ? templ->get<std::string>() : std::string(),
+                          p.value("record", false)});
+    }
+    if (!e.pieces.empty()) out.push_back(std::move(e));
   }
+  if (dropped > 0)
+    world.GetLog().Error(std::string("Chests: ") + std::to_string(dropped) + " damaged part" + (dropped == 1 ? "" : "s") +
+                         " of the loot still owed (" + kKey + ") dropped; the first, " + first);
   return out;
 }
 
@@ -145,6 +218,10 @@ const char* ChestNew::RarityName() const {
 std::vector<ChestPiece> ChestNew::RollLoot() {
   auto& w = world();
   auto* registry = w.FindObjectOfType<AllItemsNeeded>();
+  // The registry's picks for this chest come from the chests' stream too
+  // (unscripted: a test scripts the rolls alone).
+  std::optional<AllItemsNeeded::Lend> lend;
+  if (registry) lend.emplace(*registry, [&w](int lo, int hi) { return w.System<ChestDraws>().rng.Range(lo, hi); });
   const auto pays = [&](int chance) { return ChestDraws::Range(w, 0, 100) < chance; };
   const auto pick = [&](std::string (AllItemsNeeded::*get)()) { return registry ? (registry->*get)() : std::string(); };
   std::vector<ChestPiece> loot;

@@ -29,9 +29,12 @@ class World;
 
 namespace economy {
 
-/// The chests' random source: a stream of its own off the world's seed, so
-/// that the chests' rolls leave the rest of play's draws where they were;
-/// a test may script the draws instead (a function of [lo, hi)).
+/// The chests' random source: a stream of its own off the world's seed for
+/// the chests' rolls and for the registry's picks they ask for, so that an
+/// opening leaves those out of the rest of play's draws. The pieces' flight
+/// and what a piece draws as it is made come from the world's stream, as
+/// for any thrown or made object. A test may script the rolls (a function of
+/// [lo, hi)).
 class ChestDraws final : public engine::WorldSystem {
  public:
   explicit ChestDraws(engine::World& world) : rng(world.Seed() ^ 0x63686573745f7331ull) {}

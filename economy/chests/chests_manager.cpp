@@ -1,6 +1,7 @@
 #include "economy/chests/chests_manager.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "economy/chests/chest_new.h"
 #include "engine/physics/physics.h"
@@ -95,7 +96,14 @@ void ChestsManager::SettleOwedLoot() {
   auto& w = world();
   if (!w.Prefs().HasKey(pending_loot::kKey)) return;
   for (const auto& e : pending_loot::Read(w))
-    for (const auto& piece : e.pieces) ChestNew::Credit(w, piece, e.at);
+    for (const auto& piece : e.pieces) {
+      // One piece that cannot be paid costs that piece, never the start.
+      try {
+        ChestNew::Credit(w, piece, e.at);
+      } catch (const std::exception& error) {
+        w.GetLog().Error("ChestsManager: a piece owed by " + e.chest + " was not paid: " + error.what());
+      }
+    }
   // Also drops a damaged value, so it is reported once.
   pending_loot::Write(w, {});
   w.Prefs().Save();

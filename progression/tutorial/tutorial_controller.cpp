@@ -3,6 +3,7 @@
 #include "core/flow/mode_changer.h"
 #include "core/flow/screen_names.h"
 #include "core/flow/screens.h"
+#include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
 #include "defence/heroes/captain_tutorial_ai.h"
 #include "engine/localisation/localisation.h"
@@ -71,6 +72,7 @@ void TutorialController::Start(int step) {
   // within itself: it simply ends after the call.
   if (StepRunning() && !handingOn_) {
     StopRoutine(routine_);
+    if (step_ == 15) EndStep15();
     news.Invoke(TutorialNews{step_, TutorialNews::What::CutShort, {}});
   }
   step_ = step;
@@ -135,7 +137,9 @@ void TutorialController::Hud(const char* flag, bool on) {
 }
 
 void TutorialController::Captain(int point) {
-  if (auto* captain = defence::CaptainTutorialAI::I(world())) captain->GoToPoint(point - 1);
+  // Once handed over he is a regular defender, and no tutorial point calls him.
+  auto* captain = defence::CaptainTutorialAI::I(world());
+  if (captain && captain->Enabled()) captain->GoToPoint(point - 1);
 }
 
 void TutorialController::Voice(int line) {
@@ -292,6 +296,8 @@ engine::Routine TutorialController::Step10() {
 }
 
 engine::Routine TutorialController::Step11() {
+  // A war ends the barracks walk too: its window is a plain window again.
+  _barrackTutorialCompleted = true;
   for (int i = 0; i < kPointCount; ++i) Point(i, false);
   Hud("IsTutorialArrowMode", false);
   co_await engine::Wait(10);
@@ -330,6 +336,7 @@ engine::Routine TutorialController::Step13() {
 
 engine::Routine TutorialController::Step14() {
   auto& w = world();
+  if (auto* saves = core::SavesManager::I(w)) saves->TutorialModesStepShown();
   co_await engine::Wait(10);
   CloseWindow(w, core::screens::kArmyManagementWidowContext);
   core::screens::Invoke(w, core::screens::kArmyManagementWidowContext, "CloseWindowPlus");
@@ -354,7 +361,15 @@ engine::Routine TutorialController::Step15() {
   Hud("IsTutorialArrowProgressUI", true);
   co_await engine::Wait(M());
   Hide();
+  EndStep15();
   Done(15);
+}
+
+// Its arrow and the hidden inventory button last only as long as the step:
+// nothing else would bring the button back before the next peace.
+void TutorialController::EndStep15() {
+  Hud("IsTutorialArrowProgressUI", false);
+  Hud("IsInventoryButton", true);
 }
 
 engine::Routine TutorialController::Step16() {

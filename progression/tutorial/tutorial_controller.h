@@ -106,6 +106,7 @@ class TutorialController final : public engine::Component, public core::ITutoria
   engine::Routine Step16();
   /// The end of a step's routine, told once.
   void Done(int step);
+  void EndStep15();
 
   void Point(int index, bool on);
   void Text(int number);

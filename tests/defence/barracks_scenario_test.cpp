@@ -377,9 +377,9 @@ TEST_F(BarracksScenario, UnitsTrainedWhileTheGameWasClosedTakeTheirPostsAtTheSta
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(BarracksScenario, TrainingNeverMakesMoreUnitsThanTheRestCanHold) {
+TEST_F(BarracksScenario, TrainingNeverMakesMoreUnitsThanTheRestCanHoldAndTheRestWaitForAPlace) {
   // The barracks sells no more than there are places, but an edited queue
-  // can hold any number: those beyond the rest's limit are not made.
+  // can hold any number: those beyond the rest's limit wait, paid for.
   saves->LoadGame(0);
   Run(6);
   const int rest = population->GetLimit(4, 0);
@@ -393,15 +393,29 @@ TEST_F(BarracksScenario, TrainingNeverMakesMoreUnitsThanTheRestCanHold) {
   StartGame();
   saves->LoadGame(0);
   Run(6);
-  int resting = 0;
-  for (auto type : {UnitType::Swordsmen, UnitType::Archer, UnitType::Knight}) resting += Live(UnitLocation::Rest, type);
-  EXPECT_EQ(resting, rest);
-  EXPECT_TRUE(Roster().Data().UnitsInProgress().empty());
+  const auto resting = [&] {
+    int n = 0;
+    for (auto type : {UnitType::Swordsmen, UnitType::Archer, UnitType::Knight}) n += Live(UnitLocation::Rest, type);
+    return n;
+  };
+  EXPECT_EQ(resting(), rest);
+  EXPECT_EQ(Roster().Data().UnitsInProgress().size(), 20u) << "still queued";
   const auto warnings = W().GetLog().LinesAt(engine::LogLevel::Warning);
   EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                          [](const std::string& l) { return l.find("units due were not made") != std::string::npos; }),
+                          [](const std::string& l) { return l.find("units due wait for a place") != std::string::npos; }),
             1)
       << testing::PrintToString(warnings);
+
+  // A resting unit sent to the wall: one waiting trainee takes its place.
+  defence::SoldierBase* moved = nullptr;
+  for (auto* unit : W().FindObjectsOfType<defence::SoldierBase>())
+    if (unit->CurrentOrder() == Order::REST) moved = unit;
+  ASSERT_NE(moved, nullptr);
+  moved->SetOrderState(int(Order::STAND_GUARD_ON_WALL));
+  ASSERT_EQ(resting(), rest - 1);
+  Run(3);
+  EXPECT_EQ(resting(), rest);
+  EXPECT_EQ(Roster().Data().UnitsInProgress().size(), 19u);
 }
 
 }  // namespace

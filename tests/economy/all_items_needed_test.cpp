@@ -54,7 +54,7 @@ TEST_F(TownLoot, HigherGivesTheNextNumberAndOtherwiseALowerOneOrTheFirst) {
       {2, 5, false, 1, 4},     {0, 17, false, 1, 16},    {1, 2, false, 1, 1},   // a lower one
       {2, 1, false, 1, 1},     {1, 1, false, 1, 1},      {2, 0, false, 1, 1},
       {0, -1, false, 1, 1},                                                      // none lower: the first
-      {2, 99, false, 1, 41},   {0, 99, true, 1, 33},                            // past the last: any
+      {2, 99, false, 1, 1},    {0, 99, true, 1, 1},                             // a number no item has: the first
   };
   for (const auto& c : cases) {
     std::set<int> seen;

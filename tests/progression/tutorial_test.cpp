@@ -17,6 +17,7 @@
 #include "army_fixtures.h"
 #include "core/bus/message_bus.h"
 #include "core/flow/main_game_controller.h"
+#include "core/flow/mode_changer.h"
 #include "core/saves/game_starter.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
@@ -563,6 +564,41 @@ TEST_F(TutorialTown, TheWallReachedBeforeTheBarracksStepEndsCutsItBeforeTheCapta
 
 // --- The step routine ---
 
+TEST_F(TutorialTown, AWarThatBeginsDuringTheBarracksStepEndsItAndItsWindowIsPlainAgain) {
+  StartGame();
+  NewGameAtTheSword();
+  AdvanceTo(6);
+  Run(1.2);
+  ASSERT_FALSE(tutorial->BarrackTutorialCompleted());
+  auto& cycle = core::MainGameController::Of(*world);
+  ASSERT_TRUE(RunUntil([&] { return cycle.GameMode.Get() == core::GameMode::War; }, 70)) << "the preparation runs out";
+  Step();
+  EXPECT_EQ(tutorial->CurrentStep(), 11);
+  auto* captain = defence::CaptainTutorialAI::I(*world);
+  ASSERT_TRUE(captain && !captain->Enabled()) << "handed over to his regular self";
+  EXPECT_TRUE(tutorial->BarrackTutorialCompleted());
+  const std::string target = CaptainTarget();
+
+  core::ModeChanger::I(*world)->SetMode(0);
+  Step();
+  auto* barracks = screens::BarracksWindowContext::I(*world);
+  ASSERT_NE(barracks, nullptr);
+  HeroAway();
+  HeroTo(4);
+  ASSERT_TRUE(barracks->IsEnabled.Get());
+  EXPECT_TRUE(barracks->IsCloseButton.Get());
+  EXPECT_FALSE(barracks->IsTutorialArrowArcher.Get());
+  barracks->CloseWindowCommand();
+  EXPECT_FALSE(barracks->IsEnabled.Get());
+  Run(4.5);
+  EXPECT_EQ(Count(7, What::Started), 0) << "the wall step is not started by a plain close";
+
+  // The captain fights as a regular defender now: a tutorial step sends him nowhere.
+  tutorial->TutorialStep(7);
+  Run(4.5);
+  EXPECT_EQ(CaptainTarget(), target);
+}
+
 TEST_F(TutorialTown, OneStepRoutineRunsAndANewStepCutsTheOldOne) {
   StartGame();
   Play();
@@ -648,6 +684,45 @@ TEST_F(TutorialTown, AfterTheFirstWarARestartResumesAtTheArmyStepByTheSavedMode)
     EXPECT_TRUE(hud->IsArmyManagmentButton.Get());
     EXPECT_TRUE(hud->IsTutorialArrowArmy.Get());
   }
+}
+
+TEST_F(TutorialTown, TheModesStepPlaysAtOnePeaceAndTheProgressStepTidiesUpAfterItself) {
+  const auto savedParts = [](engine::World& w) {
+    w.Prefs().SetInt("TutorialPart1Complete0", 1);
+    w.Prefs().SetInt("TutorialPart2Complete0", 1);
+    w.Prefs().SetInt("SavedGameMode0", 0);
+  };
+  StartGame(savedParts);
+  Play();
+  auto& cycle = core::MainGameController::Of(*world);
+  ASSERT_EQ(cycle.GameMode.Get(), core::GameMode::Peace);
+  EXPECT_EQ(tutorial->CurrentStep(), 14);
+  Run(20);
+  EXPECT_EQ(Count(14, What::Done), 1);
+
+  // The mode information closed from the tutorial: the progress step, which ends tidy.
+  tutorial->TutorialStep15();
+  Step();
+  EXPECT_FALSE(hud->IsInventoryButton.Get()) << "hidden while the step points at the progress";
+  Run(1.2);
+  EXPECT_TRUE(hud->IsTutorialArrowProgressUI.Get());
+  Run(4.5);
+  EXPECT_EQ(Count(15, What::Done), 1);
+  EXPECT_FALSE(hud->IsTutorialArrowProgressUI.Get());
+  EXPECT_TRUE(hud->IsInventoryButton.Get());
+
+  // The next peace, and the peace of a later start, play it no more.
+  auto* modes = core::ModeChanger::I(*world);
+  modes->SetMode(1);
+  Step();
+  modes->SetMode(0);
+  Run(20);
+  EXPECT_EQ(Count(14, What::Started), 1);
+  StartGame();
+  Play();
+  Run(20);
+  EXPECT_EQ(Count(14, What::Started), 0);
+  EXPECT_TRUE(trace[14].texts.empty());
 }
 
 TEST_F(TutorialTown, TheFirstWarWonSavesPart1AndANewDayAndARestartLeadToTheArmyStep) {

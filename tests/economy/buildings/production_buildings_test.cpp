@@ -1,8 +1,8 @@
 // The producing buildings in the default town: stacks fill in preparation
 // only and stand still when full; the hero collecting pays arrows and coins
 // out once; a half-filled stack goes on after a collection; goods made
-// survive a restart (the stack being filled does not); and the carts bring
-// what waits when peace begins.
+// survive a restart (the stack being filled does not); and what the hero
+// does not fetch waits for him.
 
 #include <gtest/gtest.h>
 
@@ -203,29 +203,26 @@ TEST_F(Production, GoodsMadeSurviveARestartAndTheStackBeingFilledDoesNot) {
   EXPECT_EQ(world->Prefs().GetInt(BuildingWithSpawner::StacksUsedKey("Farm"), -1), 1);
 }
 
-TEST_F(Production, TheCartsBringWhatWaitsWhenPeaceBeginsAndItIsSaved) {
+TEST_F(Production, GoodsWaitForTheHeroThroughPeaceAndARestart) {
   Start();
   Prepare();
   world->RunSeconds(25);
   const int coins = Coins(), arrows = Arrows();
-  const int fortress = FortressBuilding::I(*world)->ItemsCount();
-  EXPECT_EQ(fortress, 0) << "a fortress stack takes 30 s";
-  std::vector<economy::GoodsCollected> news;
-  auto listening = world->System<economy::BuildingNews>().collected.Subscribe(
-      [&](const economy::GoodsCollected& g) { news.push_back(g); });
-
+  const int farmGoods = farm->ItemsCount(), smithGoods = smith->ItemsCount();
+  ASSERT_EQ(farmGoods, 10);
+  ASSERT_EQ(smithGoods, 2);
   Peace();
-  world->RunSeconds(0.1);
-  EXPECT_EQ(Coins(), coins + 10);
-  EXPECT_EQ(Arrows(), arrows + 2);
-  EXPECT_EQ(farm->ItemsCount(), 0);
-  EXPECT_EQ(smith->ItemsCount(), 0);
-  ASSERT_EQ(news.size(), 2u) << "an empty building is not fetched";
-
-  // Peace saves at once: a restart finds them.
+  world->RunSeconds(1);
+  EXPECT_EQ(Coins(), coins) << "nobody but the hero fetches them";
+  EXPECT_EQ(Arrows(), arrows);
   Start();
-  EXPECT_EQ(Coins(), coins + 10);
-  EXPECT_EQ(Arrows(), arrows + 2);
+  EXPECT_EQ(farm->ItemsCount(), farmGoods);
+  EXPECT_EQ(smith->ItemsCount(), smithGoods);
+  auto* hero = hero::CharacterController::Ref(*world);
+  ASSERT_NE(hero, nullptr);
+  hero->transform().SetPosition(farm->gameObject().FindChild("Zone")->transform.Position());
+  world->RunSeconds(0.3);
+  EXPECT_EQ(Coins(), coins + farmGoods);
   EXPECT_EQ(farm->ItemsCount(), 0);
 }
 

@@ -345,26 +345,70 @@ TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
 TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
   Start([](engine::Preferences& p) { p.DeleteAll(); });
   const int newBeans = Beans(), newCoins = Coins();
-  // A value that is no list is reported; a piece of no known kind is skipped.
-  const std::vector<std::pair<std::string, std::size_t>> cases = {
-      {"not json", 1}, {"{\"chest\": 1}", 1}, {"[{\"chest\": \"x\", \"pieces\": [{\"kind\": 9}]}]", 0}};
-  for (const auto& [damaged, reported] : cases) {
-    SCOPED_TRACE(damaged);
+  const auto entry = [](const std::string& pieces) {
+    return "[{\"chest\": \"StateOfPermanentChest0\", \"at\": [0, 0, 0], \"pieces\": [" + pieces + "]}]";
+  };
+  const std::string coins7 = R"({"kind": 1, "amount": 7, "record": false, "template": "CoinPile"})";
+  struct Case {
+    std::string stored;
+    int beans, coins;  // what is still paid
+  };
+  // Every damaged value costs one line and only its damaged part; none stops the start.
+  const std::vector<Case> cases = {
+      {"not json", 0, 0},
+      {"{\"chest\": 1}", 0, 0},
+      {"[{\"chest\": 1, \"at\": [0, 0, 0], \"pieces\": []}]", 0, 0},
+      {"[{\"chest\": \"x\", \"pieces\": [{\"kind\": 9}]}]", 0, 0},
+      {entry(R"({"kind": 1, "amount": -5, "template": "CoinPile"})"), 0, 0},
+      {entry(R"({"kind": 0, "amount": 0})"), 0, 0},
+      {entry(R"({"kind": 1, "amount": "12", "template": "CoinPile"})"), 0, 0},
+      {entry(R"({"kind": 1, "amount": 1e12, "template": "CoinPile"})"), 0, 0},
+      {entry(R"({"kind": "1", "amount": 3, "template": "CoinPile"})"), 0, 0},
+      {entry(R"({"kind": 5, "amount": 1, "template": "NoSuchTemplate"})"), 0, 0},
+      {entry(R"({"kind": 5, "amount": 1, "template": "Armour1"})"), 0, 0},
+      {entry(R"({"kind": 6, "amount": 1, "template": "CoinPile"})"), 0, 0},
+      {entry(coins7 + R"(, {"kind": 0, "amount": -1}, {"kind": 0, "amount": 2, "template": 4})"), 2, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
     Start([&](engine::Preferences& p) {
       p.DeleteAll();
-      p.SetString(economy::pending_loot::kKey, damaged);
+      p.SetString(economy::pending_loot::kKey, c.stored);
     });
-    EXPECT_EQ(Beans(), newBeans);
-    EXPECT_EQ(Coins(), newCoins);
+    EXPECT_EQ(Beans(), newBeans + c.beans);
+    EXPECT_EQ(Coins(), newCoins + c.coins);
     EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
     const auto errors = world->GetLog().LinesAt(engine::LogLevel::Error);
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                             [](const std::string& l) { return l.find(economy::pending_loot::kKey) != std::string::npos; }),
-              std::ptrdiff_t(reported));
+              1);
   }
+  // Sound pieces of every kind pass, and are paid once.
+  Start([&](engine::Preferences& p) {
+    p.DeleteAll();
+    p.SetString(economy::pending_loot::kKey,
+                entry(coins7 + R"(, {"kind": 6, "amount": 1, "record": false, "template": "Armour1"},
+                                   {"kind": 5, "amount": 1, "template": "LootCard"})"));
+  });
+  EXPECT_EQ(Coins(), newCoins + 7);
+  EXPECT_TRUE(world->GetLog().LinesAt(engine::LogLevel::Error).empty());
   // A chest cut short still round-trips through the stored text.
   OpenAndCut();
   EXPECT_EQ(economy::pending_loot::Read(*world).size(), 1u);
+}
+
+TEST_F(TownChests, AChestsRollsAndPicksLeaveTheWorldsStreamWhereItWas) {
+  Start([](engine::Preferences& p) { p.DeleteAll(); });
+  Prefs().SetInt(hero::HighestNumberKey(hero::ItemTypes::WEAPON), 5);
+  ChestNew* chest = manager->Permanent()[0];
+  // Every group pays; the item is a lower weapon than the best, a pick among four.
+  Script({0, 0, 0, 0, 0, 0, 0, 99, 99});
+  engine::Random before = world->Rng();
+  const auto loot = chest->RollLoot();
+  ASSERT_FALSE(loot.empty());
+  EXPECT_EQ(loot.back().kind, Kind::ITEM);
+  EXPECT_EQ(world->Rng().NextU64(), before.NextU64());
+  EXPECT_EQ(draws->Left(), 0u);
 }
 
 TEST_F(TownChests, TheTombChestShowsOnlyOnceTheTombIsBuilt) {
