@@ -27,6 +27,7 @@
 #include "engine/binding/view_file.h"
 #include "engine/handle.h"
 #include "engine/observable.h"
+#include "window/pictures.h"
 
 namespace engine {
 class AnimationBinding;
@@ -52,6 +53,8 @@ class WindowAnimation {
   void Reset(bool open);
   /// The open bool changed: true restarts the opening, false plays back from where it stands.
   void OpenChanged(bool open);
+  /// Shown open already, its opening's end (and call) due at the next step.
+  void Arrive();
   /// Moves on; true when an end was reached in this step (the "over" call is due).
   bool Advance(double seconds, float length);
   float Progress() const { return progress_; }
@@ -116,10 +119,17 @@ class ViewPainter {
   void InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
                      std::optional<int> arg = std::nullopt);
   std::string Caption(const engine::ViewWidget& widget) const;
+  /// Its "visible" bool is true or it has none.
+  bool WidgetShown(const engine::ViewWidget& widget, const engine::BindingContext& context);
+  void PaintPanel(const PixelRect& panel, const std::string& id, float shownPart);
   void WarnOnce(const std::string& text);
 
   engine::World& world_;
   std::vector<engine::ViewFile> views_;
+  std::vector<std::size_t> order_;  ///< Views in the order drawn: the HUD's, then the windows.
+  PictureTable pictures_;
+  bool front_ = false;    ///< The widgets being drawn are a window's.
+  bool painted_ = false;  ///< A frame was painted already.
   std::map<std::size_t, WindowState> windows_;
   std::map<std::size_t, std::uint64_t> boundSerial_;
   std::vector<PixelRect> covered_;
