@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -55,6 +56,8 @@ struct GameWindow::Impl {
   /// a screenshot after the swap still reads the frame that was shown.
   bool EnsureFramebuffer(int w, int h);
   void DrawOverlay();
+  /// The scene's 3D texts under the screens, in the screens' font.
+  void DrawSceneTexts();
   /// The screens' font at the window's size: rebuilt when the size moved far, scaled in between.
   void FitFont();
   /// Clicks there belong to a screen, not to the game.
@@ -225,6 +228,21 @@ void GameWindow::Impl::FitFont() {
   io.FontGlobalScale = wanted / fontPixels / density;
 }
 
+void GameWindow::Impl::DrawSceneTexts() {
+  const ImGuiIO& io = ImGui::GetIO();
+  // The renderer worked in drawable pixels; ImGui draws in window points.
+  const float toPoints = io.DisplayFramebufferScale.x > 0 ? 1.0f / io.DisplayFramebufferScale.x : 1.0f;
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  ImFont* font = ImGui::GetFont();
+  for (const auto& t : renderer->Texts()) {
+    const float size = t.pixels * toPoints;
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, t.text.c_str());
+    const ImVec2 at(t.x * toPoints - extent.x * 0.5f, t.y * toPoints - extent.y * 0.5f);
+    draw->AddText(font, size, {at.x + 1, at.y + 1}, IM_COL32(0, 0, 0, 190), t.text.c_str());
+    draw->AddText(font, size, at, ImGui::GetColorU32(ImVec4(t.colour.r, t.colour.g, t.colour.b, t.colour.a)), t.text.c_str());
+  }
+}
+
 void GameWindow::Impl::DrawOverlay() {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos({io.DisplaySize.x - 8, 8}, ImGuiCond_Always, {1, 0});
@@ -314,6 +332,7 @@ void GameWindow::Draw() {
   ImGui::GetIO().DeltaTime = float(std::max(1e-4, m.frameMs / 1000.0));
   ImGui::NewFrame();
   const ImVec2 size = ImGui::GetIO().DisplaySize;
+  m.DrawSceneTexts();
   m.painter->Paint(int(size.x), int(size.y));
   if (m.overlay) m.DrawOverlay();
   ImGui::Render();
