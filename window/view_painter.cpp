@@ -68,16 +68,25 @@ bool WindowAnimation::Advance(double seconds, float length) {
 
 ViewPainter::ViewPainter(engine::World& world, std::vector<engine::ViewFile> views)
     : world_(world), views_(std::move(views)) {
-  // The HUD first, the windows over it: a window is drawn above every screen that is none.
-  for (std::size_t i = 0; i < views_.size(); ++i)
-    if (!views_[i].window) order_.push_back(i);
-  for (std::size_t i = 0; i < views_.size(); ++i)
-    if (views_[i].window) order_.push_back(i);
+  for (std::size_t i = 0; i < views_.size(); ++i) order_.push_back(i);
+  // The HUD first, the windows over it, the question over a window, and the fades and loading over all.
+  std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) { return Rank(a) < Rank(b); });
   std::string error;
   if (!pictures_.Load(world_.Assets().Root() + "/window/Pictures.json", error)) WarnOnce(error + "; pictures are drawn as tiles");
 }
 
 ViewPainter::~ViewPainter() = default;
+
+int ViewPainter::Rank(std::size_t index) const {
+  const engine::ViewFile& view = views_[index];
+  static const std::pair<const char*, int> kRanks[] = {
+      {"MainUIContext", 0},       {"BallistaUIContext", 0},      {"AreYouSureUIContext", 2},
+      {"LoadingContext", 3},      {"SimpleLoadingUIContext", 3}, {"FadeOutContext", 3}};
+  if (!view.window) return 0;
+  for (const auto& [name, rank] : kRanks)
+    if (view.context == name) return rank;
+  return 1;
+}
 
 void ViewPainter::WarnOnce(const std::string& text) {
   if (warned_.insert(text).second) world_.GetLog().Warning("window: " + text);
@@ -194,7 +203,7 @@ void ViewPainter::Paint(int width, int height) {
 
     // Windows stand on a panel of their shown widgets that keeps clicks between them from the game and
     // from the HUD below.
-    front_ = view.window.has_value();
+    front_ = Rank(i) > 0;
     if (BoundOf<bool>(*context, "IsOpened")) {
       bool any = false;
       float x0 = 0, y0 = 0, x1 = 0, y1 = 0;

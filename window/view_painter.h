@@ -123,12 +123,14 @@ class ViewPainter {
   bool WidgetShown(const engine::ViewWidget& widget, const engine::BindingContext& context);
   void PaintPanel(const PixelRect& panel, const std::string& id, float shownPart);
   void WarnOnce(const std::string& text);
+  /// Where the view stands among the screens: 0 the HUD, 1 the windows, 2 a question over them, 3 fades.
+  int Rank(std::size_t index) const;
 
   engine::World& world_;
   std::vector<engine::ViewFile> views_;
-  std::vector<std::size_t> order_;  ///< Views in the order drawn: the HUD's, then the windows.
+  std::vector<std::size_t> order_;  ///< Views in the order drawn, lowest rank first.
   PictureTable pictures_;
-  bool front_ = false;    ///< The widgets being drawn are a window's.
+  bool front_ = false;    ///< The widgets being drawn are raised over the HUD's.
   bool painted_ = false;  ///< A frame was painted already.
   std::map<std::size_t, WindowState> windows_;
   std::map<std::size_t, std::uint64_t> boundSerial_;
