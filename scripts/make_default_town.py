@@ -812,7 +812,8 @@ def cameras():
             "_minSensitivity": 0.2, "_maxSensitivity": 1}], children=[
             dict(obj("View", components=[{"type": "Camera"}, {"type": "MainCamera"}]), tag="MainCamera")]),
         obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]),
-        dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera"}]), active=False),
+        # The intro's camera shows over the game's while its shot plays: it draws last.
+        dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera", "depth": 2}]), active=False),
     ])
 
 

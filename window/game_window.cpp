@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "engine/binding/view_file.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
+#include "window/fonts.h"
 #include "window/input_bridge.h"
 #include "window/scene_renderer.h"
 #include "window/view_painter.h"
@@ -54,6 +56,10 @@ struct GameWindow::Impl {
   /// a screenshot after the swap still reads the frame that was shown.
   bool EnsureFramebuffer(int w, int h);
   void DrawOverlay();
+  /// The scene's 3D texts under the screens, in the screens' font.
+  void DrawSceneTexts();
+  /// The screens' font at the window's size: rebuilt when the size moved far, scaled in between.
+  void FitFont();
   /// Clicks there belong to a screen, not to the game.
   bool UiTakesPoint(float x, float y) const { return painter && painter->Covers(x, y); }
 
@@ -72,6 +78,8 @@ struct GameWindow::Impl {
   int fbWidth = 0, fbHeight = 0;
   bool drawn = false;
   bool overlay = false;
+  float fontPixels = 0;   ///< The atlas's font size in drawable pixels; 0: none built yet.
+  bool fontWarned = false;
   std::uint64_t framesDrawn = 0;
   std::int64_t lastDrawNanos = -1;
   double frameMs = 0;
@@ -128,6 +136,7 @@ bool GameWindow::Impl::Open(std::string& error) {
     error = "no framebuffer of " + std::to_string(dw) + "x" + std::to_string(dh);
     return false;
   }
+  FitFont();
   renderer = std::make_unique<SceneRenderer>();
 
   const std::string folder = options.viewsFolder.empty() ? world.Assets().Root() + "/views" : options.viewsFolder;
@@ -193,6 +202,45 @@ bool GameWindow::Impl::EnsureFramebuffer(int w, int h) {
   fbHeight = h;
   drawn = false;  // the old frame is gone with the old size
   return complete;
+}
+
+void GameWindow::Impl::FitFont() {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  // On a dense display the drawable has more pixels than the window has points: the glyphs are
+  // rasterised at that density and drawn at the points' size.
+  const float density = wh > 0 && dh > 0 ? float(dh) / float(wh) : 1.0f;
+  const float wanted = FontPoints(wh) * density;
+  ImGuiIO& io = ImGui::GetIO();
+  if (fontPixels <= 0 || wanted > fontPixels * 1.15f || wanted < fontPixels * 0.85f) {
+    std::string error;
+    if (!LoadScreenFont(*io.Fonts, wanted, error) && !fontWarned) {
+      world.GetLog().Warning("window: " + error);
+      fontWarned = true;
+    }
+    if (fontPixels > 0) {  // the backend made the old texture already; a new one for the new atlas
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    fontPixels = wanted;
+  }
+  io.FontGlobalScale = wanted / fontPixels / density;
+}
+
+void GameWindow::Impl::DrawSceneTexts() {
+  const ImGuiIO& io = ImGui::GetIO();
+  // The renderer worked in drawable pixels; ImGui draws in window points.
+  const float toPoints = io.DisplayFramebufferScale.x > 0 ? 1.0f / io.DisplayFramebufferScale.x : 1.0f;
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  ImFont* font = ImGui::GetFont();
+  for (const auto& t : renderer->Texts()) {
+    const float size = t.pixels * toPoints;
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, t.text.c_str());
+    const ImVec2 at(t.x * toPoints - extent.x * 0.5f, t.y * toPoints - extent.y * 0.5f);
+    draw->AddText(font, size, {at.x + 1, at.y + 1}, IM_COL32(0, 0, 0, 190), t.text.c_str());
+    draw->AddText(font, size, at, ImGui::GetColorU32(ImVec4(t.colour.r, t.colour.g, t.colour.b, t.colour.a)), t.text.c_str());
+  }
 }
 
 void GameWindow::Impl::DrawOverlay() {
@@ -277,12 +325,14 @@ void GameWindow::Draw() {
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   m.renderer->Draw(m.world, m.fbWidth, m.fbHeight);
 
+  m.FitFont();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // The screens' own timing (clicks, fades of ImGui) follows the engine's stopwatch.
   ImGui::GetIO().DeltaTime = float(std::max(1e-4, m.frameMs / 1000.0));
   ImGui::NewFrame();
   const ImVec2 size = ImGui::GetIO().DisplaySize;
+  m.DrawSceneTexts();
   m.painter->Paint(int(size.x), int(size.y));
   if (m.overlay) m.DrawOverlay();
   ImGui::Render();

@@ -10,7 +10,15 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/presentation/camera.h"
+#include "engine/presentation/animator.h"
+#include "engine/presentation/render.h"
 #include "engine/world.h"
+#include "core/flow/army_start_spawner.h"
+#include "core/zones/player_trigger_controller.h"
+#include "economy/buildings/production_buildings.h"
+#include "economy/chests/chest_new.h"
+#include "progression/tutorial/tutorial_helper.h"
+#include "window/rich_text.h"
 
 namespace window::scene {
 
@@ -44,7 +52,51 @@ bool HasDrawnBody(const engine::GameObject& o) {
   return false;
 }
 
+/// Farther than this a 3D text is too small to read and is left out.
+constexpr float kTextReach = 45;
+
 }  // namespace
+
+std::optional<Place> PlaceOf(const engine::GameObject& o, const engine::Collider& c) {
+  if (!c.isTrigger || ShowsAsThing(o)) return std::nullopt;
+  if (o.GetComponent<economy::ChestNew>()) {
+    const auto* animator = o.GetComponent<engine::Animator>();
+    const std::string clip = animator ? animator->CurrentClip() : std::string();
+    return Place{PlaceKind::Chest, Rgb(0.58f, 0.36f, 0.16f), clip == "Open" || clip == "Opened"};
+  }
+  if (o.GetComponent<progression::TutorialHelper>()) return Place{PlaceKind::Zone, Rgb(1.0f, 0.85f, 0.2f)};
+  if (o.GetComponent<economy::BuildingZone>()) return Place{PlaceKind::Zone, Rgb(0.35f, 0.90f, 0.40f)};
+  if (o.GetComponent<core::PlayerTriggerController>()) return Place{PlaceKind::Zone, Rgb(0.40f, 0.75f, 1.0f)};
+  if (const engine::GameObject* parent = o.Parent())
+    if (parent->GetComponent<core::ArmyStartSpawner>()) return Place{PlaceKind::Yard, kDefenders};
+  return std::nullopt;
+}
+
+std::vector<ScreenText> TextsInSight(engine::World& world, const View& view, int width, int height) {
+  std::vector<std::pair<float, ScreenText>> found;
+  for (engine::GameObject* o : world.Objects()) {
+    if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
+    const auto* t = o->GetComponent<engine::Text3D>();
+    if (!t || !t->IsActiveAndEnabled() || t->text.empty()) continue;
+    const Vec3 at = o->transform.Position();
+    const float distance = engine::Distance(at, view.eye);
+    if (distance > kTextReach || !view.Sees(o->Layer(), at, 0.5f)) continue;
+    const glm::vec4 clip = view.viewProj * glm::vec4(at, 1);
+    const glm::vec4 top = view.viewProj * glm::vec4(at + view.up * std::max(t->fontSize, 0.05f), 1);
+    if (clip.w <= 0.01f || top.w <= 0.01f) continue;
+    const float x = (clip.x / clip.w * 0.5f + 0.5f) * float(width);
+    const float y = (0.5f - clip.y / clip.w * 0.5f) * float(height);
+    const float yTop = (0.5f - top.y / top.w * 0.5f) * float(height);
+    // A line of the text's world height, kept readable and no taller than a banner.
+    const float pixels = std::clamp(std::abs(y - yTop) * 0.5f, 11.0f, 36.0f);
+    found.push_back({distance, ScreenText{x, y, pixels, PlainText(t->text), t->colour}});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<ScreenText> texts;
+  texts.reserve(found.size());
+  for (auto& [d, text] : found) texts.push_back(std::move(text));
+  return texts;
+}
 
 const engine::Camera* ScreenCamera(engine::World& world) {
   const engine::Camera* camera = nullptr;

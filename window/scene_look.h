@@ -6,6 +6,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/presentation/render.h"
@@ -72,6 +74,30 @@ bool RendererColour(const engine::World& world, const engine::GameObject& o, eng
 /// A rendered object without a shape of its own shows as a small ball,
 /// unless it is the look of a body next to it (a unit's model, a pickup's).
 bool LookOfABody(const engine::GameObject& o);
+
+/// A trigger the player has to find, drawn as what it is in the town.
+enum class PlaceKind {
+  Chest,  ///< A chest-sized box whose lid stands open once it is opened.
+  Zone,   ///< A place to walk into (a building's zone, a window's, a tutorial's): a ring on the ground.
+  Yard,   ///< The barracks yard where the army comes back: its outline on the ground.
+};
+struct Place {
+  PlaceKind kind;
+  engine::Colour colour;
+  bool open = false;  ///< A chest that is opening or opened.
+};
+/// None for a trigger that is no such place (a wall's area, a path's line), or for a drawn body.
+std::optional<Place> PlaceOf(const engine::GameObject& o, const engine::Collider& c);
+
+/// A 3D text (a building's level, a name tag, an item's name) where it stands on the screen.
+struct ScreenText {
+  float x = 0, y = 0;  ///< Its middle, in pixels from the top left.
+  float pixels = 0;    ///< Its line's height.
+  std::string text;
+  engine::Colour colour;
+};
+/// The active 3D texts in sight and near enough to read, nearest last (drawn over the far ones).
+std::vector<ScreenText> TextsInSight(engine::World& world, const View& view, int width, int height);
 
 /// The bar over a living unit.
 struct HealthBar {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -269,7 +270,7 @@ struct SceneRenderer::Gpu {
   std::uint64_t frame = 0;
 
   // Per frame, kept to spare the allocations.
-  std::vector<Draw> solids, bars, faint;
+  std::vector<Draw> solids, bars, faint, marks;  ///< marks: unlit lines on the ground
   std::vector<Vertex> scratchVertices;
   std::vector<std::uint32_t> scratchIndices;
 
@@ -348,6 +349,7 @@ struct SceneRenderer::Gpu {
     solids.clear();
     bars.clear();
     faint.clear();
+    marks.clear();
     const engine::GameObject* hero = nullptr;
     if (const auto* marker = core::PlayerMarker::I(world); marker && !marker->Destroyed()) hero = &marker->gameObject();
     for (engine::GameObject* o : world.Objects()) {
@@ -366,12 +368,64 @@ struct SceneRenderer::Gpu {
       if (!c || !c->IsActiveAndEnabled()) continue;
       hasCollider = true;
       const bool drawn = scene::Drawn(*c);
-      if (!drawn && !showTriggers) continue;
+      const std::optional<scene::Place> place = drawn ? std::nullopt : scene::PlaceOf(o, *c);
+      if (!drawn && !place && !showTriggers) continue;
       const engine::Bounds bounds = c->WorldBounds();
       if (!view.Sees(o.Layer(), bounds.Center(), glm::length(bounds.Size()) * 0.5f)) continue;
+      if (place) AddPlace(*place, *c, bounds);
+      if (!drawn && !showTriggers) continue;
       AddShape(drawn ? solids : faint, *c, bounds, drawn ? scene::BodyColour(world, o, *c, hero) : kTriggers);
     }
     return hasCollider;
+  }
+
+  /// A place the player walks to, as the thing it is: a chest, a ring or an outline on the ground.
+  void AddPlace(const scene::Place& place, const engine::Collider& c, const engine::Bounds& bounds) {
+    if (place.kind == scene::PlaceKind::Chest) {
+      const auto* box = dynamic_cast<const engine::BoxCollider*>(&c);
+      const Vec3 size = box ? box->size : bounds.Size();
+      const Vec3 centre = box ? box->center : Vec3(0, size.y * 0.5f, 0);
+      const glm::mat4 pose = c.gameObject().transform.LocalToWorld();
+      const Colour lid = place.colour * Colour(0.8f, 0.8f, 0.8f, 1);
+      // The body below, the lid over it hinged at the back; an opened chest's lid stands up and back.
+      solids.push_back({kBox, nullptr, pose * glm::scale(glm::translate(glm::mat4(1), centre - Vec3(0, size.y * 0.2f, 0)),
+                                                         Vec3(size.x, size.y * 0.6f, size.z)), place.colour});
+      const Vec3 hinge = centre + Vec3(0, size.y * 0.1f, -size.z * 0.5f);
+      const glm::mat4 turn = glm::rotate(glm::mat4(1), place.open ? glm::radians(-105.0f) : 0.0f, Vec3(1, 0, 0));
+      const glm::mat4 lidPose = glm::translate(glm::mat4(1), hinge) * turn *
+                                glm::translate(glm::mat4(1), Vec3(0, size.y * 0.2f, size.z * 0.5f));
+      solids.push_back({kBox, nullptr, pose * glm::scale(lidPose, Vec3(size.x * 1.02f, size.y * 0.4f, size.z * 1.02f)), lid});
+      // A band of gold across the front marks it as a chest from afar.
+      solids.push_back({kBox, nullptr, pose * glm::scale(glm::translate(glm::mat4(1), centre + Vec3(0, size.y * 0.05f, size.z * 0.5f)),
+                                                         Vec3(size.x * 0.2f, size.y * 0.25f, 0.04f)), Rgb(0.95f, 0.78f, 0.25f)});
+      return;
+    }
+    const Vec3 mid = bounds.Center();
+    const float ground = bounds.min.y + 0.04f;
+    const Vec3 half = bounds.Size() * 0.5f;
+    constexpr float kLine = 0.14f, kThick = 0.05f;
+    Colour fill = place.colour;
+    fill.a = 0.22f;
+    if (place.kind == scene::PlaceKind::Yard) {
+      faint.push_back({kBox, nullptr, PoseMatrix(Vec3(mid.x, ground, mid.z), engine::Quat(1, 0, 0, 0), Vec3(half.x * 2, 0.02f, half.z * 2)), fill});
+      const Vec3 sides[4][2] = {{Vec3(0, 0, -half.z), Vec3(half.x * 2, kThick, kLine)}, {Vec3(0, 0, half.z), Vec3(half.x * 2, kThick, kLine)},
+                                {Vec3(-half.x, 0, 0), Vec3(kLine, kThick, half.z * 2)}, {Vec3(half.x, 0, 0), Vec3(kLine, kThick, half.z * 2)}};
+      for (const auto& side : sides)
+        marks.push_back({kBox, nullptr, PoseMatrix(Vec3(mid.x, ground, mid.z) + side[0], engine::Quat(1, 0, 0, 0), side[1]), place.colour});
+      return;
+    }
+    // A ring about the zone's footprint, in segments, over a faint disc.
+    faint.push_back({kCylinder, nullptr, PoseMatrix(Vec3(mid.x, ground, mid.z), engine::Quat(1, 0, 0, 0), Vec3(half.x, 0.01f, half.z)), fill});
+    constexpr int kSegments = 20;
+    for (int k = 0; k < kSegments; ++k) {
+      const float a0 = 2 * kPi * float(k) / kSegments, a1 = 2 * kPi * float(k + 1) / kSegments;
+      const Vec3 p0(mid.x + half.x * std::cos(a0), ground, mid.z + half.z * std::sin(a0));
+      const Vec3 p1(mid.x + half.x * std::cos(a1), ground, mid.z + half.z * std::sin(a1));
+      const Vec3 d = p1 - p0;
+      const float yaw = std::atan2(d.x, d.z);
+      marks.push_back({kBox, nullptr, PoseMatrix((p0 + p1) * 0.5f, glm::angleAxis(yaw, Vec3(0, 1, 0)),
+                                                 Vec3(kLine, kThick, glm::length(d) * 1.05f)), place.colour});
+    }
   }
 
   /// The collider's shape as the primitives that draw it.
@@ -482,6 +536,7 @@ struct SceneRenderer::Gpu {
     glCullFace(GL_BACK);
     DrawList(solids, true, true);
     DrawList(bars, false, false);
+    DrawList(marks, false, false);
     if (!faint.empty()) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -527,6 +582,7 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   if (!g.Init()) return;
   const scene::View view = scene::ViewThrough(scene::ScreenCamera(world), width, height);
   g.Collect(world, view, showTriggers_);
+  texts_ = scene::TextsInSight(world, view, width, height);
   g.SetLight(view, settings, sky);
   g.DrawAll();
   g.DropUnseen();

@@ -2,11 +2,16 @@
 // Draws the world in 3D with OpenGL 3.3 core, from the engine's state: every
 // collider and render object as a lit primitive in the colour of its
 // material or kind, units with a team colour and a health bar, through the
-// scene's rendering main camera, with the scene's fog. Needs a current GL
+// scene's rendering main camera, with the scene's fog. The places a player
+// looks for (chests, zones, the barracks yard) show as what they are; the
+// 3D texts in sight are handed to the screens' pass to be lettered. Needs a current GL
 // context; holds its GPU objects until destroyed.
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "window/scene_look.h"
 
 namespace engine {
 class World;
@@ -28,11 +33,14 @@ class SceneRenderer {
   /// Flying shots and pickups show either way.
   void SetShowTriggers(bool on) { showTriggers_ = on; }
   bool ShowTriggers() const { return showTriggers_; }
+  /// The last frame's 3D texts on the screen, far ones first.
+  const std::vector<scene::ScreenText>& Texts() const { return texts_; }
 
  private:
   struct Gpu;
   std::unique_ptr<Gpu> gpu_;
   bool showTriggers_ = false;
+  std::vector<scene::ScreenText> texts_;
 };
 
 /// The current framebuffer as a PNG (rows flipped to top first); false with the reason.

@@ -1,6 +1,7 @@
 #include "window/view_painter.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/localisation/localisation.h"
 #include "engine/presentation/view_animation.h"
 #include "engine/world.h"
+#include "window/rich_text.h"
 
 namespace window {
 
@@ -45,6 +47,11 @@ void WindowAnimation::Reset(bool open) {
   direction_ = 0;
 }
 
+void WindowAnimation::Arrive() {
+  progress_ = 1.0f;
+  direction_ = 1;  // its end is reached at the next step, and its command called then
+}
+
 void WindowAnimation::OpenChanged(bool open) {
   // As the headless binding plays it: opening starts over, closing turns back from where it stands.
   if (open) progress_ = 0;
@@ -61,9 +68,26 @@ bool WindowAnimation::Advance(double seconds, float length) {
 }
 
 ViewPainter::ViewPainter(engine::World& world, std::vector<engine::ViewFile> views)
-    : world_(world), views_(std::move(views)) {}
+    : world_(world), views_(std::move(views)) {
+  for (std::size_t i = 0; i < views_.size(); ++i) order_.push_back(i);
+  // The HUD first, the windows over it, the question over a window, and the fades and loading over all.
+  std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) { return Rank(a) < Rank(b); });
+  std::string error;
+  if (!pictures_.Load(world_.Assets().Root() + "/window/Pictures.json", error)) WarnOnce(error + "; pictures are drawn as tiles");
+}
 
 ViewPainter::~ViewPainter() = default;
+
+int ViewPainter::Rank(std::size_t index) const {
+  const engine::ViewFile& view = views_[index];
+  static const std::pair<const char*, int> kRanks[] = {
+      {"MainUIContext", 0},       {"BallistaUIContext", 0},      {"AreYouSureUIContext", 2},
+      {"LoadingContext", 3},      {"SimpleLoadingUIContext", 3}, {"FadeOutContext", 3}};
+  if (!view.window) return 0;
+  for (const auto& [name, rank] : kRanks)
+    if (view.context == name) return rank;
+  return 1;
+}
 
 void ViewPainter::WarnOnce(const std::string& text) {
   if (warned_.insert(text).second) world_.GetLog().Warning("window: " + text);
@@ -102,8 +126,13 @@ void ViewPainter::Bind(std::size_t index, engine::BindingContext& context) {
     return;
   }
   ws.animation.Reset(false);
-  // Without the scene's binding nobody has ended this opening yet: it plays from its start.
-  if (open->Get() && !ws.sceneAnimation.Get()) ws.animation.OpenChanged(true);
+  // Without the scene's binding nobody has ended this opening yet. A window already open at the
+  // painter's first frame (a screenshot's only one) is shown as the player has it, open; one that
+  // comes later plays its opening from the start.
+  if (open->Get() && !ws.sceneAnimation.Get()) {
+    if (painted_) ws.animation.OpenChanged(true);
+    else ws.animation.Arrive();
+  }
   WindowState* state = &ws;
   ws.openSub = open->Subscribe([state](const bool& on) { state->animation.OpenChanged(on); });
 }
@@ -154,7 +183,7 @@ void ViewPainter::Paint(int width, int height) {
   auto& registry = world_.System<engine::BindingRegistry>();
   const PixelRect screen{0, 0, float(width), float(height)};
 
-  for (std::size_t i = 0; i < views_.size(); ++i) {
+  for (const std::size_t i : order_) {
     const engine::ViewFile& view = views_[i];
     engine::BindingContext* context = registry.Find(view.context);
     if (!context) continue;
@@ -174,24 +203,30 @@ void ViewPainter::Paint(int width, int height) {
     box.x = (screen.w - box.w) * 0.5f;
     box.y = (screen.h - box.h) * 0.5f;
 
-    // Windows stand on a panel that keeps clicks between their widgets from the game.
-    if (BoundOf<bool>(*context, "IsOpened") && !view.widgets.empty()) {
-      PixelRect r = LayoutIn(view.widgets.front(), box);
-      float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    // Windows stand on a panel of their shown widgets that keeps clicks between them from the game and
+    // from the HUD below.
+    front_ = Rank(i) > 0;
+    if (BoundOf<bool>(*context, "IsOpened")) {
+      bool any = false;
+      float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       for (const auto& w : view.widgets) {
-        r = LayoutIn(w, box);
+        if (!WidgetShown(w, *context)) continue;
+        PixelRect r = LayoutIn(w, box);
         // A list reaches down as far as its items go.
-        if (w.kind == "list")
-          if (const auto* list = context->FindList(w.list)) r.h *= float(std::max<std::size_t>(1, list->Size()));
+        if (w.kind == "list") {
+          const auto* list = context->FindList(w.list);
+          if (!list || list->Size() == 0) continue;
+          r.h *= float(list->Size());
+        }
+        if (!any) x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
         x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+        any = true;
       }
-      const PixelRect panel{x0 - kPanelMargin, y0 - kPanelMargin, x1 - x0 + 2 * kPanelMargin, y1 - y0 + 2 * kPanelMargin};
-      covered_.push_back(panel);
-      auto* draw = ImGui::GetBackgroundDrawList();
-      draw->AddRectFilled({panel.x, panel.y}, {panel.x + panel.w, panel.y + panel.h},
-                          ImGui::GetColorU32(ImVec4(0.08f, 0.09f, 0.12f, 0.88f * shownPart)), 6);
-      draw->AddRect({panel.x, panel.y}, {panel.x + panel.w, panel.y + panel.h},
-                    ImGui::GetColorU32(ImVec4(0.75f, 0.65f, 0.4f, shownPart)), 6, 0, 2);
+      if (any) {
+        const PixelRect panel{x0 - kPanelMargin, y0 - kPanelMargin, x1 - x0 + 2 * kPanelMargin, y1 - y0 + 2 * kPanelMargin};
+        covered_.push_back(panel);
+        PaintPanel(panel, "##panel" + std::to_string(i), shownPart);
+      }
     }
 
     PaintTarget target{context, {}, -1};
@@ -201,12 +236,14 @@ void ViewPainter::Paint(int width, int height) {
     PaintWidgets(view.widgets, *context, box, "##v" + std::to_string(i), shownPart);
     ImGui::PopStyleVar();
     target_ = nullptr;
+    front_ = false;
   }
   // A button let go, or gone from the screen while held, lets go of its input.
   for (const std::string& action : inputsHeld_)
     if (!inputsHeldNow_.count(action)) HoldInput(action, false);
   inputsHeld_ = inputsHeldNow_;
 
+  painted_ = true;
   std::vector<PendingCall> calls = std::move(pending_);
   pending_.clear();
 
@@ -231,11 +268,7 @@ void ViewPainter::PaintWidgets(const std::vector<engine::ViewWidget>& widgets, e
                                const PixelRect& box, const std::string& id, float alpha) {
   for (std::size_t k = 0; k < widgets.size(); ++k) {
     const engine::ViewWidget& widget = widgets[k];
-    if (!widget.visible.empty()) {
-      const auto* visible = BoundOf<bool>(context, widget.visible);
-      if (!visible) WarnOnce(context.ClassName() + "." + widget.visible + ": no bool to show " + widget.kind + " by");
-      else if (!visible->Get()) continue;
-    }
+    if (!WidgetShown(widget, context)) continue;
     PaintWidget(widget, context, LayoutIn(widget, box), id + "/" + std::to_string(k), alpha);
   }
 }
@@ -248,6 +281,16 @@ void ViewPainter::HoldInput(const std::string& action, bool held) {
     return;
   }
   input.SetButton(id, held);
+}
+
+bool ViewPainter::WidgetShown(const engine::ViewWidget& widget, const engine::BindingContext& context) {
+  if (widget.visible.empty()) return true;
+  const auto* visible = BoundOf<bool>(context, widget.visible);
+  if (!visible) {
+    WarnOnce(context.ClassName() + "." + widget.visible + ": no bool to show " + widget.kind + " by");
+    return true;
+  }
+  return visible->Get();
 }
 
 void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
@@ -276,7 +319,7 @@ void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::stri
 namespace {
 
 /// A borderless, backgroundless ImGui window at a widget's box; false when nothing is to be drawn.
-bool BeginBox(const std::string& id, const PixelRect& r, bool takesInput, bool framed, float fontScale) {
+bool BeginBox(const std::string& id, const PixelRect& r, bool takesInput, bool framed, float fontScale, bool front) {
   ImGui::SetNextWindowPos({r.x, r.y});
   ImGui::SetNextWindowSize({std::max(r.w, 1.0f), std::max(r.h, 1.0f)});
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
@@ -289,6 +332,8 @@ bool BeginBox(const std::string& id, const PixelRect& r, bool takesInput, bool f
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, framed ? 1.0f : 0.0f);
   const bool open = ImGui::Begin(id.c_str(), nullptr, flags);
   ImGui::PopStyleVar(3);
+  // Boxes keep the order they were first made in; a window's are raised over the HUD's every frame.
+  if (front) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetWindowFontScale(fontScale);
   return open;
 }
@@ -303,6 +348,57 @@ std::string NumberText(const engine::Json& j) {
   return j.dump();
 }
 
+/// A one-line caption shrinks until it fits its box (long words of some languages, small windows).
+void FitLine(const std::string& text, float scale, bool framed, bool padAbove = true) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImVec2 pad = framed ? style.FramePadding : ImVec2(0, 0);
+  if (!padAbove) pad.y = 0;
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const std::size_t hidden = text.find("##");
+  const ImVec2 size = ImGui::CalcTextSize(text.c_str(), hidden == std::string::npos ? nullptr : text.c_str() + hidden);
+  float fit = 1;
+  if (size.x > 0 && size.x + 2 * pad.x > avail.x) fit = std::max(0.0f, avail.x - 2 * pad.x) / size.x;
+  if (size.y > 0 && size.y + 2 * pad.y > avail.y) fit = std::min(fit, std::max(0.0f, avail.y - 2 * pad.y) / size.y);
+  if (fit < 1) ImGui::SetWindowFontScale(scale * std::max(0.5f, fit));
+}
+
+/// The text in its tags' colours, wrapped at the box's width, from the cursor on.
+void RichTextWrapped(const std::string& text) {
+  const std::vector<TextRun> runs = ParseRichText(text);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float wrap = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  const ImU32 plain = ImGui::GetColorU32(ImGuiCol_Text);
+  float x = 0, y = 0, widest = 0;
+  for (const TextRun& run : runs) {
+    const ImU32 colour = run.colour ? ImGui::GetColorU32(ImVec4(run.colour->r, run.colour->g, run.colour->b, run.colour->a))
+                                    : plain;
+    const char* p = run.text.data();
+    const char* end = p + run.text.size();
+    while (p < end) {
+      if (*p == '\n') {
+        x = 0, y += size;
+        ++p;
+        continue;
+      }
+      // A word and the spaces after it move to the next line together, unless it is the line's first.
+      const char* wordEnd = p;
+      while (wordEnd < end && *wordEnd != ' ' && *wordEnd != '\n') ++wordEnd;
+      const char* spaceEnd = wordEnd;
+      while (spaceEnd < end && *spaceEnd == ' ') ++spaceEnd;
+      const float wordWidth = font->CalcTextSizeA(size, FLT_MAX, 0, p, wordEnd).x;
+      if (x > 0 && x + wordWidth > wrap) x = 0, y += size;
+      draw->AddText(font, size, {origin.x + x, origin.y + y}, colour, p, spaceEnd);
+      x += font->CalcTextSizeA(size, FLT_MAX, 0, p, spaceEnd).x;
+      widest = std::max(widest, x);
+      p = spaceEnd;
+    }
+  }
+  ImGui::Dummy({widest, y + size});
+}
+
 std::string Joined(const std::string& caption, const std::string& value) {
   if (caption.empty()) return value;
   if (value.empty()) return caption;
@@ -310,6 +406,18 @@ std::string Joined(const std::string& caption, const std::string& value) {
 }
 
 }  // namespace
+
+void ViewPainter::PaintPanel(const PixelRect& panel, const std::string& id, float shownPart) {
+  // A box of its own raised over the HUD, so that the HUD's buttons beneath it take no click.
+  if (BeginBox(id, panel, true, false, 1.0f, true)) {
+    auto* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled({panel.x, panel.y}, {panel.x + panel.w, panel.y + panel.h},
+                        ImGui::GetColorU32(ImVec4(0.08f, 0.09f, 0.12f, 0.88f * shownPart)), 6);
+    draw->AddRect({panel.x, panel.y}, {panel.x + panel.w, panel.y + panel.h},
+                  ImGui::GetColorU32(ImVec4(0.75f, 0.65f, 0.4f, shownPart)), 6, 0, 2);
+  }
+  ImGui::End();
+}
 
 void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingContext& context, const PixelRect& rect,
                               const std::string& id, float alpha) {
@@ -345,11 +453,14 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       const engine::Json j = value->ToJson();
       text = Joined(caption, j.is_string() ? j.get<std::string>() : j.dump());
     }
-    if (BeginBox(id, rect, false, false, scale_)) ImGui::TextWrapped("%s", text.c_str());
+    if (BeginBox(id, rect, false, false, scale_, front_)) RichTextWrapped(text);
     ImGui::End();
   } else if (widget.kind == "number") {
     const std::string text = Joined(caption, value ? NumberText(value->ToJson()) : std::string("?"));
-    if (BeginBox(id, rect, false, false, scale_)) ImGui::TextUnformatted(text.c_str());
+    if (BeginBox(id, rect, false, false, scale_, front_)) {
+      FitLine(text, scale_, false);
+      ImGui::TextUnformatted(text.c_str());
+    }
     ImGui::End();
   } else if (widget.kind == "bar") {
     float fraction = 0;
@@ -357,13 +468,16 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       const engine::Json j = value->ToJson();
       if (j.is_number()) fraction = std::clamp(j.get<float>(), 0.0f, 1.0f);
     }
-    if (BeginBox(id, rect, false, false, scale_))
+    if (BeginBox(id, rect, false, false, scale_, front_)) {
+      FitLine(caption, scale_, true, false);  // a bar's caption stands on the bar itself
       ImGui::ProgressBar(fraction, ImGui::GetContentRegionAvail(), caption.empty() ? nullptr : caption.c_str());
+    }
     ImGui::End();
   } else if (widget.kind == "button") {
-    if (BeginBox(id, rect, true, false, scale_)) {
+    if (BeginBox(id, rect, true, false, scale_, front_)) {
       const std::string& name = widget.command.empty() ? widget.press : widget.command;
       const std::string text = (caption.empty() ? name : caption) + "##b";
+      FitLine(text, scale_, true);
       const bool clicked = ImGui::Button(text.c_str(), ImGui::GetContentRegionAvail());
       // A held button: its press when it goes down, its release when it comes up, in this frame's order.
       if (!widget.press.empty() && ImGui::IsItemActivated()) InvokeCommand(context, widget.press, nullptr, widget.arg);
@@ -378,8 +492,9 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
   } else if (widget.kind == "toggle") {
     const auto* flag = BoundOf<bool>(context, widget.value);
     bool on = flag && flag->Get();
-    if (BeginBox(id, rect, true, false, scale_)) {
+    if (BeginBox(id, rect, true, false, scale_, front_)) {
       const std::string text = caption + "##t";
+      FitLine(caption + "     ", scale_, true);  // room for the box before it
       if (ImGui::Checkbox(text.c_str(), &on)) {
         if (!widget.command.empty()) {
           InvokeCommand(context, widget.command, &on);
@@ -399,11 +514,9 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       const engine::Json j = value->ToJson();
       name = j.is_string() ? j.get<std::string>() : j.dump();
     }
-    if (BeginBox(id, rect, false, true, scale_)) {
-      const ImVec2 size = ImGui::CalcTextSize(name.c_str());
-      ImGui::SetCursorPos({std::max(2.0f, (rect.w - size.x) * 0.5f), std::max(2.0f, (rect.h - size.y) * 0.5f)});
-      ImGui::TextDisabled("%s", name.c_str());
-    }
+    if (BeginBox(id, rect, false, false, scale_, front_))
+      if (!name.empty())
+        DrawPicture(*ImGui::GetWindowDrawList(), rect.x, rect.y, rect.w, rect.h, pictures_.LookOf(name), name, 1.0f);
     ImGui::End();
   } else if (widget.kind == "swatch") {
     ImVec4 colour(0.5f, 0.5f, 0.5f, 1.0f);
@@ -413,7 +526,7 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
         colour = ImVec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>());
     }
     colour.w *= alpha;
-    if (BeginBox(id, rect, false, false, scale_)) {
+    if (BeginBox(id, rect, false, false, scale_, front_)) {
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const ImVec2 size = ImGui::GetContentRegionAvail();
       ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetColorU32(colour));

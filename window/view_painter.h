@@ -27,6 +27,7 @@
 #include "engine/binding/view_file.h"
 #include "engine/handle.h"
 #include "engine/observable.h"
+#include "window/pictures.h"
 
 namespace engine {
 class AnimationBinding;
@@ -52,6 +53,8 @@ class WindowAnimation {
   void Reset(bool open);
   /// The open bool changed: true restarts the opening, false plays back from where it stands.
   void OpenChanged(bool open);
+  /// Shown open already, its opening's end (and call) due at the next step.
+  void Arrive();
   /// Moves on; true when an end was reached in this step (the "over" call is due).
   bool Advance(double seconds, float length);
   float Progress() const { return progress_; }
@@ -118,10 +121,19 @@ class ViewPainter {
   std::string Caption(const engine::ViewWidget& widget) const;
   /// An input action's on-screen control down or up.
   void HoldInput(const std::string& action, bool held);
+  /// Its "visible" bool is true or it has none.
+  bool WidgetShown(const engine::ViewWidget& widget, const engine::BindingContext& context);
+  void PaintPanel(const PixelRect& panel, const std::string& id, float shownPart);
   void WarnOnce(const std::string& text);
+  /// Where the view stands among the screens: 0 the HUD, 1 the windows, 2 a question over them, 3 fades.
+  int Rank(std::size_t index) const;
 
   engine::World& world_;
   std::vector<engine::ViewFile> views_;
+  std::vector<std::size_t> order_;  ///< Views in the order drawn, lowest rank first.
+  PictureTable pictures_;
+  bool front_ = false;    ///< The widgets being drawn are raised over the HUD's.
+  bool painted_ = false;  ///< A frame was painted already.
   std::map<std::size_t, WindowState> windows_;
   std::map<std::size_t, std::uint64_t> boundSerial_;
   std::vector<PixelRect> covered_;

@@ -13,7 +13,11 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/presentation/animator.h"
 #include "engine/presentation/camera.h"
+#include "engine/presentation/render.h"
+#include "progression/tutorial/tutorial_helper.h"
+#include "window/scene_look.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -239,3 +243,61 @@ TEST_F(SceneRendererTest, HealthBarsFillWithTheHealthLeft) {
 }
 
 }  // namespace
+
+TEST_F(SceneRendererTest, AChestStandsAtItsPlaceAndItsLidRisesWhenItOpens) {
+  Lawn();
+  // The town's own chest, three times its size so that it fills the view's middle.
+  engine::GameObject* chest = world.Instantiate("ChestCommon", {0, 0, 0});
+  ASSERT_NE(chest, nullptr);
+  chest->transform.SetLocalScale({3, 3, 3});
+  const auto wood = +[](Rgb c) { return c.r > c.g + 25 && c.g > c.b + 10 && c.r < 200; };
+  const auto closed = Picture();
+  EXPECT_GT(Count(closed, kW / 3, 2 * kW / 3, wood), 1500) << "a wooden box in the view's middle";
+  EXPECT_LT(Count(closed, 0, kW / 6, wood), 50) << "and nowhere else";
+
+  chest->GetComponent<engine::Animator>()->Play("Opened");
+  const auto opened = Picture();
+  int changed = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgb a = At(closed, x, y), b = At(opened, x, y);
+      changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+    }
+  EXPECT_GT(changed, 300) << "the lid stands up and back";
+}
+
+TEST_F(SceneRendererTest, AZoneIsARingOnTheGroundAndAPlainTriggerStaysUnseen) {
+  Lawn();
+  engine::GameObject* zone = Box("Zone", "Default", {0, 1, 0}, {4, 2, 4}, true);
+  zone->AddComponent<progression::TutorialHelper>();
+  const auto p = Picture();
+  const auto yellow = [](Rgb c) { return c.r > 180 && c.g > 150 && c.b < 110; };
+  // The ring's near edge crosses the view's middle column below the centre; the lawn shows inside it.
+  int ring = 0;
+  for (int y = kH / 2; y < kH; ++y) ring += yellow(At(p, kW / 2, y));
+  EXPECT_GT(ring, 0);
+  EXPECT_LT(Count(p, 0, kW, +[](Rgb c) { return c.r > 180 && c.g > 150 && c.b < 110; }), kW * kH / 10) << "a ring, no wall";
+}
+
+TEST_F(SceneRendererTest, ThreeDTextsStandWhereTheyAreSeenAndOnlyNearAndAhead) {
+  engine::GameObject* eye = world.CreateObject("Eye");
+  eye->transform.SetPosition({0, 2, -10});
+  eye->transform.LookAt({0, 2, 0});
+  const engine::Camera* camera = eye->AddComponent<engine::Camera>();
+  const auto text = [&](const char* name, engine::Vec3 at, const std::string& words) {
+    engine::GameObject* o = world.CreateObject(name);
+    o->transform.SetPosition(at);
+    o->AddComponent<engine::Text3D>()->text = words;
+  };
+  text("Ahead", {0, 2, 0}, "Level <color=yellow>2</color>");
+  text("Behind", {0, 2, -20}, "behind");
+  text("Far", {0, 2, 200}, "far");
+  text("Empty", {1, 2, 0}, "");
+  const auto view = window::scene::ViewThrough(camera, kW, kH);
+  const auto texts = window::scene::TextsInSight(world, view, kW, kH);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "Level 2");
+  EXPECT_NEAR(texts[0].x, kW / 2, 2);
+  EXPECT_NEAR(texts[0].y, kH / 2, 2);
+  EXPECT_GE(texts[0].pixels, 11);
+}

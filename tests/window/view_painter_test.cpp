@@ -378,3 +378,88 @@ TEST_F(Painter, AHeldButtonCallsItsPressOnceDownAndItsReleaseOnceUpHandingItsNum
 }
 
 }  // namespace
+
+namespace {
+
+/// A HUD with a button where the test window has its press button, and one under the window's panel.
+class TestHudContext : public engine::BindingContext {
+ public:
+  explicit TestHudContext(engine::World& w) : BindingContext(w, "TestHudContext") {
+    AddCommand("HudCommand", [this] { calls.push_back("hud"); });
+    AddCommand("UnderCommand", [this] { calls.push_back("under"); });
+  }
+  std::vector<std::string> calls;
+};
+
+engine::ViewFile HudView() {
+  engine::ViewFile view;
+  view.context = "TestHudContext";
+  auto same = Widget("button", 0.1f, 0.1f, 0.2f, 0.1f);
+  same.command = "HudCommand";
+  same.label = "Hud";
+  view.widgets.push_back(same);
+  auto under = Widget("button", 0.35f, 0.35f, 0.15f, 0.1f);
+  under.command = "UnderCommand";
+  under.label = "Under";
+  view.widgets.push_back(under);
+  return view;
+}
+
+}  // namespace
+
+TEST_F(Painter, AnOpenWindowStandsOverTheHudAndTakesTheClicksOnItsPanel) {
+  TestWindowContext door(*world);
+  door.Tips.Emplace(*world, "1", &door.picked);  // the list at the right widens the panel over the HUD's second button
+  TestHudContext hud(*world);
+  // The HUD's view comes after the window's, as a name sorted later would: the window is still on top.
+  ViewPainter painter(*world, {WindowView(0.2f), HudView()});
+  Play(painter, 2);
+  gui.Click(painter, At(0.4f, 0.4f));
+  EXPECT_EQ(hud.calls, (std::vector<std::string>{"under"})) << "no window yet: the HUD takes it";
+
+  door.Open();
+  Play(painter, 30);
+  gui.Click(painter, At(0.2f, 0.15f));
+  gui.Click(painter, At(0.4f, 0.4f));
+  EXPECT_EQ(door.calls, (std::vector<std::string>{"opened", "press"}));
+  EXPECT_EQ(hud.calls, (std::vector<std::string>{"under"})) << "the window's button and its panel took both";
+
+  door.Close();
+  Play(painter, 30);
+  gui.Click(painter, At(0.2f, 0.15f));
+  EXPECT_EQ(hud.calls, (std::vector<std::string>{"under", "hud"}));
+}
+
+TEST_F(Painter, AWindowsPanelSpansOnlyItsShownWidgets) {
+  TestWindowContext door(*world);
+  door.Open();
+  ViewPainter painter(*world, {WindowView(0.2f)});
+  Play(painter, 30);
+  EXPECT_TRUE(painter.Covers(0.2f * kW, 0.15f * kH));  // the press button
+  EXPECT_FALSE(painter.Covers(0.75f * kW, 0.3f * kH)) << "an empty list reaches nowhere";
+  door.IsPressShown = false;
+  Play(painter, 1);
+  EXPECT_FALSE(painter.Covers(0.2f * kW, 0.15f * kH)) << "the hidden button's place is no longer the window's";
+  EXPECT_TRUE(painter.Covers(0.2f * kW, 0.35f * kH));
+}
+
+TEST_F(Painter, AWindowOpenAtTheFirstFrameIsShownWholeAsAScreenshotTakesIt) {
+  TestWindowContext door(*world);
+  door.Open();
+  ViewPainter painter(*world, {WindowView(0.3f)});
+  gui.Frame(painter);
+  // At its full size the panel reaches the toggles' left edge; an opening one would be smaller.
+  EXPECT_TRUE(painter.Covers(0.1f * kW - 4, 0.35f * kH));
+  Play(painter, 1);
+  EXPECT_EQ(door.calls, (std::vector<std::string>{"opened"})) << "its opening still ends, once";
+  Play(painter, 30);
+  EXPECT_EQ(door.calls.size(), 1u);
+
+  // One that opens after the first frame plays its opening from the start.
+  door.Close();
+  Play(painter, 30);
+  door.calls.clear();
+  door.Open();
+  Play(painter, 1);
+  EXPECT_FALSE(painter.Covers(0.1f * kW - 4, 0.35f * kH));
+}

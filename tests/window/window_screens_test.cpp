@@ -1,0 +1,149 @@
+// The real town in a hidden window under Xvfb, as its screenshots show it: the
+// screens in Russian in a font that has its letters, the barracks window
+// drawn over the HUD, and a chest standing where it is. Skipped without a
+// display (ctest runs these under xvfb-run).
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "app/play_session.h"
+#include "core/saves/saves_manager.h"
+#include "economy/chests/chest_new.h"
+#include "engine/localisation/localisation.h"
+#include "engine/object.h"
+#include "screens/windows/barracks_window_context.h"
+#include "temp_dir.h"
+#include "window/fonts.h"
+#include "window/game_window.h"
+#include "window/scene_look.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+constexpr int kW = 1280, kH = 720;
+
+struct Rgb {
+  int r, g, b;
+};
+
+app::SessionOptions ReturningPlayer(const TempDir& dir) {
+  app::SessionOptions o;
+  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
+  o.world = testing_support::TestOptions(dir, true);
+  o.clock = app::DeviceClock::Reproducible;
+  return o;
+}
+
+class WindowScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!window::DisplayAvailable()) GTEST_SKIP() << "no display";
+    std::string error;
+    ASSERT_TRUE(session.Start(error)) << error;
+    win = std::make_unique<window::GameWindow>(world, window::WindowOptions{kW, kH, true, ""});
+    ASSERT_TRUE(win->Open(error)) << error;
+  }
+  void TearDown() override { win.reset(); }
+  /// Frames as castle plays them in its window: events, the frame drawn, the step.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      win->PollEvents();
+      win->Draw();
+      world.Step();
+    }
+    win->Draw();
+  }
+  std::vector<unsigned char> Shot(const std::string& name) {
+    const std::string path = dir.Path() + "/" + name + ".png";
+    std::string error;
+    EXPECT_TRUE(win->Screenshot(path, error)) << error;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<unsigned char> rgb;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+      ADD_FAILURE() << "unreadable " << path;
+      return rgb;
+    }
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    EXPECT_EQ(int(image.width), win->Width());
+    return rgb;
+  }
+  Rgb At(const std::vector<unsigned char>& p, int x, int y) const {
+    const auto* q = &p[(std::size_t(y) * std::size_t(win->Width()) + std::size_t(x)) * 3];
+    return {q[0], q[1], q[2]};
+  }
+  bool WarnedOf(const std::string& part) {
+    for (const auto& line : world.GetLog().Lines())
+      if (line.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  TempDir dir;
+  app::PlaySession session{ReturningPlayer(dir)};
+  engine::World& world = session.World();
+  std::unique_ptr<window::GameWindow> win;
+};
+
+TEST_F(WindowScreens, RussianReadsInAFontThatHasItsLetters) {
+  ASSERT_TRUE(world.System<engine::Localisation>().SetLanguage("Russian"));
+  Frames(30);
+  Shot("russian");
+  EXPECT_FALSE(WarnedOf("only Latin letters read"));
+  const ImFont* font = ImGui::GetFont();
+  ASSERT_NE(font, nullptr);
+  // The HUD's words as they read now; each letter has its own glyph, none falls back to "?".
+  for (const char* term : {"Health", "Energy", "Time left", "Army orders", "Experience", "gold"}) {
+    const std::string text = world.System<engine::Localisation>().Translate(term);
+    EXPECT_NE(text, term) << "a Russian text for " << term;
+    EXPECT_EQ(window::MissingGlyphs(*font, text), "") << term << ": " << text;
+  }
+}
+
+TEST_F(WindowScreens, AnOpenBarracksWindowIsDrawnOverTheHud) {
+  Frames(10);
+  const auto before = Shot("hud");
+  auto* barracks = screens::BarracksWindowContext::I(world);
+  ASSERT_NE(barracks, nullptr);
+  barracks->Open();
+  Frames(40);
+  const auto open = Shot("barracks");
+  // The panel's dark face across the screen's middle, where the town showed before.
+  const auto dark = [](Rgb c) { return c.r + c.g + c.b < 200; };
+  int darkBefore = 0, darkOpen = 0;
+  for (int y = kH / 4; y < 3 * kH / 4; y += 4)
+    for (int x = kW / 4; x < 3 * kW / 4; x += 4) {
+      darkBefore += dark(At(before, x, y));
+      darkOpen += dark(At(open, x, y));
+    }
+  EXPECT_GT(darkOpen, darkBefore + 2000) << darkBefore << " -> " << darkOpen;
+}
+
+TEST_F(WindowScreens, AChestIsSeenWhereItStands) {
+  Frames(10);
+  const auto p = Shot("chest");
+  const window::scene::View view = window::scene::ViewThrough(window::scene::ScreenCamera(world), win->Width(), win->Height());
+  int seen = 0, tried = 0;
+  for (engine::GameObject* o : world.Objects()) {
+    if (o->Destroyed() || !o->ActiveInHierarchy() || !o->GetComponent<economy::ChestNew>()) continue;
+    const engine::Vec3 at = o->transform.Position() + engine::Vec3(0, 0.3f, 0);
+    const glm::vec4 clip = view.viewProj * glm::vec4(at, 1);
+    if (clip.w <= 0 || engine::Distance(at, view.eye) > 30) continue;
+    const float x = (clip.x / clip.w * 0.5f + 0.5f) * float(win->Width());
+    const float y = (0.5f - clip.y / clip.w * 0.5f) * float(win->Height());
+    if (x < 20 || y < 20 || x > float(win->Width() - 20) || y > float(win->Height() - 20)) continue;
+    ++tried;
+    const Rgb c = At(p, int(x), int(y));
+    seen += c.r > c.g + 25 && c.g > c.b + 10 && c.r < 200;  // the chest's wood
+  }
+  ASSERT_GT(tried, 0) << "no chest in sight of the start";
+  EXPECT_EQ(seen, tried);
+}
+
+}  // namespace
