@@ -11,6 +11,7 @@
 #include "core/files/file_service.h"
 #include "core/partners.h"
 #include "core/state/player_state_controller.h"
+#include "engine/storage.h"
 
 namespace defence {
 
@@ -81,6 +82,9 @@ UnitPurchase ArmyStateController::RequestUnit(core::UnitType type, core::UnitLoc
   if (!row) throw std::logic_error("No unit data for unit type " + std::to_string(static_cast<int>(type)));
 
   auto& player = core::PlayerStateController::I(world_);
+  // The coins and the paid entry reach the disk together: otherwise a stop
+  // between the two files would keep the one and lose the other.
+  engine::SavePoint savePoint(world_.Files(), world_.Prefs());
   if (!player.BuyWithCoins(row->Price)) return {};
 
   const engine::WallTicks spawnTime =
@@ -91,8 +95,8 @@ UnitPurchase ArmyStateController::RequestUnit(core::UnitType type, core::UnitLoc
   entry->SetUnitType(type);
   entry->SetUnitLocation(post);
   data_->UnitsInProgress().push_back(entry);
-  // The coins go to the file with the paid entry: otherwise quitting before
-  // peace would leave the unit queued and the coins unspent.
+  // The coins are saved even at war, with the entry: otherwise quitting
+  // before peace would leave the unit queued and the coins unspent.
   player.SaveData();
   SaveData();
   core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(type, spawnTime, entry->Id()));

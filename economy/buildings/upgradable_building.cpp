@@ -7,6 +7,7 @@
 #include "economy/buildings/upgrade_script.h"
 #include "engine/localisation/localisation.h"
 #include "engine/object.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 
 namespace economy {
@@ -92,6 +93,8 @@ void UpgradableBuilding::UpgradeBuilding() {
 
 bool UpgradableBuilding::PayAndUpgrade() {
   if (!upgradeTimer_ || !CanStartUpgrade()) return false;
+  // The beans and the started upgrade reach the disk together.
+  engine::SavePoint savePoint(world().Files(), world().Prefs());
   if (!core::PlayerStateController::I(world()).BuyWithBeans(UpgradePrice())) return false;
   UpgradeBuilding();
   UpdateWindowIfOpened();

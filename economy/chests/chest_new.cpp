@@ -12,6 +12,7 @@
 #include "engine/presentation/animator.h"
 #include "engine/presentation/particles.h"
 #include "engine/routine.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 #include "hero/item_rules.h"
 #include "hero/level_manager.h"
@@ -196,6 +197,8 @@ void ChestNew::OnTriggerEnter(engine::Collider& other) {
   // The level manager is the world's experience receiver; a hero without one still levels through his own.
   core::IExperienceReceiver* levels = w.Instance<core::IExperienceReceiver>();
   if (!levels) levels = other.gameObject().GetComponentInParent<hero::LevelManager>();
+  // The experience and the open chest with its owed loot reach the disk together.
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   if (levels) levels->AddXP(XPforOpen);
   OpenChest();
 }
@@ -232,8 +235,12 @@ engine::Transform& ChestNew::SpawnPoint() const {
 engine::Routine ChestNew::LootRoutine() {
   co_await engine::Wait(kFirstPieceDelay);
   while (!left_.empty()) {
-    Throw(left_.front());
-    StrikeOff();
+    {
+      // A piece credited is struck off the owed list in the same commit.
+      engine::SavePoint savePoint(world().Files(), world().Prefs());
+      Throw(left_.front());
+      StrikeOff();
+    }
     if (auto* p = _spawnParticle.Get()) {
       p->Clear();
       p->Play();
@@ -332,11 +339,12 @@ void ChestNew::FinishLoot() {
   if (left_.empty()) return;
   auto& w = world();
   StopRoutine(routine_);
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   const auto owed = std::move(left_);
   left_.clear();
   const Vec3 at = transform().Position();
   for (const auto& piece : owed) Credit(w, piece, at);
-  // Credited (and saved) first, then struck off and saved at once.
+  // Credited and struck off in one commit.
   pending_loot::Put(w, {SaveName(), at, {}});
   w.Prefs().Save();
   Tell();

@@ -4,6 +4,7 @@
 
 #include "economy/chests/chest_new.h"
 #include "engine/physics/physics.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 
 namespace economy {
@@ -94,6 +95,9 @@ ChestNew* ChestsManager::MakeAt(int place, int templ) {
 void ChestsManager::SettleOwedLoot() {
   auto& w = world();
   if (!w.Prefs().HasKey(pending_loot::kKey)) return;
+  // Every piece credited and the list cleared in one commit: a stop midway
+  // must neither pay twice nor lose what it paid.
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   for (const auto& e : pending_loot::Read(w))
     for (const auto& piece : e.pieces) ChestNew::Credit(w, piece, e.at);
   // Also drops a damaged value, so it is reported once.

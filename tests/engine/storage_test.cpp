@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -276,4 +279,70 @@ TEST(FileStore, TheDataFolderLockRefusesASecondCopyAndClearsWhatKilledCopiesLeft
   later.LockDataDir();
   EXPECT_TRUE(later.Locked());
   EXPECT_EQ(log.ErrorCount(), 0);
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(SavePoint, ItsFilesReachTheDiskTogetherAndAStopMidwayIsFinishedAtTheNextStart) {
+  // The bank's file and the preferences, stopped at every step of their
+  // commit after the journal: the next start holds both new values.
+  const SaveStage stops[] = {SaveStage::TempWritten, SaveStage::BackupMade, SaveStage::Journaled, SaveStage::Renamed};
+  for (SaveStage stop : stops) {
+    for (int nth = 1; nth <= 2; ++nth) {
+      if (stop == SaveStage::Journaled && nth == 2) continue;  // one journal a commit
+      SCOPED_TRACE(std::to_string(int(stop)) + " #" + std::to_string(nth));
+      TempDir dir;
+      std::string bank;
+      {
+        World world(testing_support::TestOptions(dir));
+        bank = world.Files().PathOf("Bank.json");
+        ASSERT_TRUE(world.Files().WriteAtomic(bank, "old \n\x01 bytes"));
+        world.Prefs().SetInt("Paid", 0);
+        ASSERT_TRUE(world.Prefs().Save());
+        int seen = 0;
+        world.Files().SetFaultHook([&](SaveStage s, const std::string&) {
+          if (s == stop && ++seen == nth) throw SimulatedCrash{};
+        });
+        EXPECT_THROW(
+            {
+              SavePoint point(world.Files(), world.Prefs());
+              ASSERT_TRUE(world.Files().WriteAtomic(bank, "new\n7\nbytes"));
+              EXPECT_TRUE(ReadAll(bank) == "old \n\x01 bytes") << "held until the point ends";
+              world.Prefs().SetInt("Paid", 1);
+            },
+            SimulatedCrash);
+        world.Files().SetFaultHook(nullptr);
+        world.Prefs().Load();  // as a stop: the destructor writes nothing
+      }
+      World again(testing_support::TestOptions(dir));
+      // Every step with a hook comes after the journal is whole: the start finishes it.
+      EXPECT_EQ(again.Prefs().GetInt("Paid", -1), 1);
+      EXPECT_EQ(ReadAll(bank), "new\n7\nbytes");
+      EXPECT_EQ(again.GetLog().LinesAt(LogLevel::Warning).size(), 1u);
+      EXPECT_FALSE(again.Files().Exists(again.Files().PathOf(FileStore::kJournalFileName)));
+    }
+  }
+}
+
+TEST(SavePoint, ADamagedJournalIsKeptAsideWithOneLineAndTheFilesStayAsTheyAre) {
+  TempDir dir;
+  {
+    World world(testing_support::TestOptions(dir));
+    world.Prefs().SetInt("Paid", 3);
+    ASSERT_TRUE(world.Prefs().Save());
+  }
+  std::ofstream(dir / "data/saves.journal") << "castle save point 1\nprefs.json\n999\n{}";
+  World again(testing_support::TestOptions(dir));
+  EXPECT_EQ(again.Prefs().GetInt("Paid"), 3);
+  const auto errors = again.GetLog().LinesAt(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("saves.journal"), std::string::npos) << errors[0];
+  EXPECT_TRUE(again.Files().Exists(again.Files().PathOf("saves.journal.damaged-1")));
 }
