@@ -106,6 +106,9 @@ class AbstractSerializableController : public detail::SaveFileOwner {
 
   /// Fills a freshly created tree before its first save.
   virtual void SetInitialValues() = 0;
+  /// Keys every save of this file holds; a file without one of them (an
+  /// empty object, another program's JSON) is damaged, not a fresh start.
+  virtual std::vector<std::string> RequiredKeys() const { return {}; }
   /// Checks and completes the values after every load; may save by itself.
   virtual void ValidateValues() {}
   virtual void OnDataSaved() {}
@@ -115,6 +118,8 @@ class AbstractSerializableController : public detail::SaveFileOwner {
   /// tree restored from the backup is validated and saved as the file again.
   void LoadData() {
     const LoadOutcome outcome = ReadWithRecovery([this](const SaveJson& root) {
+      for (const std::string& key : RequiredKeys())
+        if (!root.contains(key)) throw SaveFormatError("it has no \"" + key + "\"");
       auto data = std::make_unique<T>();
       data->ReadJson(root);
       data_ = std::move(data);

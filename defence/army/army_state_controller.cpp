@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -40,9 +41,11 @@ void ArmyStateController::ValidateValues() {
   std::vector<std::string> refused;
   // An entry without a known type and post would be trained or counted as
   // something nobody bought; an empty one (null) would train for nothing.
-  auto check = [&refused](auto& list, const char* name) {
+  // A training entry is paid once: the same id again would train twice.
+  auto check = [&refused](auto& list, const char* name, bool unique) {
     auto kept = list;
     kept.clear();
+    std::set<std::string> ids;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& e = list[i];
       const std::string at = std::string("/") + name + "/" + std::to_string(i);
@@ -50,12 +53,14 @@ void ArmyStateController::ValidateValues() {
       else if (!KnownType(e->UnitType()) || !KnownPost(e->UnitLocation()))
         refused.push_back(at + " (" + e->Id() + ") has " + TypeAndPost(e->UnitType(), e->UnitLocation()) +
                           ", not a known unit type and post");
+      else if (unique && !ids.insert(e->Id()).second)
+        refused.push_back(at + " (" + e->Id() + ") is there twice");
       else kept.push_back(e);
     }
     if (kept.size() != list.size()) list = std::move(kept);
   };
-  check(data_->Units(), "Units");
-  check(data_->UnitsInProgress(), "UnitsInProgress");
+  check(data_->Units(), "Units", false);
+  check(data_->UnitsInProgress(), "UnitsInProgress", true);
   if (refused.empty()) return;
   RefuseLoaded(refused);
   SaveData();
