@@ -17,6 +17,17 @@ UpgradableBuilding::~UpgradableBuilding() = default;
 void UpgradableBuilding::OnCreated() {
   auto& w = world();
   buildingLevel_ = std::make_unique<core::StorageIntVar>(w.Prefs(), Id, 1);
+  // The flag is 1 or 0; anything else is damage, not an upgrade under way
+  // (which would finish at once into a level nobody paid for).
+  const std::string completedKey = SerializableTimer::CompletedKey(Id);
+  if (w.Prefs().HasKey(completedKey)) {
+    const int flag = w.Prefs().GetInt(completedKey, 1);
+    if (flag != 0 && flag != 1) {
+      w.GetLog().Error("UpgradableBuilding: stored upgrade flag " + std::to_string(flag) + " of \"" + Id +
+                       "\" read as no upgrade running");
+      w.Prefs().SetInt(completedKey, 1);
+    }
+  }
   upgradeTimer_ = std::make_unique<SerializableTimer>(w.Prefs(), w.Wall(), Id);
   buildingData_.reset();
   if (const auto* row = core::GameData::Data(w).Building(Id)) buildingData_ = *row;
@@ -27,9 +38,25 @@ void UpgradableBuilding::OnCreated() {
                      "\" read as 1");
     buildingLevel_->SetVal(1);
   }
+  if (buildingData_ && buildingLevel_->Val() > MaxLvl()) {
+    w.GetLog().Error("UpgradableBuilding: stored level " + std::to_string(buildingLevel_->Val()) + " of \"" + Id +
+                     "\" read as the top level " + std::to_string(MaxLvl()));
+    buildingLevel_->SetVal(MaxLvl());
+  }
 
   if (upgradeTimer_->IsCompleted()) return;
   if (upgradeTimer_->HasTimeLeft()) {
+    // No upgrade takes longer than its row says: a due time further off
+    // (a damaged file, a clock set back) would block the building for ever.
+    const core::UpgradeUnitData* timeRow = buildingData_ ? buildingData_->FindUpgrade(UpgradeTimeLabel) : nullptr;
+    const double longest = timeRow ? double(ValueAt(timeRow, Level())) : -1;
+    if (longest >= 0 && upgradeTimer_->SecondsLeft() > longest + 1) {
+      w.GetLog().Error("UpgradableBuilding: the upgrade of \"" + Id + "\" was due in " +
+                       std::to_string(static_cast<long long>(upgradeTimer_->SecondsLeft())) + " s, more than its " +
+                       std::to_string(static_cast<long long>(longest)) + " s; due in " +
+                       std::to_string(static_cast<long long>(longest)) + " s");
+      upgradeTimer_->Start(longest);
+    }
     // Closed, or the scene reloaded, during an upgrade: wait for the rest.
     upgradeTimer_->SetTimeNeeded(upgradeTimer_->SecondsLeft());
     StartWaiting();
@@ -72,6 +99,10 @@ bool UpgradableBuilding::CanStartUpgrade() {
     world().GetLog().Error(kBuildingIsUpgradingText);
     return false;
   }
+  if (!buildingData_) {
+    world().GetLog().Error("UpgradableBuilding: no configuration row for building \"" + Id + "\"; it can't be upgraded");
+    return false;
+  }
   if (MaxLvlReached()) {
     world().GetLog().Error(kMaxLevelReachedText);
     return false;
@@ -102,6 +133,12 @@ bool UpgradableBuilding::PayAndUpgrade() {
 }
 
 void UpgradableBuilding::UpgradeBuildingInternal() {
+  // A finished upgrade at the top level (a damaged file) raises nothing.
+  if (MaxLvlReached()) {
+    world().GetLog().Error("UpgradableBuilding: \"" + Id + "\" is at its top level " + std::to_string(Level()) +
+                           "; the finished upgrade raises nothing");
+    return;
+  }
   buildingLevel_->SetVal(buildingLevel_->Val() + 1);
   OnBuildingUpgraded();
 }
