@@ -21,6 +21,11 @@
 
 namespace economy {
 
+namespace {
+/// The most pieces of one kind a chest throws; the shipped ones throw a few.
+constexpr int kMostPiecesOfAKind = 100;
+}  // namespace
+
 CASTLE_COMPONENT(ChestNew);
 CASTLE_COMPONENT(PermanentChestsParent);
 CASTLE_COMPONENT(OneTimeChestsParent);
@@ -129,6 +134,17 @@ void ChestNew::SetLootChances() {
   } else if (_custom && _buildBrickChance >= 1 && _buildBricksNum <= 0) {
     _buildBricksNum = ChestDraws::Range(w, 1, 6);
   }
+  // Each piece is thrown and saved on its own: a count no chest ships (a
+  // damaged template) would keep the chest throwing for hours.
+  const auto bound = [&](const char* field, int& count) {
+    if (count <= kMostPiecesOfAKind) return;
+    w.GetLog().Error("ChestNew " + gameObject().Name() + ": " + field + " " + std::to_string(count) + " is more than " +
+                     std::to_string(kMostPiecesOfAKind) + " pieces; " + std::to_string(kMostPiecesOfAKind) + " are thrown");
+    count = kMostPiecesOfAKind;
+  };
+  bound("_beansNum", _beansNum);
+  bound("_miracleStonesNum", _miracleStonesNum);
+  bound("_buildBricksNum", _buildBricksNum);
 }
 
 std::string ChestNew::SaveName() const {
