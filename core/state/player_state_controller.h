@@ -113,7 +113,6 @@ class PlayerStateController final
  protected:
   /// A new game's purse.
   void SetInitialValues() override;
-  std::vector<std::string> RequiredKeys() const override { return {"Bank"}; }
   /// Completes the maxima and the spots; values no game writes (negative
   /// balances, states outside their enum, empty or misnumbered spots) are
   /// refused with one line, the file as read kept aside, and saved without.

@@ -13,7 +13,7 @@
 //   };
 //
 // The file is "{persistent data folder}/{name}.json". A file that exists but
-// cannot be read (not JSON, wrong types, undecryptable, unreadable, a folder
+// cannot be read (not JSON, none of the record's keys, wrong types, undecryptable, unreadable, a folder
 // in its place) is moved aside as "<file>.damaged-<timestamp>" with one
 // error line naming it; the controller then starts from the backup the
 // previous save left ("<file>.bak"), or fresh when there is none. A missing
@@ -106,9 +106,6 @@ class AbstractSerializableController : public detail::SaveFileOwner {
 
   /// Fills a freshly created tree before its first save.
   virtual void SetInitialValues() = 0;
-  /// Keys every save of this file holds; a file without one of them (an
-  /// empty object, another program's JSON) is damaged, not a fresh start.
-  virtual std::vector<std::string> RequiredKeys() const { return {}; }
   /// Checks and completes the values after every load; may save by itself.
   virtual void ValidateValues() {}
   virtual void OnDataSaved() {}
@@ -118,8 +115,12 @@ class AbstractSerializableController : public detail::SaveFileOwner {
   /// tree restored from the backup is validated and saved as the file again.
   void LoadData() {
     const LoadOutcome outcome = ReadWithRecovery([this](const SaveJson& root) {
-      for (const std::string& key : RequiredKeys())
-        if (!root.contains(key)) throw SaveFormatError("it has no \"" + key + "\"");
+      // Every save holds the record's keys: one with none of them (an empty
+      // object, another program's JSON) is damage, not a new game.
+      const SaveJson keys = T().ToJson();
+      bool known = keys.empty();
+      for (auto it = keys.begin(); it != keys.end() && !known; ++it) known = root.contains(it.key());
+      if (!known) throw SaveFormatError("it holds none of its keys");
       auto data = std::make_unique<T>();
       data->ReadJson(root);
       data_ = std::move(data);

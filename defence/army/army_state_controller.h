@@ -85,7 +85,6 @@ class ArmyStateController final
 
  protected:
   void SetInitialValues() override {}
-  std::vector<std::string> RequiredKeys() const override { return {"Units", "UnitsInProgress"}; }
   /// Refuses saved entries that are empty or whose type or post is outside
   /// its enum: one line, the file as read kept aside, saved without them.
   void ValidateValues() override;
