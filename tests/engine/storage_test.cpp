@@ -292,7 +292,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(SavePoint, ItsFilesReachTheDiskTogetherAndAStopMidwayIsFinishedAtTheNextStart) {
   // The bank's file and the preferences, stopped at every step of their
-  // commit after the journal: the next start holds both new values.
+  // commit: the next start holds both old values or both new ones.
   const SaveStage stops[] = {SaveStage::TempWritten, SaveStage::BackupMade, SaveStage::Journaled, SaveStage::Renamed};
   for (SaveStage stop : stops) {
     for (int nth = 1; nth <= 2; ++nth) {
@@ -322,10 +322,12 @@ TEST(SavePoint, ItsFilesReachTheDiskTogetherAndAStopMidwayIsFinishedAtTheNextSta
         world.Prefs().Load();  // as a stop: the destructor writes nothing
       }
       World again(testing_support::TestOptions(dir));
-      // Every step with a hook comes after the journal is whole: the start finishes it.
-      EXPECT_EQ(again.Prefs().GetInt("Paid", -1), 1);
-      EXPECT_EQ(ReadAll(bank), "new\n7\nbytes");
-      EXPECT_EQ(again.GetLog().LinesAt(LogLevel::Warning).size(), 1u);
+      // The temporaries come before the journal: a stop there keeps both old
+      // files; after the journal the start finishes the commit.
+      const bool done = stop != SaveStage::TempWritten;
+      EXPECT_EQ(again.Prefs().GetInt("Paid", -1), done ? 1 : 0);
+      EXPECT_EQ(ReadAll(bank), done ? "new\n7\nbytes" : "old \n\x01 bytes");
+      EXPECT_EQ(again.GetLog().LinesAt(LogLevel::Warning).size(), done ? 1u : 0u);
       EXPECT_FALSE(again.Files().Exists(again.Files().PathOf(FileStore::kJournalFileName)));
     }
   }
