@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "app/play_session.h"
@@ -14,6 +15,8 @@
 #include "battle/enemy_unit.h"
 #include "core/flow/mode_changer.h"
 #include "core/health/player_health_controller.h"
+#include "engine/save_journal.h"
+#include "engine/storage.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/snapshot/state_hash.h"
 #include "hero/level_manager.h"
@@ -41,14 +44,29 @@ double ResidentMiB() {
 
 void ReportFilesAtStart(const std::string& folder) {
   namespace fs = std::filesystem;
+  // A save point that a kill cut short is finished before any file is read:
+  // its files are told as the start leaves them.
+  std::map<std::string, std::string> hashes;
+  const fs::path journal = fs::path(folder) / engine::FileStore::kJournalFileName;
+  {
+    std::ifstream in(journal, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (auto listed = engine::ParseSaveJournal(text))
+      for (const auto& [name, bytes] : *listed) {
+        engine::StateHasher h;
+        h.Text(bytes);
+        hashes[name] = h.Hex();
+      }
+  }
   std::error_code ec;
-  std::vector<fs::path> files;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto ext = it->path().extension();
-    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak" && ext != ".lock") files.push_back(it->path());
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && ext != ".tmp" && ext != ".bak" && ext != ".lock" && it->path() != journal &&
+        !hashes.count(name))
+      hashes[name] = ContentHash(it->path().string());
   }
-  std::sort(files.begin(), files.end());
-  for (const auto& p : files) std::printf("loaded %s %s\n", p.filename().c_str(), ContentHash(p.string()).c_str());
+  for (const auto& [name, hash] : hashes) std::printf("loaded %s %s\n", name.c_str(), hash.c_str());
   std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/save_journal.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -173,12 +175,182 @@ void SyncDir(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+
+/// Moves a whole temporary over path, the old file first linked aside as
+/// its backup (unless kept); false with the reason in error.
+bool Install(const std::string& path, const std::string& tmp, bool makeBackup, std::string& error,
+             const std::function<void(SaveStage, const std::string&)>& fault) {
+  std::error_code ec;
+  // Only a file becomes the backup (a folder in its place is the loader's to
+  // move aside), and the old backup is replaced only by a whole new one.
+  if (makeBackup && fs::is_regular_file(path, ec)) {
+    const std::string bak = path + ".bak";
+    const std::string bakTmp = bak + "." + std::to_string(::getpid()) + ".tmp";
+    ::unlink(bakTmp.c_str());
+    bool made = ::link(path.c_str(), bakTmp.c_str()) == 0;
+    if (!made) made = fs::copy_file(path, bakTmp, fs::copy_options::overwrite_existing, ec) && !ec;
+    if (made && ::rename(bakTmp.c_str(), bak.c_str()) != 0) ::unlink(bakTmp.c_str());
+  }
+  if (fault) fault(SaveStage::BackupMade, path);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = "can't replace " + path + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  SyncDir(path);
+  return true;
+}
+
+}  // namespace
+
+// Checked as late as can be, just before anything is replaced: a copy that
+// got in while the temporaries were written has cleared them away too.
+bool FileStore::LockStillOurs() {
+  if (lockFd_ >= 0 && !NamesTheLockedFile(PathOf(kLockFileName), lockFd_)) {
+    ::close(lockFd_);
+    lockFd_ = kLockLost;
+    log_.Error("The lock file " + PathOf(kLockFileName) +
+               " was removed or replaced while the game ran, so another copy could be using the data folder; nothing more is saved");
+  }
+  if (lockFd_ != kLockLost) return true;
+  lastWriteError_ = "the data folder's lock file " + std::string(kLockFileName) + " is no longer this copy's";
+  return false;
+}
+
 bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
-  const auto lockLost = [this] {
-    lastWriteError_ = "the data folder's lock file " + std::string(kLockFileName) + " is no longer this copy's";
+  if (savePointDepth_ > 0) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const auto& f) { return f.first == path; });
+    if (it != held_.end()) it->second = bytes;
+    else held_.emplace_back(path, bytes);
+    return true;
+  }
+  return WriteNow(path, bytes);
+}
+
+
+bool FileStore::WriteEach(const std::vector<std::pair<std::string, std::string>>& files) {
+  bool all = true;
+  for (const auto& [path, bytes] : files)
+    if (!WriteNow(path, bytes)) {
+      ReportUnsaved(path, "Can't save " + fs::path(path).filename().string() + " (" + lastWriteError_ + ")");
+      all = false;
+    }
+  return all;
+}
+
+bool FileStore::CloseSavePoint() {
+  if (savePointDepth_ == 0 || --savePointDepth_ > 0) return true;
+  auto files = std::move(held_);
+  held_.clear();
+  if (files.size() < 2) return WriteEach(files);
+  // Every temporary whole first, then the journal, then the renames: a stop
+  // before the journal leaves every old file, one after it is finished at
+  // the next start. A file that can't be written saves none of them.
+  const std::string journal = PathOf(kJournalFileName);
+  const std::string journalTmp = TempPathOf(journal);
+  auto dropAll = [&](std::size_t staged) {
+    for (std::size_t i = 0; i < staged; ++i) ::unlink(TempPathOf(files[i].first).c_str());
+    ::unlink(journalTmp.c_str());
+    for (const auto& [path, bytes] : files)
+      ReportUnsaved(path, "Can't save " + fs::path(path).filename().string() + " (" + lastWriteError_ + ")");
     return false;
   };
-  if (lockFd_ == kLockLost) return lockLost();
+  std::error_code ec;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& [path, bytes] = files[i];
+    auto parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    const std::string tmp = TempPathOf(path);
+    if (!WriteAllAndSync(tmp, bytes)) {
+      lastWriteError_ = "can't write " + tmp + ": " + std::strerror(errno);
+      return dropAll(i + 1);
+    }
+    if (fault_) fault_(SaveStage::TempWritten, path);
+  }
+  if (!LockStillOurs()) return dropAll(files.size());
+  if (!WriteAllAndSync(journalTmp, SaveJournalText(files))) {
+    lastWriteError_ = "can't write " + journalTmp + ": " + std::strerror(errno);
+    return dropAll(files.size());
+  }
+  if (::rename(journalTmp.c_str(), journal.c_str()) != 0) {
+    lastWriteError_ = "can't replace " + journal + ": " + std::strerror(errno);
+    return dropAll(files.size());
+  }
+  SyncDir(journal);
+  if (fault_) fault_(SaveStage::Journaled, journal);
+  bool all = true;
+  for (const auto& [path, bytes] : files) {
+    if (!Install(path, TempPathOf(path), !keepBackup_.count(path), lastWriteError_, fault_)) {
+      ReportUnsaved(path, "Can't save " + fs::path(path).filename().string() + " (" + lastWriteError_ + ")");
+      all = false;
+      continue;
+    }
+    keepBackup_.erase(path);
+    if (fault_) fault_(SaveStage::Renamed, path);
+    unsaved_.erase(path);
+  }
+  // Gone even after a failed rename: a journal left behind would later
+  // write these values over newer saves.
+  ::unlink(journal.c_str());
+  SyncDir(journal);
+  if (all && unsaved_.empty()) {
+    lastUnsavedLine_.reset();
+    untold_ = 0;
+  }
+  return all;
+}
+
+void FileStore::FinishInterruptedSave() {
+  if (dataDir_.empty()) return;
+  const std::string journal = PathOf(kJournalFileName);
+  if (!Exists(journal)) return;
+  const auto text = IsFile(journal) ? ReadText(journal) : std::nullopt;
+  const auto files = text ? ParseSaveJournal(*text) : std::nullopt;
+  if (!files) {
+    const std::string kept = KeepAside(journal);
+    log_.Error(std::string(kJournalFileName) + " in " + dataDir_ + " is damaged; kept as " +
+               (kept.empty() ? std::string("(could not move it)") : kept) + ", the files as they are");
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> paths;
+  std::string names;
+  for (const auto& [name, bytes] : *files) {
+    paths.emplace_back(PathOf(name), bytes);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  log_.Warning("Finishing a save that a stop interrupted: " + names);
+  if (WriteEach(paths)) {
+    ::unlink(journal.c_str());
+    SyncDir(journal);
+  }
+}
+
+SavePoint::~SavePoint() noexcept(false) {
+  if (std::uncaught_exceptions() > unwinding_) {
+    // Leaving by an exception: what was done is still written, and no
+    // second exception may leave here.
+    try {
+      prefs_.SaveChanges();
+    } catch (...) {
+    }
+    try {
+      files_.CloseSavePoint();
+    } catch (...) {
+    }
+    return;
+  }
+  try {
+    prefs_.SaveChanges();
+  } catch (...) {
+    files_.CloseSavePoint();
+    throw;
+  }
+  files_.CloseSavePoint();
+}
+
+bool FileStore::WriteNow(const std::string& path, const std::string& bytes) {
+  if (lockFd_ == kLockLost) return LockStillOurs();
   std::error_code ec;
   auto parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
@@ -189,33 +361,12 @@ bool FileStore::WriteAtomic(const std::string& path, const std::string& bytes) {
     return false;
   }
   if (fault_) fault_(SaveStage::TempWritten, path);
-  // Checked as late as can be, just before anything is replaced: a copy that
-  // got in while the temporary was written has cleared it away too.
-  if (lockFd_ >= 0 && !NamesTheLockedFile(PathOf(kLockFileName), lockFd_)) {
-    ::close(lockFd_);
-    lockFd_ = kLockLost;
-    ::unlink(tmp.c_str());
-    log_.Error("The lock file " + PathOf(kLockFileName) +
-               " was removed or replaced while the game ran, so another copy could be using the data folder; nothing more is saved");
-    return lockLost();
-  }
-  // Only a file becomes the backup (a folder in its place is the loader's to
-  // move aside), and the old backup is replaced only by a whole new one.
-  if (IsFile(path)) {
-    const std::string bak = BackupPathOf(path);
-    const std::string bakTmp = TempPathOf(bak);
-    ::unlink(bakTmp.c_str());
-    bool made = ::link(path.c_str(), bakTmp.c_str()) == 0;
-    if (!made) made = fs::copy_file(path, bakTmp, fs::copy_options::overwrite_existing, ec) && !ec;
-    if (made && ::rename(bakTmp.c_str(), bak.c_str()) != 0) ::unlink(bakTmp.c_str());
-  }
-  if (fault_) fault_(SaveStage::BackupMade, path);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    lastWriteError_ = "can't replace " + path + ": " + std::strerror(errno);
+  if (!LockStillOurs()) {
     ::unlink(tmp.c_str());
     return false;
   }
-  SyncDir(path);
+  if (!Install(path, tmp, !keepBackup_.count(path), lastWriteError_, fault_)) return false;
+  keepBackup_.erase(path);
   if (fault_) fault_(SaveStage::Renamed, path);
   unsaved_.erase(path);
   // Once every file is saved again, the next failure is told at once.

@@ -6,12 +6,14 @@
 // "<name>.bak", so at every moment either the old or the new file is whole.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,8 +23,9 @@ class Log;
 class Stopwatch;
 
 /// Where a save stands when the fault hook is asked; tests throw from it to
-/// simulate a crash at that point.
-enum class SaveStage { TempWritten, BackupMade, Renamed };
+/// simulate a crash at that point. Journaled: a save point's list of the
+/// files it writes is whole on disk (see SavePoint).
+enum class SaveStage { TempWritten, BackupMade, Renamed, Journaled };
 
 /// Another running copy holds the data folder's lock; the text says which folder.
 class DataFolderInUse : public std::runtime_error {
@@ -67,8 +70,23 @@ class FileStore {
   /// A regular file (or a link to one) at the path.
   bool IsFile(const std::string& path) const;
   /// Whole-file atomic write; false on failure, with the reason in
-  /// LastWriteError(). The caller reports it through ReportUnsaved.
+  /// LastWriteError(). The caller reports it through ReportUnsaved. Inside a
+  /// save point the bytes are held (true) and written when it closes.
   bool WriteAtomic(const std::string& path, const std::string& bytes);
+
+  /// The file that lists a save point's files while they are written.
+  static constexpr const char* kJournalFileName = "saves.journal";
+  /// Saves made between Open and the outermost Close reach the disk as one:
+  /// the held files are first written whole into the journal, then each over
+  /// its own file, then the journal goes. A stop before the journal is whole
+  /// leaves every old file; a stop after it is finished at the next start.
+  void OpenSavePoint() { ++savePointDepth_; }
+  /// False when a file could not be written (each reported as unsaved).
+  bool CloseSavePoint();
+  bool InSavePoint() const { return savePointDepth_ > 0; }
+  /// Writes what a journal left by a stopped copy holds, then removes it;
+  /// the game calls it before any file of the folder is read.
+  void FinishInterruptedSave();
   const std::string& LastWriteError() const { return lastWriteError_; }
 
   /// A save that did not reach the disk. A failing disk fails every save, so
@@ -93,6 +111,9 @@ class FileStore {
   /// Copies a file aside under the same names and leaves it in place.
   std::string CopyAside(const std::string& path);
   std::string BackupPathOf(const std::string& path) const { return path + ".bak"; }
+  /// The file at path holds damage the game refused: its next save leaves
+  /// the backup as it is rather than making this file the backup.
+  void KeepBackupAtNextSave(const std::string& path) { keepBackup_.insert(path); }
 
   /// Loads a file through a parser; when the file is damaged (missing files
   /// are not; unreadable ones and folders in its place are) it is kept aside
@@ -109,16 +130,24 @@ class FileStore {
  private:
   std::string AsideName(const std::string& path) const;
   void RemoveStaleTemporaries();
+  bool WriteNow(const std::string& path, const std::string& bytes);
+  /// False (the reason in lastWriteError_) once the lock file no longer names the file this copy locked.
+  bool LockStillOurs();
+  /// Writes each held file over its own, reporting the ones that failed.
+  bool WriteEach(const std::vector<std::pair<std::string, std::string>>& files);
 
   std::string dataDir_;
   Log& log_;
   std::function<void(SaveStage, const std::string&)> fault_;
   std::string lastWriteError_;
   std::set<std::string> unsaved_;
+  std::set<std::string> keepBackup_;
   std::function<double()> seconds_;
   std::optional<double> lastUnsavedLine_;  ///< When the last failure line was written.
   int untold_ = 0;                         ///< Failures since that line.
   int lockFd_ = -1;
+  int savePointDepth_ = 0;
+  std::vector<std::pair<std::string, std::string>> held_;  ///< Path and bytes, in the order first saved.
 };
 
 /// Key-value preferences: int, float and string values in "prefs.json".
@@ -163,6 +192,22 @@ class Preferences {
   std::map<std::string, Value> values_;
   bool dirty_ = false;    ///< The file lags the values.
   bool changed_ = false;  ///< A change since the last write was tried.
+};
+
+/// Holds the saves of one change that spans files (a payment and what it
+/// buys: the bank in one file, the upgrade or the unit in another) and
+/// commits them with the preferences' changes as one, when it ends.
+class SavePoint {
+ public:
+  SavePoint(FileStore& files, Preferences& prefs) : files_(files), prefs_(prefs) { files_.OpenSavePoint(); }
+  ~SavePoint() noexcept(false);
+  SavePoint(const SavePoint&) = delete;
+  SavePoint& operator=(const SavePoint&) = delete;
+
+ private:
+  FileStore& files_;
+  Preferences& prefs_;
+  int unwinding_ = std::uncaught_exceptions();
 };
 
 }  // namespace engine

@@ -36,6 +36,7 @@ World::World(WorldOptions options)
   clock_.frameTime = options_.frameTime;
   files_ = std::make_unique<FileStore>(options_.dataDir.empty() ? FileStore::DefaultDataDir() : options_.dataDir, log_);
   if (options_.lockDataDir) files_->LockDataDir();  // before anything is read or moved aside
+  files_->FinishInterruptedSave();
   files_->SetClock([this] { return clock_.unscaledTime; });
   prefs_ = std::make_unique<Preferences>(*files_, log_);
   routines_ = std::make_unique<RoutineScheduler>(*this);

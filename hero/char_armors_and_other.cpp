@@ -104,7 +104,13 @@ void CharArmorsAndOther::Load() {
     TypeGear& g = Gear(type);
     const std::string places = PlacesKey(type);
     if (prefs.HasKey(places)) {
-      g.places = std::clamp(prefs.GetInt(places, kStartPlaces), 0, kMaxPlaces);
+      const int stored = prefs.GetInt(places, kStartPlaces);
+      g.places = std::clamp(stored, 0, kMaxPlaces);
+      if (g.places != stored) {
+        w.GetLog().Warning("CharArmorsAndOther: \"" + places + "\" held " + std::to_string(stored) + ", outside 0 to " +
+                           std::to_string(kMaxPlaces) + "; read as " + std::to_string(g.places));
+        prefs.SetInt(places, g.places);
+      }
     } else {
       g.places = kStartPlaces;
       prefs.SetInt(places, kStartPlaces);

@@ -35,14 +35,22 @@ void LevelManager::OnCreated() {
 
   auto& prefs = world().Prefs();
   const int saved = prefs.GetInt(kCurrentRankKey, -1);
+  auto& log = world().GetLog();
   if (saved <= 0) {
     _curlevel = std::clamp(_startLevel, 1, std::max(_maxLevel, 1));
+    if (prefs.HasKey(kCurrentRankKey))
+      log.Warning(std::string(kCurrentRankKey) + " " + std::to_string(saved) + " is below 1; read as " + std::to_string(_curlevel));
     _curXP = 0;
     _curLevelMaxXP = NeedFor(_curlevel);
     SaveValues();
     return;
   }
   _curlevel = std::min(saved, std::max(_maxLevel, 1));
+  if (_curlevel != saved) {
+    log.Warning(std::string(kCurrentRankKey) + " " + std::to_string(saved) + " is past the top level; read as " +
+                std::to_string(_curlevel));
+    prefs.SetInt(kCurrentRankKey, _curlevel);
+  }
   if (_curlevel >= _maxLevel) {
     // The cap is not stored apart from the level: a game saved at the last
     // level comes back with the full bar it had, and gains nothing more.
@@ -54,6 +62,10 @@ void LevelManager::OnCreated() {
   _curLevelMaxXP = NeedFor(_curlevel);
   const float xp = prefs.GetFloat(kCurrentXPKey, 0);
   _curXP = std::isfinite(xp) ? std::max(xp, 0.0f) : 0.0f;
+  if (_curXP != xp) {
+    log.Warning(std::string(kCurrentXPKey) + " " + std::to_string(xp) + " is not a number of 0 or more; read as 0");
+    prefs.SetFloat(kCurrentXPKey, _curXP);
+  }
 }
 
 void LevelManager::OnDestroyed() {

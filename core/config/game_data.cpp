@@ -74,11 +74,31 @@ void UpgradeUnitData::Validate(engine::FieldContext& ctx) const {
 
 void BuildingUpgradeData::Validate(engine::FieldContext& ctx) const {
   const std::string base = ctx.path;
+  // A row without prices or times would play on as a building at its top level.
+  if (UpgradePrice.empty())
+    throw engine::LoadError(ctx.file, base + "/UpgradePrice", "expected the upgrade prices of \"" + BuildingId + "\"");
   for (std::size_t i = 0; i < UpgradePrice.size(); ++i) {
     ctx.path = base + "/UpgradePrice";
     CheckTuning(ctx, std::to_string(i).c_str(), UpgradePrice[i], 0, kMaxTuningAmount);
   }
   ctx.path = base;
+  bool timed = false;
+  for (std::size_t i = 0; i < Upgrades.size(); ++i) {
+    const std::string at = base + "/Upgrades/" + std::to_string(i);
+    for (std::size_t j = 0; j < i; ++j)
+      if (Upgrades[j].Id == Upgrades[i].Id)
+        throw engine::LoadError(ctx.file, at + "/Id",
+                                "\"" + Upgrades[i].Id + "\" is also row " + std::to_string(j) + " of \"" + BuildingId + "\"");
+    if (Upgrades[i].Id != "UpgradeTime") continue;
+    timed = true;
+    for (std::size_t l = 0; l < Upgrades[i].UpgradeLevels.size(); ++l) {
+      ctx.path = at + "/UpgradeLevels/" + std::to_string(l);
+      CheckTuning(ctx, "Value", Upgrades[i].UpgradeLevels[l].Value, 0, kMaxTuningSeconds);
+    }
+    ctx.path = base;
+  }
+  if (!timed)
+    throw engine::LoadError(ctx.file, base + "/Upgrades", "expected an \"UpgradeTime\" row for \"" + BuildingId + "\"");
 }
 
 void BuildingsConfig::Validate(engine::FieldContext& ctx) const {
@@ -191,6 +211,11 @@ GameData GameData::FromJson(const engine::Json& json, const std::string& file, e
   // Every section: defaults of a missing one would start a game of zeros.
   for (const auto& field : engine::FieldsOf<GameData>().Entries())
     if (!json.contains(field.name)) throw engine::LoadError(file, "/" + field.name, "missing section \"" + field.name + "\"");
+  for (std::size_t i = 0; i < data.BuildingUpgrades.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (data.BuildingUpgrades[j].BuildingId == data.BuildingUpgrades[i].BuildingId)
+        throw engine::LoadError(file, "/BuildingUpgrades/" + std::to_string(i) + "/BuildingId",
+                                "\"" + data.BuildingUpgrades[i].BuildingId + "\" is also row " + std::to_string(j));
   return data;
 }
 

@@ -219,13 +219,22 @@ std::vector<std::string> PlayerStateController::RefuseImpossibleValues() {
   balance("Inventory/Arrows", inventory.Arrows(), [&](int v) { inventory.SetArrows(v); });
 
   auto& stats = data_->CharStats();
+  // No play reaches a level or a health of millions; such a value would
+  // overflow the sums made from it.
+  constexpr int kMostStat = 1000000;
   if (stats.Level() < 0) {
     reasons.push_back("/CharStats/Level is " + std::to_string(stats.Level()) + ", below 1");
+    stats.SetLevel(1);
+  } else if (stats.Level() > kMostStat) {
+    reasons.push_back("/CharStats/Level is " + std::to_string(stats.Level()) + ", above " + std::to_string(kMostStat));
     stats.SetLevel(1);
   }
   // 0 is completed from the game data below.
   if (stats.MaxHealth() < 0) {
     reasons.push_back("/CharStats/MaxHealth is " + std::to_string(stats.MaxHealth()) + ", below 0");
+    stats.SetMaxHealth(0);
+  } else if (stats.MaxHealth() > kMostStat) {
+    reasons.push_back("/CharStats/MaxHealth is " + std::to_string(stats.MaxHealth()) + ", above " + std::to_string(kMostStat));
     stats.SetMaxHealth(0);
   }
   if (stats.MaxEnergy() < 0) {

@@ -95,6 +95,8 @@ SaveFileOwner::LoadOutcome SaveFileOwner::ReadWithRecovery(const std::function<v
 void SaveFileOwner::RefuseLoaded(const std::vector<std::string>& reasons) {
   if (reasons.empty()) return;
   const std::string kept = loadedFrom_.empty() ? std::string() : CopyAside(loadedFrom_);
+  // The backup stays the last whole save, not the file with the refused entries.
+  world_.Files().KeepBackupAtNextSave(fileService_->StoredPathOf(filePath_));
   const std::string tail = "; refused" + (kept.empty() ? std::string() : ", the file as read is kept as " + kept);
   // A line for each, up to a few: a file of thousands of bad entries is one damage.
   constexpr std::size_t kLines = 5;

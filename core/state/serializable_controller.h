@@ -13,7 +13,7 @@
 //   };
 //
 // The file is "{persistent data folder}/{name}.json". A file that exists but
-// cannot be read (not JSON, wrong types, undecryptable, unreadable, a folder
+// cannot be read (not JSON, none of the record's keys, wrong types, undecryptable, unreadable, a folder
 // in its place) is moved aside as "<file>.damaged-<timestamp>" with one
 // error line naming it; the controller then starts from the backup the
 // previous save left ("<file>.bak"), or fresh when there is none. A missing
@@ -115,6 +115,12 @@ class AbstractSerializableController : public detail::SaveFileOwner {
   /// tree restored from the backup is validated and saved as the file again.
   void LoadData() {
     const LoadOutcome outcome = ReadWithRecovery([this](const SaveJson& root) {
+      // Every save holds the record's keys: one with none of them (an empty
+      // object, another program's JSON) is damage, not a new game.
+      const SaveJson keys = T().ToJson();
+      bool known = keys.empty();
+      for (auto it = keys.begin(); it != keys.end() && !known; ++it) known = root.contains(it.key());
+      if (!known) throw SaveFormatError("it holds none of its keys");
       auto data = std::make_unique<T>();
       data->ReadJson(root);
       data_ = std::move(data);

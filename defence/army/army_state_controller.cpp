@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/files/file_service.h"
 #include "core/partners.h"
 #include "core/state/player_state_controller.h"
+#include "engine/storage.h"
 
 namespace defence {
 
@@ -39,9 +41,11 @@ void ArmyStateController::ValidateValues() {
   std::vector<std::string> refused;
   // An entry without a known type and post would be trained or counted as
   // something nobody bought; an empty one (null) would train for nothing.
-  auto check = [&refused](auto& list, const char* name) {
+  // A training entry is paid once: the same id again would train twice.
+  auto check = [&refused](auto& list, const char* name, bool unique) {
     auto kept = list;
     kept.clear();
+    std::set<std::string> ids;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& e = list[i];
       const std::string at = std::string("/") + name + "/" + std::to_string(i);
@@ -49,12 +53,14 @@ void ArmyStateController::ValidateValues() {
       else if (!KnownType(e->UnitType()) || !KnownPost(e->UnitLocation()))
         refused.push_back(at + " (" + e->Id() + ") has " + TypeAndPost(e->UnitType(), e->UnitLocation()) +
                           ", not a known unit type and post");
+      else if (unique && !ids.insert(e->Id()).second)
+        refused.push_back(at + " (" + e->Id() + ") is there twice");
       else kept.push_back(e);
     }
     if (kept.size() != list.size()) list = std::move(kept);
   };
-  check(data_->Units(), "Units");
-  check(data_->UnitsInProgress(), "UnitsInProgress");
+  check(data_->Units(), "Units", false);
+  check(data_->UnitsInProgress(), "UnitsInProgress", true);
   if (refused.empty()) return;
   RefuseLoaded(refused);
   SaveData();
@@ -81,6 +87,9 @@ UnitPurchase ArmyStateController::RequestUnit(core::UnitType type, core::UnitLoc
   if (!row) throw std::logic_error("No unit data for unit type " + std::to_string(static_cast<int>(type)));
 
   auto& player = core::PlayerStateController::I(world_);
+  // The coins and the paid entry reach the disk together: otherwise a stop
+  // between the two files would keep the one and lose the other.
+  engine::SavePoint savePoint(world_.Files(), world_.Prefs());
   if (!player.BuyWithCoins(row->Price)) return {};
 
   const engine::WallTicks spawnTime =
@@ -91,8 +100,8 @@ UnitPurchase ArmyStateController::RequestUnit(core::UnitType type, core::UnitLoc
   entry->SetUnitType(type);
   entry->SetUnitLocation(post);
   data_->UnitsInProgress().push_back(entry);
-  // The coins go to the file with the paid entry: otherwise quitting before
-  // peace would leave the unit queued and the coins unspent.
+  // The coins are saved even at war, with the entry: otherwise quitting
+  // before peace would leave the unit queued and the coins unspent.
   player.SaveData();
   SaveData();
   core::MessageBus::Of(world_).DispatchEvent(UnitRequestCreatedEvent(type, spawnTime, entry->Id()));

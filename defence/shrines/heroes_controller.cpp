@@ -13,6 +13,7 @@
 #include "defence/screen_values.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
+#include "engine/storage.h"
 
 namespace defence {
 
@@ -171,6 +172,8 @@ bool HeroesController::RessurectHero(int num) {
     w.GetLog().Error("HeroesController: no template for hero " + std::to_string(num));
     return false;
   }
+  // The coins and the living hero reach the disk together.
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   if (!core::PlayerStateController::I(w).BuyWithCoins(GetHeroPrice(num))) return false;
   if (auto* sound = core::AudioManager::I(w)) sound->SuccessSound();
   if (num == kCaptainHero)

@@ -1,6 +1,7 @@
 #include "economy/buildings/building_with_spawner.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/controllers/view_controllers.h"
 #include "core/flow/main_game_controller.h"
@@ -87,7 +88,9 @@ void BuildingWithSpawner::OnFrame() {
   if (timePassed_ < s) return;
   stacksUsed_->SetVal(stacksUsed_->Val() + 1);
   timePassed_ = 0;
-  itemsCollected_->SetVal(itemsCollected_->Val() + GetItemsPerSpawn());
+  // A damaged count near the top of int stops there rather than wrapping to a debt.
+  const long long items = static_cast<long long>(itemsCollected_->Val()) + GetItemsPerSpawn();
+  itemsCollected_->SetVal(static_cast<int>(std::clamp<long long>(items, 0, std::numeric_limits<int>::max())));
   UpdateView();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/assets.h"
 #include "engine/localisation/localisation.h"
 #include "engine/object.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 
 namespace economy {
@@ -17,6 +18,17 @@ UpgradableBuilding::~UpgradableBuilding() = default;
 void UpgradableBuilding::OnCreated() {
   auto& w = world();
   buildingLevel_ = std::make_unique<core::StorageIntVar>(w.Prefs(), Id, 1);
+  // The flag is 1 or 0; anything else is damage, not an upgrade under way
+  // (which would finish at once into a level nobody paid for).
+  const std::string completedKey = SerializableTimer::CompletedKey(Id);
+  if (w.Prefs().HasKey(completedKey)) {
+    const int flag = w.Prefs().GetInt(completedKey, 1);
+    if (flag != 0 && flag != 1) {
+      w.GetLog().Error("UpgradableBuilding: stored upgrade flag " + std::to_string(flag) + " of \"" + Id +
+                       "\" read as no upgrade running");
+      w.Prefs().SetInt(completedKey, 1);
+    }
+  }
   upgradeTimer_ = std::make_unique<SerializableTimer>(w.Prefs(), w.Wall(), Id);
   buildingData_.reset();
   const auto& data = core::GameData::Data(w);
@@ -35,9 +47,25 @@ void UpgradableBuilding::OnCreated() {
   if (!buildingData_)
     throw engine::LoadError(w.Assets().PathOf("config", "GameData"), "/BuildingUpgrades",
                             "no row for building \"" + Id + "\"");
+  if (buildingLevel_->Val() > MaxLvl()) {
+    w.GetLog().Error("UpgradableBuilding: stored level " + std::to_string(buildingLevel_->Val()) + " of \"" + Id +
+                     "\" read as the top level " + std::to_string(MaxLvl()));
+    buildingLevel_->SetVal(MaxLvl());
+  }
 
   if (upgradeTimer_->IsCompleted()) return;
   if (upgradeTimer_->HasTimeLeft()) {
+    // No upgrade takes longer than its row says: a due time further off
+    // (a damaged file, a clock set back) would block the building for ever.
+    const core::UpgradeUnitData* timeRow = buildingData_ ? buildingData_->FindUpgrade(UpgradeTimeLabel) : nullptr;
+    const double longest = timeRow ? double(ValueAt(timeRow, Level())) : -1;
+    if (longest >= 0 && upgradeTimer_->SecondsLeft() > longest + 1) {
+      w.GetLog().Error("UpgradableBuilding: the upgrade of \"" + Id + "\" was due in " +
+                       std::to_string(static_cast<long long>(upgradeTimer_->SecondsLeft())) + " s, more than its " +
+                       std::to_string(static_cast<long long>(longest)) + " s; due in " +
+                       std::to_string(static_cast<long long>(longest)) + " s");
+      upgradeTimer_->Start(longest);
+    }
     // Closed, or the scene reloaded, during an upgrade: wait for the rest.
     upgradeTimer_->SetTimeNeeded(upgradeTimer_->SecondsLeft());
     StartWaiting();
@@ -80,6 +108,10 @@ bool UpgradableBuilding::CanStartUpgrade() {
     world().GetLog().Error(kBuildingIsUpgradingText);
     return false;
   }
+  if (!buildingData_) {
+    world().GetLog().Error("UpgradableBuilding: no configuration row for building \"" + Id + "\"; it can't be upgraded");
+    return false;
+  }
   if (MaxLvlReached()) {
     world().GetLog().Error(kMaxLevelReachedText);
     return false;
@@ -101,6 +133,8 @@ void UpgradableBuilding::UpgradeBuilding() {
 
 bool UpgradableBuilding::PayAndUpgrade() {
   if (!upgradeTimer_ || !CanStartUpgrade()) return false;
+  // The beans and the started upgrade reach the disk together.
+  engine::SavePoint savePoint(world().Files(), world().Prefs());
   if (!core::PlayerStateController::I(world()).BuyWithBeans(UpgradePrice())) return false;
   UpgradeBuilding();
   UpdateWindowIfOpened();
@@ -108,6 +142,12 @@ bool UpgradableBuilding::PayAndUpgrade() {
 }
 
 void UpgradableBuilding::UpgradeBuildingInternal() {
+  // A finished upgrade at the top level (a damaged file) raises nothing.
+  if (MaxLvlReached()) {
+    world().GetLog().Error("UpgradableBuilding: \"" + Id + "\" is at its top level " + std::to_string(Level()) +
+                           "; the finished upgrade raises nothing");
+    return;
+  }
   buildingLevel_->SetVal(buildingLevel_->Val() + 1);
   OnBuildingUpgraded();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/partners.h"
+#include "core/pickups/currency_pickup.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
 #include "core/zones/interact_tag.h"
@@ -18,14 +19,19 @@
 #include "engine/presentation/particles.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 #include "hero/item_rules.h"
 #include "hero/level_manager.h"
 #include "hero/wearing_item.h"
 #include "screens/game_controller.h"
-#include "war/partners.h"
 
 namespace economy {
+
+namespace {
+/// The most pieces of one kind a chest throws; the shipped ones throw a few.
+constexpr int kMostPiecesOfAKind = 100;
+}  // namespace
 
 CASTLE_COMPONENT(ChestNew);
 CASTLE_COMPONENT(PermanentChestsParent);
@@ -67,7 +73,7 @@ std::string Damage(engine::World& world, const nlohmann::json& p) {
     engine::SceneBuilder builder(world);  // built unborn and discarded: no hook runs
     const engine::GameObject* made = builder.BuildTemplate(name);
     const bool fits = item ? made->GetComponent<hero::WearingItem>() != nullptr
-                           : made->GetComponent<war::ILootAmount>() != nullptr;
+                           : made->GetComponent<core::CurrencyPickup>() != nullptr;
     if (!fits) return "the template [" + name + "], which is no " + (item ? "item" : "pickup");
   } catch (const std::exception&) {
     return "the unknown template [" + name + "]";
@@ -201,6 +207,17 @@ void ChestNew::SetLootChances() {
   } else if (_custom && _buildBrickChance >= 1 && _buildBricksNum <= 0) {
     _buildBricksNum = ChestDraws::Range(w, 1, 6);
   }
+  // Each piece is thrown and saved on its own: a count no chest ships (a
+  // damaged template) would keep the chest throwing for hours.
+  const auto bound = [&](const char* field, int& count) {
+    if (count <= kMostPiecesOfAKind) return;
+    w.GetLog().Error("ChestNew " + gameObject().Name() + ": " + field + " " + std::to_string(count) + " is more than " +
+                     std::to_string(kMostPiecesOfAKind) + " pieces; " + std::to_string(kMostPiecesOfAKind) + " are thrown");
+    count = kMostPiecesOfAKind;
+  };
+  bound("_beansNum", _beansNum);
+  bound("_miracleStonesNum", _miracleStonesNum);
+  bound("_buildBricksNum", _buildBricksNum);
 }
 
 std::string ChestNew::SaveName() const {
@@ -273,6 +290,8 @@ void ChestNew::OnTriggerEnter(engine::Collider& other) {
   // The level manager is the world's experience receiver; a hero without one still levels through his own.
   core::IExperienceReceiver* levels = w.Instance<core::IExperienceReceiver>();
   if (!levels) levels = other.gameObject().GetComponentInParent<hero::LevelManager>();
+  // The experience and the open chest with its owed loot reach the disk together.
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   if (levels) levels->AddXP(XPforOpen);
   OpenChest();
 }
@@ -309,8 +328,12 @@ engine::Transform& ChestNew::SpawnPoint() const {
 engine::Routine ChestNew::LootRoutine() {
   co_await engine::Wait(kFirstPieceDelay);
   while (!left_.empty()) {
-    Throw(left_.front());
-    StrikeOff();
+    {
+      // A piece credited is struck off the owed list in the same commit.
+      engine::SavePoint savePoint(world().Files(), world().Prefs());
+      Throw(left_.front());
+      StrikeOff();
+    }
     if (auto* p = _spawnParticle.Get()) {
       p->Clear();
       p->Play();
@@ -409,11 +432,12 @@ void ChestNew::FinishLoot() {
   if (left_.empty()) return;
   auto& w = world();
   StopRoutine(routine_);
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   const auto owed = std::move(left_);
   left_.clear();
   const Vec3 at = transform().Position();
   for (const auto& piece : owed) Credit(w, piece, at);
-  // Credited (and saved) first, then struck off and saved at once.
+  // Credited and struck off in one commit.
   pending_loot::Put(w, {SaveName(), at, {}});
   w.Prefs().Save();
   Tell();

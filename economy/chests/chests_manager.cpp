@@ -5,6 +5,7 @@
 
 #include "economy/chests/chest_new.h"
 #include "engine/physics/physics.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 
 namespace economy {
@@ -95,6 +96,9 @@ ChestNew* ChestsManager::MakeAt(int place, int templ) {
 void ChestsManager::SettleOwedLoot() {
   auto& w = world();
   if (!w.Prefs().HasKey(pending_loot::kKey)) return;
+  // Every piece credited and the list cleared in one commit: a stop midway
+  // must neither pay twice nor lose what it paid.
+  engine::SavePoint savePoint(w.Files(), w.Prefs());
   for (const auto& e : pending_loot::Read(w))
     for (const auto& piece : e.pieces) {
       // One piece that cannot be paid costs that piece, never the start.

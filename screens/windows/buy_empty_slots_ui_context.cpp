@@ -4,6 +4,7 @@
 #include "core/state/player_state_controller.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 #include "screens/hud/main_ui_context.h"
 
@@ -103,6 +104,8 @@ void BuyEmptySlotsUIContext::BuyNextItemSlotCommand() {
   }
   ClickButton();
   auto* audio = core::AudioManager::I(world());
+  // The gems and the new place reach the disk together.
+  engine::SavePoint savePoint(world().Files(), world().Prefs());
   if (core::PlayerStateController::I(world()).BuyWithGems(_curSlotPrice)) {
     if (audio) audio->SuccessSound();
     armors->AddNewEmptySlot(_currentSelectedType);

@@ -7,11 +7,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <regex>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "core/config/game_data.h"
 #include "core/config/sprites_db.h"
+#include "engine/assets.h"
+#include "engine/world.h"
 #include "temp_dir.h"
 
 namespace {
@@ -61,6 +67,51 @@ TEST(GameData, BadAssetDataFailsLoudlyNamingTheField) {
   engine::World world(options);
   EXPECT_THAT([&] { core::GameData::Data(world); },
               ::testing::ThrowsMessage<engine::LoadError>(AllOf(HasSubstr("GameData.json"), HasSubstr("/UnitData/0/Prize"))));
+}
+
+TEST(GameData, ABuildingRowWithoutPricesOrTimesOrTwiceIsAnAssetErrorAtItsPath) {
+  struct Row {
+    const char* what;
+    std::function<void(nlohmann::json&)> edit;
+    const char* path;
+  };
+  const auto farm = [](nlohmann::json& data) -> nlohmann::json& {
+    for (auto& row : data["BuildingUpgrades"])
+      if (row["BuildingId"] == "Farm") return row;
+    throw std::logic_error("no Farm row");
+  };
+  const auto time = [&](nlohmann::json& data) -> nlohmann::json& {
+    for (auto& u : farm(data)["Upgrades"])
+      if (u["Id"] == "UpgradeTime") return u;
+    throw std::logic_error("no Farm time");
+  };
+  const Row rows[] = {
+      {"no prices", [&](nlohmann::json& d) { farm(d)["UpgradePrice"] = nlohmann::json::array(); }, "/UpgradePrice"},
+      {"no time row",
+       [&](nlohmann::json& d) {
+         auto& ups = farm(d)["Upgrades"];
+         for (std::size_t i = 0; i < ups.size(); ++i)
+           if (ups[i]["Id"] == "UpgradeTime") ups.erase(i--);
+       },
+       "/Upgrades"},
+      {"a negative time", [&](nlohmann::json& d) { time(d)["UpgradeLevels"][1]["Value"] = -60; }, "/UpgradeLevels/1/Value"},
+      {"a time row twice", [&](nlohmann::json& d) { farm(d)["Upgrades"].push_back(time(d)); }, "/Id"},
+      {"the farm twice", [&](nlohmann::json& d) { d["BuildingUpgrades"].push_back(farm(d)); }, "/BuildingId"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir / "assets/config");
+    nlohmann::json data = nlohmann::json::parse(std::ifstream(engine::AssetStore::DefaultRoot() + "/config/GameData.json"));
+    r.edit(data);
+    std::ofstream(dir / "assets/config/GameData.json") << data.dump();
+    auto options = testing_support::TestOptions(dir, true);
+    options.assetsDir = (dir / "assets") + ":" + engine::AssetStore::DefaultRoot();
+    engine::World world(options);
+    EXPECT_THAT([&] { core::GameData::Data(world); },
+                ::testing::ThrowsMessage<engine::LoadError>(AllOf(HasSubstr("GameData.json"), HasSubstr("/BuildingUpgrades/"),
+                                                                  HasSubstr(r.path))));
+  }
 }
 
 /// The shipped asset has what every reader relies on.

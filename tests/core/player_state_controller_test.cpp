@@ -399,6 +399,18 @@ TEST(PlayerStateSpots, AChangedNumberOfSpotsKeepsWhatWasBoughtAndPlaced) {
 
 // --- Checks after every load ---
 
+TEST_F(PlayerStateTest, ALevelOrHealthOfTheLargestIntIsRefusedWithItsPath) {
+  WriteData("State.json", R"({"Bank":{"Coins":5},"CharStats":{"Level":2147483647,"MaxHealth":2147483647,"MaxEnergy":150}})");
+  auto& c = C();
+  EXPECT_EQ(c.State().CharStats().Level(), 1);
+  EXPECT_EQ(c.State().CharStats().MaxHealth(), 100);
+  const auto errors = Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_THAT(errors[0], HasSubstr("/CharStats/Level is 2147483647"));
+  EXPECT_THAT(errors[1], HasSubstr("/CharStats/MaxHealth is 2147483647"));
+  EXPECT_THAT(Saved(), HasSubstr(R"("Level":1,"MaxHealth":100)"));
+}
+
 TEST_F(PlayerStateTest, ValidateValuesRunsInItsOrderAndSavesOnlyForTheSpots) {
   const std::string fixture =
       R"({"Bank":{"Coins":999,"Gems":99},"CharStats":{"Level":0,"MaxHealth":0,"MaxEnergy":0},)"

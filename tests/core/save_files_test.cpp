@@ -224,6 +224,8 @@ TEST_F(SaveFilesTest, UnreadableSaveIsKeptAsideAndTheGameStartsFromTheBackupOrFr
       {"not JSON", [](auto&) { return std::string("\x01\x02 garbage"); }, true},
       {"wrong types", [](auto&) { return std::string(R"({"Bank":{"Coins":"lots"}})"); }, true},
       {"not an object", [](auto&) { return std::string("[1,2]"); }, true},
+      {"an empty object", [](auto&) { return std::string("{}"); }, true},
+      {"another program's JSON", [](auto&) { return std::string(R"({"name":"editor","version":3})"); }, true},
       {"number past a double", [](auto&) { return std::string(R"({"Quests":{"Qown":-9223372036e8547758072147483648}})"); }, true},
       {"decrypts to garbage",
        [](auto&) { return savefixture::EncryptedText("{\"Bank\":{\"Coins\":1}}", savefixture::RandomKey()); }, true},

@@ -283,3 +283,23 @@ TEST_F(ArmyRosterTest, ThousandsOfBadEntriesAreAFewLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArmyRosterTest, ATrainingEntryListedTwiceTrainsOnceAndTheRefusedFileNeverBecomesTheBackup) {
+  const std::string backup = R"({"Units":[],"UnitsInProgress":[]})";
+  dir.Write("data/ArmyData.json.bak", backup);
+  dir.Write("data/ArmyData.json", R"({"Units":[],"UnitsInProgress":[)"
+                                  R"({"Id":"q1","UnitType":2,"SpawnTime":0,"UnitLocation":2},)"
+                                  R"({"Id":"q1","UnitType":2,"SpawnTime":0,"UnitLocation":2}]})");
+  auto& r = Start();
+  const auto errors = r.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("/UnitsInProgress/1 (q1) is there twice"), std::string::npos) << errors[0];
+  EXPECT_EQ(dir.Read("data/ArmyData.json.bak"), backup) << "the refused file became the backup";
+  r.Run(1);
+  EXPECT_EQ(r.barracks.created, (std::vector<std::pair<UnitType, UnitLocation>>{{UnitType::Knight, UnitLocation::Guard}}))
+      << "one unit for one price";
+}
+
+}  // namespace

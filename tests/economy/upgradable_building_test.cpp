@@ -320,6 +320,52 @@ TEST_F(Building, AnUpgradeOfNoTimeRaisesTheLevelAtOnceAndLeavesTheTimer) {
   EXPECT_TRUE(building->UpgradeTimer()->IsCompleted());
 }
 
+TEST_F(Building, DamagedStoredLevelsAndTimersAreBoundedWithALineAndGiveNoFreeLevel) {
+  struct Row {
+    const char* what;
+    int level;            // stored level
+    int flag;             // stored completed flag
+    double dueIn;         // stored due time from now
+    int expectedLevel;
+    bool upgrading;
+    const char* line;     // part of the one error line
+  };
+  const int top = 10;
+  const Row rows[] = {
+      {"a level past the table", 11, 1, -10, top, false, "read as the top level 10"},
+      {"the largest level", 2147483647, 1, -10, top, false, "read as the top level 10"},
+      {"a due upgrade at the top level", top, 0, -10, top, false, "raises nothing"},
+      {"a flag neither 0 nor 1", 1, 7, -10, 1, false, "upgrade flag 7"},
+      {"a negative flag", 1, -1, -10, 1, false, "upgrade flag -1"},
+      {"an upgrade due in ten years", 1, 0, 10 * 365 * 86400.0, 1, true, "more than its 60 s"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Start([&](engine::Preferences& p) {
+      p.DeleteAll();
+      p.SetInt(kId, r.level);
+      p.SetInt(SerializableTimer::CompletedKey(kId), r.flag);
+      p.SetString(SerializableTimer::DueTimeKey(kId), TextIn(r.dueIn));
+    });
+    EXPECT_EQ(building->Level(), r.expectedLevel);
+    EXPECT_EQ(building->IsUpgrading(), r.upgrading);
+    int lines = 0;
+    for (const auto& l : world->GetLog().LinesAt(engine::LogLevel::Error))
+      if (l.find(r.line) != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+    if (r.upgrading) EXPECT_LE(building->UpgradeTimer()->SecondsLeft(), 61);
+    world->Step();
+    // The store holds the bounded values: the next start has nothing to say.
+    EXPECT_EQ(StoredLevel(), r.expectedLevel);
+    const int flag = StoredCompleted();
+    EXPECT_TRUE(flag == 0 || flag == 1) << flag;
+    Start();
+    EXPECT_EQ(building->Level(), r.expectedLevel);
+    EXPECT_EQ(building->IsUpgrading(), r.upgrading);
+    EXPECT_TRUE(world->GetLog().LinesAt(engine::LogLevel::Error).empty());
+  }
+}
+
 TEST_F(Building, ALevelBelowOneInTheStoreReadsAsOne) {
   Start([](engine::Preferences& p) { p.SetInt(kId, -3); });
   EXPECT_EQ(building->Level(), 1);

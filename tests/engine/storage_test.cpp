@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -356,4 +359,71 @@ TEST(FileStore, ALockThatCannotBeMadeIsToldWithTheReasonOfTheFirstTry) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(std::strerror(why)), std::string::npos) << warnings[0];
   EXPECT_EQ(warnings[0].find(std::strerror(ENOENT)), std::string::npos) << warnings[0];
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(SavePoint, ItsFilesReachTheDiskTogetherAndAStopMidwayIsFinishedAtTheNextStart) {
+  // The bank's file and the preferences, stopped at every step of their
+  // commit: the next start holds both old values or both new ones.
+  const SaveStage stops[] = {SaveStage::TempWritten, SaveStage::BackupMade, SaveStage::Journaled, SaveStage::Renamed};
+  for (SaveStage stop : stops) {
+    for (int nth = 1; nth <= 2; ++nth) {
+      if (stop == SaveStage::Journaled && nth == 2) continue;  // one journal a commit
+      SCOPED_TRACE(std::to_string(int(stop)) + " #" + std::to_string(nth));
+      TempDir dir;
+      std::string bank;
+      {
+        World world(testing_support::TestOptions(dir));
+        bank = world.Files().PathOf("Bank.json");
+        ASSERT_TRUE(world.Files().WriteAtomic(bank, "old \n\x01 bytes"));
+        world.Prefs().SetInt("Paid", 0);
+        ASSERT_TRUE(world.Prefs().Save());
+        int seen = 0;
+        world.Files().SetFaultHook([&](SaveStage s, const std::string&) {
+          if (s == stop && ++seen == nth) throw SimulatedCrash{};
+        });
+        EXPECT_THROW(
+            {
+              SavePoint point(world.Files(), world.Prefs());
+              ASSERT_TRUE(world.Files().WriteAtomic(bank, "new\n7\nbytes"));
+              EXPECT_TRUE(ReadAll(bank) == "old \n\x01 bytes") << "held until the point ends";
+              world.Prefs().SetInt("Paid", 1);
+            },
+            SimulatedCrash);
+        world.Files().SetFaultHook(nullptr);
+        world.Prefs().Load();  // as a stop: the destructor writes nothing
+      }
+      World again(testing_support::TestOptions(dir));
+      // The temporaries come before the journal: a stop there keeps both old
+      // files; after the journal the start finishes the commit.
+      const bool done = stop != SaveStage::TempWritten;
+      EXPECT_EQ(again.Prefs().GetInt("Paid", -1), done ? 1 : 0);
+      EXPECT_EQ(ReadAll(bank), done ? "new\n7\nbytes" : "old \n\x01 bytes");
+      EXPECT_EQ(again.GetLog().LinesAt(LogLevel::Warning).size(), done ? 1u : 0u);
+      EXPECT_FALSE(again.Files().Exists(again.Files().PathOf(FileStore::kJournalFileName)));
+    }
+  }
+}
+
+TEST(SavePoint, ADamagedJournalIsKeptAsideWithOneLineAndTheFilesStayAsTheyAre) {
+  TempDir dir;
+  {
+    World world(testing_support::TestOptions(dir));
+    world.Prefs().SetInt("Paid", 3);
+    ASSERT_TRUE(world.Prefs().Save());
+  }
+  std::ofstream(dir / "data/saves.journal") << "castle save point 1\nprefs.json\n999\n{}";
+  World again(testing_support::TestOptions(dir));
+  EXPECT_EQ(again.Prefs().GetInt("Paid"), 3);
+  const auto errors = again.GetLog().LinesAt(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("saves.journal"), std::string::npos) << errors[0];
+  EXPECT_TRUE(again.Files().Exists(again.Files().PathOf("saves.journal.damaged-1")));
 }

@@ -286,10 +286,26 @@ TEST_F(Gear, DamagedNumbersLoadAsEmptyPlacesWithOneWarningEach) {
   EXPECT_EQ(gear->SlotSharpness(ItemTypes::ARMOR, 3), 0) << "an empty slot's sharpness counts as 0";
   EXPECT_EQ(gear->SlotNum(ItemTypes::HELMET, 1), 20);
   EXPECT_EQ(gear->EmptyPlaces(ItemTypes::HELMET), 6) << "never more places than six";
+  EXPECT_EQ(Key("EmptyHelmetPlaces"), 6) << "rewritten bounded";
   const auto warnings = world->GetLog().LinesAt(engine::LogLevel::Warning);
   int ours = 0;
   for (const auto& w : warnings) ours += w.find("CharArmorsAndOther") != std::string::npos;
-  EXPECT_EQ(ours, 2);
+  EXPECT_EQ(ours, 3);
+}
+
+TEST_F(Gear, PlacesOutsideZeroToSixAreOneWarningAndRewrittenBounded) {
+  for (int stored : {7, -1}) {
+    SCOPED_TRACE(stored);
+    Start([&](engine::Preferences& p) { p.SetInt("EmptyWeaponsPlaces", stored); });
+    EXPECT_EQ(gear->EmptyPlaces(ItemTypes::WEAPON), stored < 0 ? 0 : 6);
+    EXPECT_EQ(Key("EmptyWeaponsPlaces"), stored < 0 ? 0 : 6);
+    int ours = 0;
+    for (const auto& w : world->GetLog().LinesAt(engine::LogLevel::Warning))
+      ours += w.find("\"EmptyWeaponsPlaces\" held " + std::to_string(stored)) != std::string::npos;
+    EXPECT_EQ(ours, 1);
+    Start();
+    EXPECT_EQ(gear->EmptyPlaces(ItemTypes::WEAPON), stored < 0 ? 0 : 6) << "as rewritten";
+  }
 }
 
 TEST_F(Gear, TheTutorialsFirstPartStartsTheHeroBareButKeepsTheArmoury) {

@@ -174,6 +174,35 @@ TEST_F(Level, ADamagedSaveComesBackWithinTheLevelsBounds) {
   }
 }
 
+TEST_F(Level, EachDamagedValueIsOneWarningAndTheKeyIsRewrittenBounded) {
+  struct Row {
+    const char* what;
+    int rank;
+    float xp;
+    int storedRank;
+    float storedXP;
+  };
+  const Row rows[] = {
+      {"a rank below one", -5, 0, 1, 0},
+      {"a rank past the top", 101, 0, 100, -1},
+      {"experience of -1e30", 3, -1e30f, 3, 0},
+      {"experience that is not a number", 3, NAN, 3, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    world.reset();
+    world = std::make_unique<engine::World>(testing_support::TestOptions(dir, true));
+    world->Prefs().SetInt(hero::kCurrentRankKey, r.rank);
+    world->Prefs().SetFloat(hero::kCurrentXPKey, r.xp);
+    level = world->CreateObject("Hero")->AddComponent<LevelManager>();
+    EXPECT_EQ(world->GetLog().LinesAt(engine::LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(Prefs().GetInt(hero::kCurrentRankKey), r.storedRank);
+    if (r.storedXP >= 0) EXPECT_FLOAT_EQ(Prefs().GetFloat(hero::kCurrentXPKey, -1), r.storedXP);
+    Restart();
+    EXPECT_TRUE(world->GetLog().LinesAt(engine::LogLevel::Warning).empty()) << "told once";
+  }
+}
+
 TEST_F(Level, EachLevelHasItsTitle) {
   const std::pair<int, const char*> rows[] = {
       {1, "New Captain"}, {4, "New Captain"}, {5, "Captain"},   {9, "Captain"},     {10, "Lieutenant"},

@@ -203,6 +203,14 @@ TEST_F(Production, GoodsMadeSurviveARestartAndTheStackBeingFilledDoesNot) {
   EXPECT_EQ(world->Prefs().GetInt(BuildingWithSpawner::StacksUsedKey("Farm"), -1), 1);
 }
 
+TEST_F(Production, AGoodsCountNearTheTopOfIntStopsThereRatherThanWrapping) {
+  Start({{BuildingWithSpawner::ItemsCollectedKey("Farm"), 2147483645}});
+  Prepare();
+  world->RunSeconds(15);
+  ASSERT_EQ(farm->StacksUsed(), 1);
+  EXPECT_EQ(farm->ItemsCount(), 2147483647);
+}
+
 TEST_F(Production, GoodsWaitForTheHeroThroughPeaceAndARestart) {
   Start();
   Prepare();

@@ -428,3 +428,22 @@ TEST_F(TownChests, TheTombChestShowsOnlyOnceTheTombIsBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TownChests, AChestOfAHundredThousandBeansThrowsABoundedNumberWithALine) {
+  Start();
+  ChestNew* chest = manager->Permanent()[0];
+  chest->_custom = true;
+  chest->_beansNum = 100000;
+  chest->_miracleStonesNum = 5000;
+  chest->SetLootChances();
+  EXPECT_EQ(chest->_beansNum, 100);
+  EXPECT_EQ(chest->_miracleStonesNum, 100);
+  int lines = 0;
+  for (const auto& l : world->GetLog().LinesAt(engine::LogLevel::Error))
+    if (l.find("is more than 100 pieces") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 2);
+}
+
+}  // namespace
