@@ -5,6 +5,7 @@
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
+#include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
 #include "engine/world.h"
 #include "screens/hud/main_ui_context.h"
@@ -72,6 +73,7 @@ std::string Tr(engine::World& w, const std::string& term) { return w.System<engi
 
 void CharArmorsAndOther::Fields(engine::FieldList<CharArmorsAndOther>& f) {
   using C = CharArmorsAndOther;
+  f("_chanceWithoutHelmet", &C::_chanceWithoutHelmet);
   f("_itemTypesIcons", &C::_itemTypesIcons)("_arsenalPlacesTypesIconsUI", &C::_arsenalPlacesTypesIconsUI)(
       "_stablePlacesTypesIconsUI", &C::_stablePlacesTypesIconsUI)("_currenciesIcons", &C::_currenciesIcons);
 }
@@ -145,6 +147,16 @@ int CharArmorsAndOther::LoadNumber(ItemTypes type, const std::string& key) {
 void CharArmorsAndOther::OnFrame() {
   MeetHud();
   if (startPending_) StartWearing();
+  // A test key, like the level's L: a whole new look at once.
+  if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("R")) RandomLook();
+}
+
+void CharArmorsAndOther::RandomLook() {
+  const hero::RandomLook look = DrawRandomLook(looks_.HaircutCount(), _chanceWithoutHelmet, world().Rng());
+  SetHaircut(look.haircut);
+  SetHelmet(look.helmet, 0);
+  SetArmor(look.armour, 0);
+  SetWeapon(look.weapon, 0);
 }
 
 void CharArmorsAndOther::MeetHud() {

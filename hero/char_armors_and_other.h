@@ -99,6 +99,8 @@ class CharArmorsAndOther final : public engine::Component,
   /// 0 occupied, 2 empty (places 1-3); 1 occupied, 3 empty (place 4).
   std::vector<std::string> _stablePlacesTypesIconsUI{"StableFull", "StableBigFull", "StableEmpty", "StableBigEmpty"};
   std::vector<std::string> _currenciesIcons{"CoinIcon"};
+  /// The random look's chance in 100 of going without a helmet.
+  int _chanceWithoutHelmet = 30;
 
   static void Fields(engine::FieldList<CharArmorsAndOther>& f);
 
@@ -190,6 +192,8 @@ class CharArmorsAndOther final : public engine::Component,
   void BathClothsOff();
   /// The barber's chair: the next haircut for the hero's level, worn and stored.
   void RandomHaircutBarber();
+  /// The test key R: a random haircut, helmet (or none), armour and weapon, worn and stored.
+  void RandomLook();
 
   /// What the hero is drawn wearing.
   const HeroLooks& Looks() const { return looks_; }

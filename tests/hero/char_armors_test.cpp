@@ -16,6 +16,7 @@
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
+#include "engine/input/input.h"
 #include "engine/world.h"
 #include "hero/char_armors_and_other.h"
 #include "hero/character_controller.h"
@@ -326,6 +327,32 @@ TEST_F(Gear, TwoTakesInOneFrameTakeOneItem) {
   stored = 0;
   for (int s = 0; s < CharArmorsAndOther::kSlots; ++s) stored += gear->SlotNum(ItemTypes::HELMET, s) != 0;
   EXPECT_EQ(stored, 2);
+}
+
+// The test key R puts a random look on him: each piece worn and stored
+// with sharpness 0, drawn from the world's source.
+TEST_F(Gear, TheTestKeyRWearsARandomLookAndStoresIt) {
+  Start([](engine::Preferences& p) {
+    p.SetInt("EquippedWeaponNum", 5);
+    p.SetInt("EquippedWeaponSharpness", 4);
+  });
+  world->System<engine::Input>().TapKey("R");
+  world->Step();
+  EXPECT_EQ(gear->EquippedSharpness(ItemTypes::WEAPON), 0);
+  const int weapon = gear->EquippedNum(ItemTypes::WEAPON);
+  EXPECT_GE(weapon, 1);
+  EXPECT_LE(weapon, hero::kWeaponModels);
+  EXPECT_EQ(Key("EquippedWeaponNum"), weapon);
+  const int armour = gear->EquippedNum(ItemTypes::ARMOR);
+  EXPECT_GE(armour, 1);
+  EXPECT_LE(armour, hero::kArmourModels);
+  EXPECT_EQ(Key("EquippedArmourNum"), armour);
+  EXPECT_EQ(Key("EquippedHelmetNum"), gear->EquippedNum(ItemTypes::HELMET));
+  EXPECT_GE(gear->CurrentHaircutNum(), 1);
+  EXPECT_EQ(Key("CurrentHaircutNum"), gear->CurrentHaircutNum());
+  // Without the key nothing changes.
+  world->RunFrames(3);
+  EXPECT_EQ(gear->EquippedNum(ItemTypes::WEAPON), weapon);
 }
 
 TEST_F(Gear, DamagedNumbersLoadAsEmptyPlacesWithOneWarningEach) {
