@@ -190,13 +190,18 @@ void LoadTown(engine::World& world, const std::function<void(engine::World&)>& b
   // The bus's frame budget is measured on the stopwatch: a busy machine
   // must not push a message of a test to a later frame.
   StopwatchOnGameClock(world);
-  world.LoadScene(core::LoadingContext::kGameScene);
-  // The game scene's loaders add the logic scenes as it is made; a second
-  // copy would double every manager and window.
-  const auto loaded = world.LoadedScenes();
-  if (std::find(loaded.begin(), loaded.end(), core::LogicSceneLoader::kScene) == loaded.end())
-    world.LoadSceneAdditive(core::LogicSceneLoader::kScene);
+  // The town is built inside a frame, as the loading screen's background
+  // load builds it: the game scene's loaders then queue the logic scenes,
+  // which come a frame later, after the game scene's first frame.
+  const auto load = world.LoadSceneAsync(core::LoadingContext::kGameScene);
+  while (!load->done) world.Step();
+  if (!load->error.empty()) throw engine::LoadError(std::string("scenes/") + core::LoadingContext::kGameScene, "", load->error);
   if (beforeFirstFrame) beforeFirstFrame(world);
+  const auto logicLoaded = [&world] {
+    const auto loaded = world.LoadedScenes();
+    return std::find(loaded.begin(), loaded.end(), core::LogicSceneLoader::kScene) != loaded.end();
+  };
+  for (int frame = 0; frame < 2 && !logicLoaded(); ++frame) world.Step();
   world.Step();
 }
 

@@ -97,10 +97,13 @@ class PlaySession {
   std::unique_ptr<ViewCheck> views_;  ///< Goes before the world it listens to.
 };
 
-/// The town's game and logic scenes loaded straight into a world, without
-/// the loading screen's seconds, and settled one frame; beforeFirstFrame runs
-/// once they are made. What the tests of the real town start from; the
-/// world's stopwatch follows its game clock from then on.
+/// The town loaded into a world in the game's own order, without the loading
+/// screen's seconds: the game scene is built inside a frame, its loaders add
+/// the logic scenes a frame later (after the game scene's first frame), and
+/// the town is settled one frame more. beforeFirstFrame runs once the game
+/// scene is made, before its first frame; the logic scenes are not there yet.
+/// What the tests of the real town start from; the world's stopwatch follows
+/// its game clock from then on.
 void LoadTown(engine::World& world, const std::function<void(engine::World&)>& beforeFirstFrame = {});
 
 /// Waits until the message log's worker has written every logged message.

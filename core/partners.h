@@ -356,6 +356,8 @@ class IHeroController {
   virtual ~IHeroController() = default;
   virtual bool IsClimbing() const = 0;
   virtual void StopClimbing() = 0;
+  /// Off a ladder at once, standing (a move that puts him elsewhere comes next).
+  virtual void LeaveLadderAtOnce() {}
   /// The hero rides.
   virtual bool OnHorse() const = 0;
   virtual void StartLookingForEnemies() = 0;

@@ -6,6 +6,7 @@
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/sound/audio_manager.h"
+#include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
 #include "engine/world.h"
 #include "screens/hud/main_ui_context.h"
@@ -71,6 +72,7 @@ std::string Tr(engine::World& w, const std::string& term) { return w.System<engi
 
 void CharArmorsAndOther::Fields(engine::FieldList<CharArmorsAndOther>& f) {
   using C = CharArmorsAndOther;
+  f("_chanceWithoutHelmet", &C::_chanceWithoutHelmet);
   f("_itemTypesIcons", &C::_itemTypesIcons)("_arsenalPlacesTypesIconsUI", &C::_arsenalPlacesTypesIconsUI)(
       "_stablePlacesTypesIconsUI", &C::_stablePlacesTypesIconsUI)("_currenciesIcons", &C::_currenciesIcons);
 }
@@ -116,10 +118,10 @@ void CharArmorsAndOther::Load() {
       prefs.SetInt(places, kStartPlaces);
     }
     g.equippedNum = LoadNumber(type, EquippedNumKey(type));
-    g.equippedSharpness = g.equippedNum > 0 ? prefs.GetInt(EquippedSharpnessKey(type), 0) : 0;
+    g.equippedSharpness = g.equippedNum != 0 ? prefs.GetInt(EquippedSharpnessKey(type), 0) : 0;
     for (int s = 0; s < kSlots; ++s) {
       g.nums[std::size_t(s)] = LoadNumber(type, SlotNumKey(type, s));
-      g.sharpnesses[std::size_t(s)] = g.nums[std::size_t(s)] > 0 ? prefs.GetInt(SlotSharpnessKey(type, s), 0) : 0;
+      g.sharpnesses[std::size_t(s)] = g.nums[std::size_t(s)] != 0 ? prefs.GetInt(SlotSharpnessKey(type, s), 0) : 0;
     }
   }
   loaded_ = true;
@@ -128,6 +130,8 @@ void CharArmorsAndOther::Load() {
 int CharArmorsAndOther::LoadNumber(ItemTypes type, const std::string& key) {
   auto& prefs = world().Prefs();
   const int stored = prefs.GetInt(key, 0);
+  // A special award keeps its number in the keys like any other item.
+  if (stored == kAwardNumber) return stored;
   if (stored <= 0) {
     if (!prefs.HasKey(key) || stored < 0) prefs.SetInt(key, 0);
     if (stored < 0)
@@ -145,10 +149,49 @@ int CharArmorsAndOther::LoadNumber(ItemTypes type, const std::string& key) {
   return stored;
 }
 
+void CharArmorsAndOther::OnFrame() {
+  MeetHud();
+  if (startPending_) StartWearing();
+  // A test key, like the level's L: a whole new look at once.
+  if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("R")) RandomLook();
+}
+
+void CharArmorsAndOther::RandomLook() {
+  const hero::RandomLook look = DrawRandomLook(looks_.HaircutCount(), _chanceWithoutHelmet, world().Rng());
+  SetHaircut(look.haircut);
+  SetHelmet(look.helmet, 0);
+  SetArmor(look.armour, 0);
+  SetWeapon(look.weapon, 0);
+}
+
+void CharArmorsAndOther::MeetHud() {
+  // The HUD lives in the logic scene, which the game's start adds a frame
+  // after the hero's: a HUD made after this start is given the equipment,
+  // its panel and the window's tumblers then.
+  auto* hud = screens::MainUIContext::I(world());
+  if (!hud || hud->Serial() == hudMet_) return;
+  hudMet_ = hud->Serial();
+  hud->CharArmors = this;
+  RefreshCurrentItemOfType(panelType_);
+  SyncTumblers();
+}
+
 void CharArmorsAndOther::OnFirstFrame() {
+  MeetHud();
+  startPending_ = true;
+  StartWearing();
+}
+
+void CharArmorsAndOther::StartWearing() {
   auto& w = world();
-  if (auto* hud = screens::MainUIContext::I(w)) hud->CharArmors = this;
   const auto* tutorial = w.Instance<core::ITutorialController>();
+  // Whether the tutorial's first part is done is the saves', which come with
+  // the logic scene a frame after the hero: an active tutorial waits for them.
+  if (tutorial && tutorial->TutorialActive() && !w.Instance<core::ITutorialProgress>() && savesWait_ < kSavesWaitFrames) {
+    ++savesWait_;
+    return;
+  }
+  startPending_ = false;
   if (tutorial && tutorial->TutorialActive() && !core::IsTutorialCompleted(w)) {
     // The tutorial's first part hands the hero his first sword: he starts bare.
     SetHaircut(1);
@@ -342,7 +385,9 @@ float CharArmorsAndOther::GetHorseRunSpeed() const {
 void CharArmorsAndOther::SharpenCurrentItem(ItemTypes type, bool success) {
   if (!IsItemType(type)) return;
   TypeGear& g = Gear(type);
-  g.equippedSharpness = success ? g.equippedSharpness + 1 : 0;
+  // Nothing worn has nothing to sharpen; the top sharpness stays the top.
+  if (g.equippedNum == 0) return;
+  g.equippedSharpness = success ? std::min(g.equippedSharpness + 1, kMaxSharpness) : 0;
   world().Prefs().SetInt(EquippedSharpnessKey(type), g.equippedSharpness);
   if (type == ItemTypes::WEAPON) looks_.SetWeaponSharpnessParticle(g.equippedSharpness);
   RefreshCurrentItemOfType(type);
@@ -467,6 +512,7 @@ void CharArmorsAndOther::AllItemsPreviewOff() {
 
 void CharArmorsAndOther::RefreshCurrentItemOfType(ItemTypes type) {
   if (!IsItemType(type)) return;
+  panelType_ = type;
   auto& w = world();
   auto* hud = screens::MainUIContext::I(w);
   if (!hud) return;

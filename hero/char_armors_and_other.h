@@ -10,6 +10,7 @@
 // panel and the equipped-items window in step with it.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ class CharArmorsAndOther final : public engine::Component,
   /// 0 occupied, 2 empty (places 1-3); 1 occupied, 3 empty (place 4).
   std::vector<std::string> _stablePlacesTypesIconsUI{"StableFull", "StableBigFull", "StableEmpty", "StableBigEmpty"};
   std::vector<std::string> _currenciesIcons{"CoinIcon"};
+  /// The random look's chance in 100 of going without a helmet.
+  int _chanceWithoutHelmet = 30;
 
   static void Fields(engine::FieldList<CharArmorsAndOther>& f);
 
@@ -189,12 +192,15 @@ class CharArmorsAndOther final : public engine::Component,
   void BathClothsOff();
   /// The barber's chair: the next haircut for the hero's level, worn and stored.
   void RandomHaircutBarber();
+  /// The test key R: a random haircut, helmet (or none), armour and weapon, worn and stored.
+  void RandomLook();
 
   /// What the hero is drawn wearing.
   const HeroLooks& Looks() const { return looks_; }
 
   void OnCreated() override;
   void OnFirstFrame() override;
+  void OnFrame() override;
   void OnDestroyed() override;
 
  private:
@@ -210,8 +216,8 @@ class CharArmorsAndOther final : public engine::Component,
   static bool IsItemType(ItemTypes type) { return type == ItemTypes::ARMOR || type == ItemTypes::HELMET || type == ItemTypes::WEAPON; }
 
   void Load();
-  /// A stored number: 0 (and the key written as 0) unless above 0; past the
-  /// type's last item it is empty too, with a warning.
+  /// A stored number: 0 (and the key written as 0) unless above 0 or the
+  /// award number; past the type's last item it is empty too, with a warning.
   int LoadNumber(ItemTypes type, const std::string& key);
   void WearLoaded();
   /// Stores an item in a slot: fields and both keys.
@@ -234,6 +240,15 @@ class CharArmorsAndOther final : public engine::Component,
   bool previewOn_ = false;
   int _currentHairNum = 1;
   bool loaded_ = false;
+  std::uint64_t hudMet_ = 0;                ///< The serial of the HUD last given the equipment.
+  ItemTypes panelType_ = ItemTypes::WEAPON;  ///< The type the HUD's panel shows.
+  void MeetHud();
+  /// What he starts wearing: bare in the tutorial's first part, else what is stored.
+  void StartWearing();
+  /// Frames an active tutorial waits for the saves before it counts as done.
+  static constexpr int kSavesWaitFrames = 2;
+  bool startPending_ = false;
+  int savesWait_ = 0;
 };
 
 }  // namespace hero

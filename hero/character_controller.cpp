@@ -1,6 +1,7 @@
 #include "hero/character_controller.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <glm/gtx/quaternion.hpp>
 
@@ -46,6 +47,7 @@ namespace {
 constexpr float kBandSpeed[] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
 constexpr float kBandAnimation[] = {0.5f, 0.65f, 0.8f, 0.9f, 1.0f};
 constexpr float kHorseTiltReach = 0.25f;  // the ray down for the horse's tilt
+constexpr float kMovingGroundReach = 0.1f;  // the ray down for the ground he rides
 
 engine::Vec3 Flat(const engine::Vec3& v) {
   const engine::Vec3 f(v.x, 0, v.z);
@@ -168,6 +170,20 @@ void CharacterController::CharAnimStatePC(float ver, float hor) {
     SetActionState(ActionRequest::WALK);
   }
 }
+
+void CharacterController::SetParentToMovingObjects() {
+  auto& w = world();
+  const int ground = w.LayerByName("Ground");
+  engine::RaycastHit hit;
+  engine::GameObject* below = nullptr;
+  if (ground >= 0 && w.System<engine::Physics>().Raycast(transform().Position(), -engine::kUp, &hit, kMovingGroundReach,
+                                                         engine::LayerBit(ground), engine::QueryTriggers::Ignore))
+    below = hit.gameObject();
+  if (below == &gameObject()) below = nullptr;
+  gameObject().SetParent(below, true);
+}
+
+void CharacterController::SetCamera(engine::GameObject*) { throw std::logic_error("Not implemented"); }
 
 void CharacterController::TiltToGround() {
   engine::RaycastHit hit;

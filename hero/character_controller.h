@@ -150,6 +150,11 @@ class CharacterController : public engine::CharacterMover,
 
   // --- Movement and animation ---
   void StopMoving();
+  /// Rides what he stands on: a child of the "Ground" object just below him
+  /// (0.1 m), else of nothing.
+  void SetParentToMovingObjects();
+  /// The camera is the follow camera's own: setting another is refused (throws std::logic_error).
+  [[noreturn]] void SetCamera(engine::GameObject* camera);
   void CanMoveAgain() { _canMove = true; }
   void SetAnimState(int state);
   void SetAnimState(PlayerAnimState state) { SetAnimState(int(state)); }
@@ -187,6 +192,7 @@ class CharacterController : public engine::CharacterMover,
   // --- Climbing (core::IHeroController) ---
   bool IsClimbing() const override { return climbing_.IsClimbing(); }
   void StopClimbing() override { climbing_.StopClimbing(); }
+  void LeaveLadderAtOnce() override;
   void Climb() { climbing_.Climb(); }
   bool OnHorse() const override { return onHorse; }
   void StartLookingForEnemies() override;

@@ -69,16 +69,19 @@ void CharacterController::Respawn() {
   vitals.AddHealth(float(vitals.MaxHealth()));
   vitals.AddEnergy(float(vitals.MaxEnergy()), false);
   // Still on a ladder (death by the vitals), he would glide back to it from the spawn point.
-  if (IsClimbing()) {
-    climbing_.LetGo();
-    SetMode(engine::MoverMode::Walking);
-  }
+  LeaveLadderAtOnce();
   if (auto* spawn = core::PlayerSpawnPoint::I(world())) {
     transform().SetPosition(spawn->T().Position());
     StopMoving();
     world().System<engine::Physics>().SyncTransforms();
   }
   SetIdleState();
+}
+
+void CharacterController::LeaveLadderAtOnce() {
+  if (!IsClimbing()) return;
+  climbing_.LetGo();
+  SetMode(engine::MoverMode::Walking);
 }
 
 void CharacterController::SetFullHp() {

@@ -22,6 +22,8 @@ inline constexpr int kMaxSharpness = 10;
 inline constexpr int kSpecialAwardStat = 10;
 /// Real items are numbered from 1; 0 is "no item" in every slot and key.
 inline constexpr int kNoItem = 0;
+/// The number every special award item carries (their templates have no other).
+inline constexpr int kAwardNumber = -1;
 
 /// The top number of each rarity band of a type (COMMON .. MYSTIC); a band
 /// starts one above the previous one's top, COMMON at 0.

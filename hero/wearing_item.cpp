@@ -407,8 +407,9 @@ bool WearingItem::CheckIfEmptyPlacesInArmory(ItemTypes type) const {
 bool WearingItem::TakeOnce() {
   if (Destroyed() || gameObject().Destroyed()) return false;
   const std::uint64_t frame = world().Clock().frame;
-  if (takenFrame_ == frame) return false;
-  takenFrame_ = frame;
+  auto& reach = ItemsInReach::Of(world());
+  if (reach.takenFrame == frame) return false;
+  reach.takenFrame = frame;
   return true;
 }
 

@@ -73,6 +73,9 @@ class ItemsInReach final : public engine::WorldSystem {
 
   bool Contains(const WearingItem& item) const;
   WearingItem* Interacted() const { return interacted.Get(); }
+  /// The frame of the last take (equip, switch, collect) of any item: the
+  /// equipment takes one a frame, so two presses in one frame never take two.
+  std::uint64_t takenFrame = ~std::uint64_t(0);
 };
 
 class WearingItem final : public engine::Component, public screens::IHudItem, public war::ILootItem {
@@ -205,7 +208,8 @@ class WearingItem final : public engine::Component, public screens::IHudItem, pu
   engine::Routine DestroyAfterInteract();
   void Grow(bool inReach);
   void FaceCamera();
-  /// A take (equip, switch, collect) acts once a frame: a double press in one frame is one.
+  /// A take (equip, switch, collect) acts once a frame for the whole equipment:
+  /// a second press in that frame, on this item or another, does nothing.
   bool TakeOnce();
 
   int _statValue = 0;
@@ -219,7 +223,6 @@ class WearingItem final : public engine::Component, public screens::IHudItem, pu
   bool _touched = false;  ///< The post-touch routine has started.
   ChestThrow throw_;  ///< The flight out of a chest.
   engine::RoutineHandle _untouched, _afterTouch;
-  std::uint64_t takenFrame_ = ~std::uint64_t(0);
 };
 
 }  // namespace hero

@@ -28,9 +28,12 @@ engine::Routine MainGameControllerHost::TeleportPlayerInTheEndPfFrame() {
   // After the physics step the hero's mover has done its move for the step,
   // so the new pose is not overwritten by a move computed from the old one.
   co_await engine::NextPhysicsStep();
-  auto* hero = ObjectOf(world().FindObjectOfType<IHeroController>());
+  auto* controller = world().FindObjectOfType<IHeroController>();
+  auto* hero = ObjectOf(controller);
   auto* spawn = PlayerSpawnPoint::I(world());
   if (!hero || !spawn) co_return;
+  // A ladder taken during the fade would glide him back to it from the start point.
+  controller->LeaveLadderAtOnce();
   hero->transform.SetPositionAndRotation(spawn->T().Position(), spawn->T().Rotation());
 }
 

@@ -371,6 +371,9 @@ void DragonBallistaNew::OnFrame() {
 void DragonBallistaNew::TakeControlOfBallista() {
   core::screens::SetBool(world(), core::screens::kMainUIContext, "IsEnabled", false);
   core::screens::SetBool(world(), core::screens::kBallistaUIContext, "IsEnabled", true);
+  // The overlay comes with the logic scene, after this ballista's first
+  // frame: it is told the shot's state whenever it is taken up.
+  SetCanShoot(!_shotCycle);
   core::PlayerStateController::I(world()).AddArrows(0);
 }
 

@@ -17,6 +17,8 @@ constexpr float kSkin = 0.01f;          // gap kept to surfaces so sweeps never 
 constexpr int kMaxSlides = 4;           // planes one move may slide along
 constexpr float kLandingReach = 0.05f;  // ground this close below counts as landed
 constexpr float kJumpSnapPause = 0.1f;  // a jump must not be snapped straight back down
+constexpr float kRoofJumpSnapPause = 0.1f;  // the launch leaves the ground before the snap returns
+constexpr float kRoofJumpImpulse = 5;       // times the jump speed along the launch direction
 constexpr float kEdgeNudge = 0.03f;     // how far past an edge contact the face below is looked for
 constexpr float kEdgeReach = 0.1f;      // and how far above and below that contact
 constexpr int kRestRecheck = 25;        // steps at rest between real ground probes (half a second)
@@ -36,6 +38,21 @@ void CharacterMover::PauseGroundSnap(float seconds) {
 void CharacterMover::StopJump() {
   jumpHeld_ = false;
   jumpStart_ = -1;
+}
+
+bool CharacterMover::StopFalling() {
+  if (mode_ != MoverMode::Falling) return false;
+  SetMode(MoverMode::None);
+  return true;
+}
+
+void CharacterMover::JumpToRoof(const Vec3& jumpDir) {
+  SetMode(MoverMode::Falling);
+  PauseGroundSnap(kRoofJumpSnapPause);
+  velocity_ = jumpDir * jumpSpeed * kRoofJumpImpulse;
+  ++jumpsUsed_;
+  jumpStart_ = world().Clock().time;
+  OnJumped();
 }
 
 bool CharacterMover::GroundSnapPaused() const { return world().Clock().time < snapPausedUntil_; }

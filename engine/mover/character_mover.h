@@ -88,6 +88,11 @@ class CharacterMover : public Component {
   bool IsCrouching() const { return false; }
   /// Stops the ground snap for a while (a launch, a knock-back).
   void PauseGroundSnap(float seconds);
+  /// Falling stops where it is (mode None); true when it was falling.
+  bool StopFalling();
+  /// A launch along jumpDir at five times the jump speed: falling, the ground
+  /// snap paused a moment, one jump spent and OnJumped told, as a jump is.
+  void JumpToRoof(const Vec3& jumpDir);
   bool GroundSnapPaused() const;
 
   // --- State ---

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -131,6 +132,32 @@ TEST_F(MoverTest, JumpCountLimitsAirJumps) {
   world.RunSeconds(3);
   EXPECT_EQ(m->Mode(), MoverMode::Walking);
   EXPECT_EQ(m->JumpsUsed(), 0);
+}
+
+// The roof jump launches along its direction at five times the jump speed,
+// spending a jump like one; a fall can be stopped where it is.
+TEST_F(MoverTest, TheRoofJumpLaunchesAlongItsDirectionAndAFallStopsInTheAir) {
+  Ground();
+  CharacterMover* m = Mover({0, 0, 0});
+  m->maxJumps = 2;
+  world.RunFrames(3);
+  EXPECT_FALSE(m->StopFalling()) << "walking is not falling";
+  EXPECT_EQ(m->Mode(), MoverMode::Walking);
+  m->JumpToRoof(glm::normalize(Vec3(0, 1, 1)));
+  EXPECT_EQ(m->Mode(), MoverMode::Falling);
+  EXPECT_EQ(m->JumpsUsed(), 1);
+  EXPECT_TRUE(m->GroundSnapPaused());
+  const Vec3 launch = m->Velocity();
+  EXPECT_NEAR(launch.y, m->jumpSpeed * 5 / std::sqrt(2.0f), 1e-3f);
+  EXPECT_NEAR(launch.z, launch.y, 1e-3f);
+  world.RunSeconds(0.2);
+  ASSERT_EQ(m->Mode(), MoverMode::Falling);
+  const Vec3 there = m->transform().Position();
+  EXPECT_GT(there.y, 1.0f);
+  EXPECT_TRUE(m->StopFalling());
+  EXPECT_EQ(m->Mode(), MoverMode::None);
+  world.RunSeconds(0.5);
+  EXPECT_EQ(m->transform().Position(), there) << "stopped, it hangs where it was";
 }
 
 TEST_F(MoverTest, SlidesAlongAWallInsteadOfPassingIt) {

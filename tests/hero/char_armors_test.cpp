@@ -16,6 +16,7 @@
 #include "core/flow/screens.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
+#include "engine/input/input.h"
 #include "engine/world.h"
 #include "hero/char_armors_and_other.h"
 #include "hero/character_controller.h"
@@ -271,6 +272,89 @@ TEST_F(Gear, ARestartBringsBackTheWornItemsTheSlotsAndThePlaces) {
   EXPECT_EQ(gear->EmptyPlaces(ItemTypes::ARMOR), 3);
 }
 
+// Special awards carry the number -1: worn or stored, they come back after a restart.
+TEST_F(Gear, AwardItemsWornOrStoredSurviveARestart) {
+  Start();
+  Press(Place("AwardWeapon", {6, 0, 32}, 2), &screens::MainUIContext::EquipItemCommand);
+  Press(Place("AwardHelmet", {6, 0, 32}), &screens::MainUIContext::CollectItemCommand);
+  ASSERT_EQ(gear->EquippedNum(ItemTypes::WEAPON), hero::kAwardNumber);
+  ASSERT_EQ(gear->SlotNum(ItemTypes::HELMET, 0), hero::kAwardNumber);
+  const int attack = gear->GetAttackValue();
+  EXPECT_EQ(attack, hero::StatFor(hero::Rarity::SPECIAL_AWARD, hero::kAwardNumber, 2));
+  Start();
+  EXPECT_EQ(gear->EquippedNum(ItemTypes::WEAPON), hero::kAwardNumber);
+  EXPECT_EQ(gear->EquippedSharpness(ItemTypes::WEAPON), 2);
+  EXPECT_EQ(gear->GetAttackValue(), attack);
+  EXPECT_EQ(gear->SlotNum(ItemTypes::HELMET, 0), hero::kAwardNumber);
+  EXPECT_EQ(Key("EquippedWeaponNum"), hero::kAwardNumber);
+  EXPECT_TRUE(world->GetLog().LinesAt(engine::LogLevel::Warning).empty());
+}
+
+// Sharpening needs a worn item and stops at the top sharpness.
+TEST_F(Gear, SharpeningNeedsAWornItemAndStopsAtTen) {
+  Start();
+  gear->SharpenCurrentItem(ItemTypes::HELMET, true);
+  EXPECT_EQ(Key("EquippedHelmetSharpness"), 0) << "nothing worn, nothing sharpened";
+  EXPECT_EQ(gear->EquippedSharpness(ItemTypes::HELMET), 0);
+  Start([](engine::Preferences& p) {
+    p.SetInt("EquippedWeaponNum", 5);
+    p.SetInt("EquippedWeaponSharpness", 9);
+  });
+  gear->SharpenCurrentItem(ItemTypes::WEAPON, true);
+  gear->SharpenCurrentItem(ItemTypes::WEAPON, true);
+  EXPECT_EQ(Key("EquippedWeaponSharpness"), hero::kMaxSharpness);
+  EXPECT_EQ(gear->GetAttackValue(), hero::StatFor(hero::Rarity::COMMON, 5, hero::kMaxSharpness));
+}
+
+// Two presses of the collect button in one frame, with two helmets in reach:
+// the equipment takes one item a frame.
+TEST_F(Gear, TwoTakesInOneFrameTakeOneItem) {
+  Start();
+  WearingItem* first = Place("Helmet2", {6, 0, 32});
+  WearingItem* second = Place("Helmet5", {6, 0, 32});
+  ASSERT_TRUE(first && second);
+  GoTo({6, 0, 32});
+  ASSERT_NE(InReach(), nullptr);
+  Hud().CollectItemCommand();
+  Hud().CollectItemCommand();
+  world->Step();
+  int stored = 0;
+  for (int s = 0; s < CharArmorsAndOther::kSlots; ++s) stored += gear->SlotNum(ItemTypes::HELMET, s) != 0;
+  EXPECT_EQ(stored, 1);
+  // The next frame's press takes the other one.
+  Hud().CollectItemCommand();
+  world->Step();
+  stored = 0;
+  for (int s = 0; s < CharArmorsAndOther::kSlots; ++s) stored += gear->SlotNum(ItemTypes::HELMET, s) != 0;
+  EXPECT_EQ(stored, 2);
+}
+
+// The test key R puts a random look on him: each piece worn and stored
+// with sharpness 0, drawn from the world's source.
+TEST_F(Gear, TheTestKeyRWearsARandomLookAndStoresIt) {
+  Start([](engine::Preferences& p) {
+    p.SetInt("EquippedWeaponNum", 5);
+    p.SetInt("EquippedWeaponSharpness", 4);
+  });
+  world->System<engine::Input>().TapKey("R");
+  world->Step();
+  EXPECT_EQ(gear->EquippedSharpness(ItemTypes::WEAPON), 0);
+  const int weapon = gear->EquippedNum(ItemTypes::WEAPON);
+  EXPECT_GE(weapon, 1);
+  EXPECT_LE(weapon, hero::kWeaponModels);
+  EXPECT_EQ(Key("EquippedWeaponNum"), weapon);
+  const int armour = gear->EquippedNum(ItemTypes::ARMOR);
+  EXPECT_GE(armour, 1);
+  EXPECT_LE(armour, hero::kArmourModels);
+  EXPECT_EQ(Key("EquippedArmourNum"), armour);
+  EXPECT_EQ(Key("EquippedHelmetNum"), gear->EquippedNum(ItemTypes::HELMET));
+  EXPECT_GE(gear->CurrentHaircutNum(), 1);
+  EXPECT_EQ(Key("CurrentHaircutNum"), gear->CurrentHaircutNum());
+  // Without the key nothing changes.
+  world->RunFrames(3);
+  EXPECT_EQ(gear->EquippedNum(ItemTypes::WEAPON), weapon);
+}
+
 TEST_F(Gear, DamagedNumbersLoadAsEmptyPlacesWithOneWarningEach) {
   Start([](engine::Preferences& p) {
     p.SetInt("EquippedWeaponNum", 42);  // one past the last weapon
@@ -368,6 +452,47 @@ TEST_F(Gear, TheWarsDressDuringTheBathLeavesWhatWasShownWhenHeComesOut) {
   EXPECT_EQ(window->WeaponTumblerSprite.Get(), window->HelmetTumblerSprite.Get()) << "both tumblers on";
   EXPECT_TRUE(Hud().IsInventoryButton.Get());
   EXPECT_EQ(Key("EquippedWeaponNum"), 3) << "showing and hiding never changes what is worn";
+}
+
+}  // namespace
+
+namespace {
+
+// The game as a player starts it: the loading screen builds the town and its
+// logic scene (the HUD, the windows) comes a frame after the hero's. The
+// equipment still reaches the HUD: its panel, its inventory button and the
+// equipped-items window.
+TEST(GearThroughTheRealStart, TheHudsInventoryButtonOpensTheEquippedItemsWindow) {
+  testing_support::TempDir dir;
+  app::SessionOptions options;
+  options.world = testing_support::TestOptions(dir, true);
+  options.clock = app::DeviceClock::Reproducible;
+  options.onWorld = [](engine::World& w) {
+    core::SavesManager::StoreTutorialCompleted(w.Prefs());
+    w.Prefs().SetInt("EquippedWeaponNum", 3);
+    w.Prefs().SetInt("EquippedWeaponSharpness", 2);
+  };
+  options.bus.emplace();
+  options.bus->log.folder = dir.Path();
+  app::PlaySession session(options);
+  std::string error;
+  ASSERT_TRUE(session.Start(error)) << error;
+  engine::World& world = session.World();
+  world.RunSeconds(0.5);
+  auto* hud = screens::MainUIContext::I(world);
+  auto* window = screens::CurrentItemsUIContext::I(world);
+  ASSERT_TRUE(hud && window);
+  ASSERT_NE(hud->CharArmors.Get(), nullptr);
+  EXPECT_EQ(hud->CurrentItemSharpness.Get(), "+2");
+  ASSERT_FALSE(window->IsEnabled.Get());
+  hud->Invoke("OpenCurrentItemsWindowCommand");
+  world.RunSeconds(0.5);
+  EXPECT_TRUE(window->IsEnabled.Get());
+  EXPECT_TRUE(window->IsWeapon.Get());
+  EXPECT_EQ(window->WeaponSharpness.Get(), "+2");
+  // The window's tumbler hides the worn weapon through the HUD.
+  hud->RemoveWeaponCommand();
+  EXPECT_EQ(hero::CharArmorsAndOther::I(world)->GetWeaponState(), hero::kItemHidden);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "core/config/game_data.h"
 #include "core/markers/scene_markers.h"
+#include "engine/physics/physics.h"
 #include "hero/camera_smooth_follow.h"
 #include "hero_town.h"
 
@@ -263,5 +265,32 @@ TEST_F(HeroPlay, WalkingOffTheWallWalkHeFallsAndLandsOnTheGround) {
   EXPECT_GT(Position().z, 2.0f) << "inside the wall";
   EXPECT_EQ(AnimState(), int(Anim::Idle));
 }
+
+}  // namespace
+
+namespace {
+
+class HeroRides : public herotest::HeroTown {};
+
+// Over a thing of the "Ground" layer just below him he becomes its child, so
+// he moves with it; off it he is nobody's child again.
+TEST_F(HeroRides, HeRidesTheGroundJustBelowHimAndNothingElse) {
+  const engine::Vec3 at{6, 20, 40};
+  engine::GameObject* raft = world.CreateObject("Raft");
+  raft->SetLayer(world.LayerByName("Ground"));
+  raft->transform.SetPosition({at.x, at.y - 0.1f, at.z});
+  raft->AddComponent<engine::BoxCollider>()->size = {2, 0.1f, 2};
+  hero->transform().SetPosition(at);
+  world.System<engine::Physics>().SyncTransforms();
+  hero->SetParentToMovingObjects();
+  EXPECT_EQ(hero->gameObject().Parent(), raft);
+  EXPECT_NEAR(engine::FlatDistance(hero->transform().Position(), at), 0, 1e-4f) << "he keeps his place";
+  hero->transform().SetPosition({at.x, at.y + 10, at.z});
+  world.System<engine::Physics>().SyncTransforms();
+  hero->SetParentToMovingObjects();
+  EXPECT_EQ(hero->gameObject().Parent(), nullptr);
+}
+
+TEST_F(HeroRides, AnotherCameraIsRefused) { EXPECT_THROW(hero->SetCamera(nullptr), std::logic_error); }
 
 }  // namespace

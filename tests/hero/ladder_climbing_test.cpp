@@ -272,6 +272,26 @@ TEST_F(LadderPlay, TheSwitchToPreparationOrWarMakesHimLetGo) {
   }
 }
 
+// The day's move to preparation fades the screen and puts him at the start
+// point; a ladder he takes while the screen darkens is let go of by that
+// move, so he stays at the start point instead of gliding back to the ladder.
+TEST_F(LadderPlay, ALadderTakenDuringTheModeChangeFadeDoesNotUndoTheMoveToTheStartPoint) {
+  auto* spawn = core::PlayerSpawnPoint::I(world);
+  ASSERT_NE(spawn, nullptr);
+  const Vec3 start = spawn->T().Position();
+  ASSERT_GT(engine::FlatDistance(start, kFoot), 10.0f);
+  auto& day = core::MainGameController::Of(world);
+  day.StartModeTime(0, 0);  // the day's clock, as the start of play runs it
+  day.NextMode();
+  GrabAtTheFoot();
+  ASSERT_TRUE(hero->IsClimbing()) << "he holds the ladder while the screen darkens";
+  const bool moved = RunUntil([&] { return engine::FlatDistance(Position(), start) < 1.0f; }, 3);
+  ASSERT_TRUE(moved) << Position().x << " " << Position().y << " " << Position().z << " start " << start.x << " " << start.z;
+  world.RunSeconds(1);
+  EXPECT_LT(engine::FlatDistance(Position(), start), 1.0f);
+  ExpectStandingOffTheLadder("after the fade");
+}
+
 // A ladder that breaks or is switched off under him drops him: he does not
 // stay in the climbing mode holding a ladder that is no longer there.
 TEST_F(LadderPlay, ALadderThatGoesAwayWhileHeClimbsDropsHim) {

@@ -57,7 +57,7 @@ class TutorialTown : public ::testing::Test {
  protected:
   /// A run of the game on the test's data folder (again on the same folder
   /// when called again); a returning player's folder has the tutorial done.
-  /// prepare runs once the scenes are made, before their first frame.
+  /// prepare runs once the game scene is made, before its first frame.
   void StartGame(const std::function<void(engine::World&)>& prepare = {}) {
     subs.clear();
     session.reset();
@@ -290,7 +290,7 @@ TEST_F(TutorialTown, AReturningPlayerPlaysTheSavedWave) {
   returning = true;
   StartGame([](engine::World& w) {
     w.Prefs().SetInt("CurrentWaveNumber0", 12);
-    core::SavesManager::I(w)->SaveCurrentMode(1);
+    w.Prefs().SetInt("SavedGameMode0", 1);  // a game saved in preparation
   });
   Play();
   ASSERT_EQ(waves.size(), 1u);
@@ -822,7 +822,7 @@ TEST_F(TutorialTown, AFinishedOrSwitchedOffTutorialNeverStartsAndItsZonesStaySil
     returning = c.returningPlayer;
     StartGame([&](engine::World& w) {
       if (c.switchedOff) TutorialController::I(w)->_tutorialActive = false;
-      core::SavesManager::I(w)->SaveCurrentMode(1);
+      w.Prefs().SetInt("SavedGameMode0", 1);  // a game saved in preparation
     });
     Play();
     EXPECT_EQ(core::MainGameController::Of(*world).GameMode.Get(), core::GameMode::Preparation) << "the saved mode";

@@ -152,7 +152,10 @@ TEST_F(BarracksWindowTown, AnArcherBoughtForTheWallIsPaidTrainsInARowOnTheDevice
   ASSERT_EQ(Rows(), 0u) << "the row goes once the archer is made";
   EXPECT_TRUE(made) << "not before";
   EXPECT_NEAR(W().Clock().time - bought, 45, 0.9);
-  EXPECT_FLOAT_EQ(last, 1.0f) << "a finished trainee shows a full bar";
+  // The bar is refreshed twice a second and the row goes at the refresh
+  // after the unit is made: the last bar shown is at most one refresh short
+  // of full, whatever the frame the town's start put the refreshes on.
+  EXPECT_GE(last, 1.0f - float(BarracksWindowContext::kRefreshPeriod / 45) - 1e-3f) << "a finished trainee's bar ends full";
   const auto archers = UnitsOfType(UnitType::Archer);
   ASSERT_EQ(archers.size(), archersBefore.size() + 1);
   for (auto* archer : archers)

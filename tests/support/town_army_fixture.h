@@ -43,7 +43,7 @@ class TownArmy : public ::testing::Test {
   TownArmy() { StartGame(); }
 
   /// A fresh run of the game on the same data folder; prepare runs once the
-  /// scenes are made, before their first frame.
+  /// game scene is made, before its first frame.
   void StartGame(const std::function<void(engine::World&)>& prepare = {}) {
     session.reset();
     app::SessionOptions options;

@@ -107,26 +107,25 @@ class WarWorld : public ::testing::Test {
   bool& CanWinFlag() { return core::MainGameController::Of(world).CanWin; }
   /// Lets first-frame hooks run (health is filled there).
   void Settle() { world.Step(); }
-  /// The default town as the game loads it (its game and logic scenes), settled;
-  /// beforeFirstFrame runs once the scenes are made.
+  /// The default town as the game loads it (its game scene, then a frame later
+  /// its logic scenes), settled; beforeFirstFrame runs once the game scene is
+  /// made, before its first frame.
   /// Unless newGame is set first, the data folder is a returning player's,
   /// who has done the tutorial: the tests of the town play the days, and the
   /// tutorial's own tests start a new game.
   void LoadTown(const std::function<void(engine::World&)>& beforeFirstFrame = {}) {
     if (!newGame) core::SavesManager::StoreTutorialCompleted(world.Prefs());
-    app::LoadTown(world, [&](engine::World& w) {
-      // The town's level manager took the experience over as it was made.
-      w.SetInstance<core::IExperienceReceiver>(&xp);
-      xp.forward = [&w](float gain) {
-        if (auto* level = hero::LevelManager::I(w)) level->AddXP(gain);
-      };
-      // So did the town's defeat window with the defeats.
-      w.SetInstance<battle::IDefeatScreen>(&defeat);
-      defeat.forward = [&w](int reason) {
-        if (auto* window = screens::DefeatUIContext::I(w)) window->OpenDefeat(reason);
-      };
-      if (beforeFirstFrame) beforeFirstFrame(w);
-    });
+    app::LoadTown(world, beforeFirstFrame);
+    // The town's level manager took the experience over as it was made.
+    world.SetInstance<core::IExperienceReceiver>(&xp);
+    xp.forward = [this](float gain) {
+      if (auto* level = hero::LevelManager::I(world)) level->AddXP(gain);
+    };
+    // So did the town's defeat window with the defeats.
+    world.SetInstance<battle::IDefeatScreen>(&defeat);
+    defeat.forward = [this](int reason) {
+      if (auto* window = screens::DefeatUIContext::I(world)) window->OpenDefeat(reason);
+    };
   }
   int LogCount(const std::string& line) {
     int n = 0;

@@ -1,0 +1,53 @@
+#include "hero/older_components.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/object.h"
+#include "engine/world.h"
+#include "hero/input_service.h"
+
+namespace hero {
+
+CASTLE_COMPONENT(CameraSmoothTovin);
+CASTLE_COMPONENT(CameraTouchRotate);
+CASTLE_COMPONENT(Stats);
+CASTLE_COMPONENT(Enemy);
+CASTLE_COMPONENT(Player);
+CASTLE_COMPONENT(PlayerCharController);
+
+void CameraSmoothTovin::OnLateFrame() {
+  engine::GameObject* target = Target.Get();
+  if (!target) return;
+  const float dt = float(world().Clock().deltaTime);
+  if (!(dt > 0)) return;
+  const engine::Transform& t = target->transform;
+  const engine::Vec3 wanted = t.Position() + t.Rotation() * engine::Vec3(0, Height, -Distance);
+  auto& self = transform();
+  self.SetPosition(engine::SmoothDamp(self.Position(), wanted, velocity_, PositionDumpTime, dt, kMaxSpeed));
+  const engine::Vec3 look = t.Position() + engine::Vec3(0, LookPointHeight, 0) - self.Position();
+  if (glm::dot(look, look) < 1e-12f) return;
+  self.SetRotation(glm::slerp(self.Rotation(), engine::LookRotation(look), kTurnFactor * dt));
+}
+
+void CameraTouchRotate::OnRotationReceived(float x, float y) {
+  auto& self = transform();
+  const engine::Quat yaw = glm::angleAxis(glm::radians(-x), engine::kUp);
+  const engine::Quat pitch = glm::angleAxis(glm::radians(y), engine::Vec3(1, 0, 0));
+  self.SetRotation(pitch * yaw * self.Rotation());
+}
+
+void CameraTouchRotate::DragRotate(const engine::Vec2& from, const engine::Vec2& to, const engine::Vec2& screen) {
+  if (!(screen.x > 0) || !(screen.y > 0)) return;
+  xDragged_ = xAngle_ + (to.x - from.x) * 180 / screen.x;
+  yDragged_ = yAngle_ + (to.y - from.y) * 90 / screen.y;
+  transform().SetRotation(glm::quat(glm::radians(engine::Vec3(yDragged_, xDragged_, 0))));
+}
+
+void CameraTouchRotate::EndDrag() {
+  xAngle_ = xDragged_;
+  yAngle_ = yDragged_;
+}
+
+void PlayerCharController::OnFrame() { (void)InputService::Of(world()).JoystickInput(); }
+
+}  // namespace hero
