@@ -31,16 +31,17 @@ bool BoolOf(const engine::BindingContext& context, const char* name) {
 
 const std::vector<InteractionButton>& InteractionButtons() {
   // The buy button first: it is the one the zones the hero walks into offer most.
+  // Equip before collect: an item the hero has no like of is worn, not stored.
   static const std::vector<InteractionButton> buttons = {
-      {"IsBuyButton", "BuyButtonCommand"},
-      {"IsCollectItemButton", "CollectItemCommand"},
-      {"IsEquipButton", "EquipItemCommand"},
-      {"IsBuildButton", "BuildButtonCommand"},
-      {"IsBallistaBtn", "TakeControlOfBallista"},
-      {"IsGetQuestRewardBtn", "GetQuestRewardCommand"},
-      {"IsInfoButton", "OpenInfoWindowCommand"},
-      {"CanMountHorse", "MountHorseCommand"},
-      {"IsWaterOnOffButton", "WaterOnOffCommand"},
+      {"IsBuyButton", "BuyButtonCommand", {}},
+      {"IsEquipButton", "EquipItemCommand", {"IsItemInteractButtons"}},
+      {"IsCollectItemButton", "CollectItemCommand", {"IsItemInteractButtons", "IsSwitchCollectSellButtons"}},
+      {"IsBuildButton", "BuildButtonCommand", {}},
+      {"IsBallistaBtn", "TakeControlOfBallista", {}},
+      {"IsGetQuestRewardBtn", "GetQuestRewardCommand", {}},
+      {"IsInfoButton", "OpenInfoWindowCommand", {}},
+      {"CanMountHorse", "MountHorseCommand", {}},
+      {"IsWaterOnOffButton", "WaterOnOffCommand", {}},
   };
   return buttons;
 }
@@ -75,6 +76,8 @@ std::string InteractionCommand(const engine::BindingContext& hud) {
   if (!BoolOf(hud, "IsEnabled")) return {};
   for (const auto& i : InteractionButtons()) {
     if (!BoolOf(hud, i.shown) || !hud.HasCommand(i.command)) continue;
+    // A button left on in a hidden panel is not at hand.
+    if (!std::all_of(i.panels.begin(), i.panels.end(), [&](const char* panel) { return BoolOf(hud, panel); })) continue;
     // A buy button the purse cannot pay shows "Not enough"; pressing it would do nothing.
     if (std::string(i.shown) == "IsBuyButton" && hud.FindValue("IsBuyButtonInteractable") &&
         !BoolOf(hud, "IsBuyButtonInteractable"))

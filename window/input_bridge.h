@@ -26,10 +26,12 @@ namespace window {
 /// The input map's name of a key ("W", "Space", "LeftShift", "Alpha1"); empty for a key the game has no name for.
 std::string KeyNameOf(SDL_Scancode scancode);
 
-/// A HUD button that acts on what the hero stands at: the bool that shows it and its command.
+/// A HUD button that acts on what the hero stands at: the bool that shows it,
+/// its command and the bools of the panels it sits in (as its view has them).
 struct InteractionButton {
   const char* shown;
   const char* command;
+  std::vector<const char*> panels;
 };
 /// Those E and a click on nothing press, first wanted first.
 const std::vector<InteractionButton>& InteractionButtons();

@@ -224,11 +224,16 @@ void ViewPainter::PaintWidgets(const std::vector<engine::ViewWidget>& widgets, e
                                const PixelRect& box, const std::string& id, float alpha) {
   for (std::size_t k = 0; k < widgets.size(); ++k) {
     const engine::ViewWidget& widget = widgets[k];
-    if (!widget.visible.empty()) {
-      const auto* visible = BoundOf<bool>(context, widget.visible);
-      if (!visible) WarnOnce(context.ClassName() + "." + widget.visible + ": no bool to show " + widget.kind + " by");
-      else if (!visible->Get()) continue;
+    // Shown only while its panels are, outermost first, and its own flag.
+    bool hidden = false;
+    for (std::size_t p = 0; p <= widget.panels.size() && !hidden; ++p) {
+      const std::string& name = p < widget.panels.size() ? widget.panels[p] : widget.visible;
+      if (name.empty()) continue;
+      const auto* visible = BoundOf<bool>(context, name);
+      if (!visible) WarnOnce(context.ClassName() + "." + name + ": no bool to show " + widget.kind + " by");
+      else hidden = !visible->Get();
     }
+    if (hidden) continue;
     PaintWidget(widget, context, LayoutIn(widget, box), id + "/" + std::to_string(k), alpha);
   }
 }

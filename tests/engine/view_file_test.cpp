@@ -116,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"empty bound name", Widgets(R"({"kind": "number", "value": ""})"), "/widgets/0/value", "empty name"},
         Malformed{"visible not a string", Widgets(R"({"kind": "number", "value": "Coins", "visible": true})"),
                   "/widgets/0/visible", "expected a string"},
+        Malformed{"panels a string", Widgets(R"({"kind": "number", "value": "Coins", "panels": "IsPanel"})"),
+                  "/widgets/0/panels", "an array"},
+        Malformed{"a panel not a name", Widgets(R"({"kind": "number", "value": "Coins", "panels": ["IsPanel", 3]})"),
+                  "/widgets/0/panels/1", "expected a string"},
+        Malformed{"an empty panel name", Widgets(R"({"kind": "number", "value": "Coins", "panels": [""]})"),
+                  "/widgets/0/panels/0", "empty name"},
         Malformed{"label and term", Widgets(R"({"kind": "text", "label": "Day", "labelTerm": "Day"})"), "/widgets/0/labelTerm",
                   "both"},
         Malformed{"x left of the screen", Widgets(R"({"kind": "number", "value": "Coins", "x": -0.1})"), "/widgets/0/x",
@@ -162,7 +168,8 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
       {"kind": "list", "list": "Tips", "x": 0.3, "y": 0.2, "w": 0.4, "h": 0.06,
        "item": [{"kind": "text", "value": "Text", "visible": "IsOpened", "x": 0, "y": 0, "w": 1, "h": 1},
                 {"kind": "button", "command": "Pick", "x": 0.8, "w": 0.2, "h": 1}]},
-      {"kind": "button", "press": "Hold", "release": "Let", "arg": 3}]})");
+      {"kind": "button", "press": "Hold", "release": "Let", "arg": 3},
+      {"kind": "button", "command": "Go", "panels": ["IsOuter", "IsInner"], "visible": "IsShown"}]})");
   const ViewFile v = LoadViewFile(path);
   EXPECT_EQ(v.path, path);
   EXPECT_EQ(v.context, "Panel");
@@ -170,7 +177,7 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_EQ(v.window->open, "IsOpened");
   EXPECT_EQ(v.window->over, "AnimOver");
   EXPECT_FLOAT_EQ(v.window->seconds, 0.5f);
-  ASSERT_EQ(v.widgets.size(), 5u);
+  ASSERT_EQ(v.widgets.size(), 6u);
 
   const auto& coins = v.widgets[0];
   EXPECT_EQ(coins.kind, "number");
@@ -212,6 +219,11 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_EQ(held.release, "Let");
   ASSERT_TRUE(held.arg);
   EXPECT_EQ(*held.arg, 3);
+  EXPECT_TRUE(held.panels.empty());
+
+  // A button in a panel within a panel: the outermost first.
+  EXPECT_EQ(v.widgets[5].panels, (std::vector<std::string>{"IsOuter", "IsInner"}));
+  EXPECT_EQ(v.widgets[5].visible, "IsShown");
 }
 
 TEST(ViewFileRead, AWindowWithoutItsEndCommandTakesTheDefaultLength) {
@@ -317,6 +329,7 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       {"kind": "picture", "value": "Tint"},
       {"kind": "number", "value": "Coins", "visible": "IsHidden"},
       {"kind": "number", "value": "Coins", "visible": "IsHidden"},
+      {"kind": "number", "value": "Coins", "panels": ["IsShown", "IsPanel", "Progress"]},
       {"kind": "text", "value": "Tips"},
       {"kind": "button", "command": "Stop"},
       {"kind": "button", "command": "Go", "press": "Hold", "release": "Let"},
@@ -332,6 +345,8 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       "Progress: a bool is needed, it is float",
       "Tint: a string is needed, it is vec4",
       "IsHidden: no value of Panel",
+      "IsPanel: no value of Panel",
+      "Progress: a bool is needed, it is float",
       "Tips: no value of Panel",
       "Stop: no command of Panel",
       "Hold: no command of Panel",
