@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -229,9 +229,9 @@ app::PlayLimits LimitsFor(const CastleOptions& o) {
 }
 
 #if CASTLE_HAS_WINDOW
-/// The window a game is played in: real time, a frame drawn for each one
-/// played. For a screenshot the window is not shown, the game plays as fast
-/// as headless and only the last frame is drawn.
+/// The window a game is played in: its fixed steps kept to the wall clock,
+/// frames drawn as the renderer keeps up. For a screenshot the window is not
+/// shown, the game plays as fast as headless and only the last frame is drawn.
 struct Shown {
   Shown(engine::World& world, const CastleOptions& o)
       : win(world, OptionsFor(o)), paced(o.screenshotPath.empty()) {}
@@ -240,18 +240,10 @@ struct Shown {
     w.hidden = !o.screenshotPath.empty();
     return w;
   }
-  /// Before each frame of play: the player's input, the last frame drawn, the
-  /// pace of the clock on the wall; false once the window was closed.
-  bool Frame() {
-    if (!win.PollEvents()) return false;
-    if (!paced) return true;
-    win.Draw();
-    const auto due = start + std::chrono::microseconds(frames++ * 1'000'000 / 60);
-    const auto now = std::chrono::steady_clock::now();
-    if (due > now) std::this_thread::sleep_for(due - now);
-    else if (now - due > std::chrono::milliseconds(250)) start = now - std::chrono::microseconds(frames * 1'000'000 / 60);
-    return true;
-  }
+  /// Before each frame of play: the player's input, a frame drawn unless the
+  /// game is behind the wall clock, the wait for the step's moment, the
+  /// player's pause; false once the window was closed.
+  bool Frame() { return paced ? win.BeforeStep() : win.PollEvents(); }
   bool Screenshot(const std::string& path, std::string& error) {
     win.PollEvents();
     win.Draw();
@@ -261,8 +253,6 @@ struct Shown {
   }
   window::GameWindow win;
   bool paced;
-  std::int64_t frames = 0;
-  SteadyTime start = std::chrono::steady_clock::now();
 };
 #endif
 
@@ -272,18 +262,8 @@ int PlayGame(const CastleOptions& o) {
   std::string error;
   if (!run.session.LoadAsAPlayer(error)) return Fail(error);
   app::PrintPlayFrom(run.world);
-  std::vector<std::string> pressed;
-  if (!run.session.PressPlay(error, &pressed)) return Fail(error);
-  for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
-
-  app::DayCycle days(run.world);
-  app::DayReport report(days);
-  app::MemoryReport memory;
-  auto frame = days.beforeStep.Subscribe([&] {
-    run.snapshot.Due();
-    if (o.reportMemory) memory.Frame(run.world);
-  });
   app::PlayLimits limits = LimitsFor(o);
+  bool playerThere = false;  ///< A shown window: the player presses the start screen and the defeat window.
 #if CASTLE_HAS_WINDOW
   std::unique_ptr<Shown> shown;
   if (!o.headless && (!o.screenshotPath.empty() || window::DisplayAvailable())) {
@@ -294,8 +274,29 @@ int PlayGame(const CastleOptions& o) {
       shown.reset();
     }
   }
-  // A window is played until it is closed, unless a length was given.
-  if (shown && o.screenshotPath.empty() && !o.lengthGiven) limits.days = kMaxDays;
+  playerThere = shown && shown->paced;
+  if (playerThere) {
+    // Played until the window is closed, unless a length was given; a long
+    // war is the player's to fight out, a lost one the player's to replay.
+    if (!o.lengthGiven) limits.days = kMaxDays;
+    limits.warLimit = std::numeric_limits<double>::infinity();
+    limits.pressReplay = false;
+  }
+#endif
+  if (!playerThere) {
+    std::vector<std::string> pressed;
+    if (!run.session.PressPlay(error, &pressed)) return Fail(error);
+    for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
+  }
+
+  app::DayCycle days(run.world);
+  app::DayReport report(days);
+  app::MemoryReport memory;
+  auto frame = days.beforeStep.Subscribe([&] {
+    run.snapshot.Due();
+    if (o.reportMemory) memory.Frame(run.world);
+  });
+#if CASTLE_HAS_WINDOW
   auto drawn = days.beforeStep.Subscribe([&] {
     if (shown && !shown->Frame()) days.RequestStop();
   });
