@@ -47,7 +47,7 @@ struct CastleOptions {
   std::uint64_t frames = 0, seed = 1;
   int days = 1;
   bool verbose = false, hash = false, reportSaves = false, reportMemory = false, skipTutorial = false;
-  bool headless = false, lengthGiven = false;
+  bool headless = false, lengthGiven = false, developer = false;
 };
 
 /// Bounds of the numeric options: far past any run, short of every overflow.
@@ -120,6 +120,8 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
   app.add_option("--screenshot", o.screenshotPath,
                  "Play the given length in a window that is not shown, then write a PNG of it to this file")
       ->excludes("--headless");
+  app.add_flag("--developer", o.developer,
+               "Developer mode: in the window the game's debug keys work (currency, the next day, test moves)");
   app.add_flag("--skip-tutorial", o.skipTutorial,
                "Store the tutorial as completed before play, as a returning player's data folder has it");
   app.add_flag("--report-memory", o.reportMemory, "Print the resident memory as every day's preparation begins (replays too)");
@@ -238,6 +240,7 @@ struct Shown {
   static window::WindowOptions OptionsFor(const CastleOptions& o) {
     window::WindowOptions w;
     w.hidden = !o.screenshotPath.empty();
+    w.developer = o.developer;
     return w;
   }
   /// Before each frame of play: the player's input, a frame drawn unless the

@@ -32,6 +32,7 @@ namespace window {
 struct WindowOptions {
   int width = 1280, height = 720;
   bool hidden = false;  ///< No window shown (screenshots where nobody looks).
+  bool developer = false;  ///< The game's debug keys work (input_bridge.h, DebugKeys).
   std::string viewsFolder;  ///< Empty: the assets' "views" folder.
   WallClock wall = WallClock::Steady();  ///< What BeforeStep keeps the game to.
   std::function<void()> afterDraw;  ///< Called after each frame is shown (a test's slow frame).

@@ -46,6 +46,11 @@ const std::vector<InteractionButton>& InteractionButtons() {
   return buttons;
 }
 
+const std::vector<std::string>& DebugKeys() {
+  static const std::vector<std::string> keys = {"B", "G", "I", "J", "K", "L", "M", "N", "T", "X"};
+  return keys;
+}
+
 std::string KeyNameOf(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return std::string(1, char('A' + (sc - SDL_SCANCODE_A)));
   // SDL numbers the top row 1..9 then 0.
@@ -139,6 +144,7 @@ void InputBridge::Handle(const SDL_Event& e, bool uiMouse, bool uiKeyboard, int 
     case SDL_KEYDOWN: {
       if (uiKeyboard || e.key.repeat) return;
       const std::string name = KeyNameOf(e.key.keysym.scancode);
+      if (!developer_ && std::find(DebugKeys().begin(), DebugKeys().end(), name) != DebugKeys().end()) return;
       Key(name, true);
       if (name == "E") Interact();
       return;
@@ -206,6 +212,11 @@ void InputBridge::Handle(const SDL_Event& e, bool uiMouse, bool uiKeyboard, int 
 }
 
 void InputBridge::GamepadButton(Uint8 button, bool held) {
+  // The right shoulder is E: the HUD's button at hand.
+  if (button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
+    if (held) Interact();
+    return;
+  }
   const char* action = nullptr;
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A: action = "Jump"; break;

@@ -130,16 +130,45 @@ class Bridge : public ::testing::Test {
 
 TEST_F(Bridge, KeysReachTheGameUnlessTheUiHasThemButReleasesAlwaysDo) {
   KeyEvent(SDL_SCANCODE_W, true);
-  KeyEvent(SDL_SCANCODE_J, true, /*ui=*/true);
+  KeyEvent(SDL_SCANCODE_Q, true, /*ui=*/true);
   world.Step();
   EXPECT_TRUE(In().GetKeyDown("W"));
-  EXPECT_FALSE(In().GetKey("J"));
+  EXPECT_FALSE(In().GetKey("Q"));
 
   // A release while a widget has the keyboard still lets go of the key.
   KeyEvent(SDL_SCANCODE_W, false, /*ui=*/true);
   world.Step();
   EXPECT_FALSE(In().GetKey("W"));
   EXPECT_TRUE(In().GetKeyUp("W"));
+}
+
+TEST_F(Bridge, DebugKeysReachTheGameOnlyInDeveloperMode) {
+  for (const bool developer : {false, true}) {
+    bridge.SetDeveloperMode(developer);
+    for (const SDL_Scancode sc : {SDL_SCANCODE_M, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_K, SDL_SCANCODE_L}) {
+      KeyEvent(sc, true);
+      world.Step();
+      EXPECT_EQ(In().GetKey(window::KeyNameOf(sc)), developer) << SDL_GetScancodeName(sc) << " developer " << developer;
+      KeyEvent(sc, false);
+      world.Step();
+      EXPECT_FALSE(In().GetKey(window::KeyNameOf(sc)));
+    }
+    // The player's keys are the player's in either mode; F is the attack only.
+    KeyEvent(SDL_SCANCODE_F, true);
+    world.Step();
+    EXPECT_TRUE(In().GetKey("F"));
+    KeyEvent(SDL_SCANCODE_F, false);
+    world.Step();
+  }
+  // No key is both a player's key and a debug key.
+  std::ifstream file(engine::AssetStore::DefaultRoot() + "/config/InputMap.json");
+  ASSERT_TRUE(file);
+  const engine::Json map = engine::Json::parse(file);
+  for (const auto& action : map.at("actions"))
+    for (const auto& key : action.value("keys", engine::Json::array())) {
+      const auto name = key.at("key").get<std::string>();
+      EXPECT_EQ(std::count(window::DebugKeys().begin(), window::DebugKeys().end(), name), 0) << name;
+    }
 }
 
 TEST_F(Bridge, LeftClickIsThePointerAndTheAttackKeyAndNothingWhenOnTheUi) {
@@ -388,6 +417,16 @@ TEST_F(Gamepad, ButtonsAreTheMapsActionsAndSticksMoveAndTurn) {
   In().SetJoystick({0, 0.5f});
   Pump();
   EXPECT_EQ(In().Joystick(), engine::Vec2(0, 0.5f));
+}
+
+TEST_F(Gamepad, TheRightShoulderPressesTheHudsButtonAtHand) {
+  FakeHud hud(world);
+  hud.IsBuildButton = true;
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+  Pump();
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+  Pump();
+  EXPECT_EQ(hud.presses, std::vector<std::string>{"Build"});
 }
 
 TEST_F(Gamepad, APadPulledOutLetsGoOfWhatItHeld) {
