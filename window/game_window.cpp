@@ -59,6 +59,10 @@ struct GameWindow::Impl {
   void DrawOverlay();
   /// The pause panel: resume, or the start screen as the pause menu.
   void DrawPause();
+  void BackToStartScreen();
+  void TogglePause();
+  /// A pad button for the screens (the d-pad's focus, its press, the pause); false when it is the game's.
+  bool PadButton(Uint8 button);
   /// The start screen shown with its resume button: the pause menu.
   bool PauseMenuShown() const {
     const auto* start = screens::StartUIContext::I(world);
@@ -159,6 +163,7 @@ bool GameWindow::Impl::Open(std::string& error) {
   }
   painter = std::make_unique<ViewPainter>(world, std::move(views));
   input = std::make_unique<InputBridge>(world);
+  input->SetDeveloperMode(options.developer);
   return true;
 }
 
@@ -234,23 +239,62 @@ void GameWindow::Impl::DrawPause() {
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   if (ImGui::Begin("##pause", nullptr, flags)) {
     ImGui::TextUnformatted("Paused");
+    ImGui::TextDisabled("A: resume   Y: start screen");
     const ImVec2 button(std::max(160.0f, io.DisplaySize.x * 0.14f), 0);
     if (ImGui::Button("Resume", button)) paused = false;
-    if (ImGui::Button("Start screen", button)) {
-      // The start screen as the pause menu: every window closed, the HUD
-      // hidden, the resume button where play was.
-      paused = false;
-      if (auto* modes = core::ModeChanger::I(world)) modes->TurnOffAllUIs();
-      if (auto* hud = screens::MainUIContext::I(world)) hud->IsEnabled = false;
-      if (auto* start = screens::StartUIContext::I(world)) {
-        start->IsPlayButton = false;
-        start->IsResumeButton = true;
-        start->IsLanguagesButton = false;
-        start->IsEnabled = true;
-      }
-    }
+    if (ImGui::Button("Start screen", button)) BackToStartScreen();
   }
   ImGui::End();
+}
+
+void GameWindow::Impl::BackToStartScreen() {
+  // The start screen as the pause menu: every window closed, the HUD
+  // hidden, the resume button where play was.
+  paused = false;
+  if (auto* modes = core::ModeChanger::I(world)) modes->TurnOffAllUIs();
+  if (auto* hud = screens::MainUIContext::I(world)) hud->IsEnabled = false;
+  if (auto* start = screens::StartUIContext::I(world)) {
+    start->IsPlayButton = false;
+    start->IsResumeButton = true;
+    start->IsLanguagesButton = false;
+    start->IsEnabled = true;
+  }
+}
+
+bool GameWindow::Impl::PadButton(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_START:
+      TogglePause();
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: painter->PadMove(0, -1); return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: painter->PadMove(0, 1); return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: painter->PadMove(-1, 0); return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: painter->PadMove(1, 0); return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      // The HUD's button the d-pad chose.
+      painter->PadPress();
+      return true;
+    case SDL_CONTROLLER_BUTTON_A:
+      if (paused) {
+        paused = false;
+        return true;
+      }
+      if (!painter->PadInWindow()) return false;  // the hero's jump
+      painter->PadPress();
+      return true;
+    case SDL_CONTROLLER_BUTTON_Y:
+      if (!paused) return false;
+      BackToStartScreen();
+      return true;
+    default:
+      return paused;
+  }
+}
+
+void GameWindow::Impl::TogglePause() {
+  if (PauseMenuShown()) return;  // its own resume ends it
+  paused = !paused;
+  if (paused) input->ReleaseAll();  // nothing held waits for the game behind the pause
 }
 
 GameWindow::GameWindow(engine::World& world, const WindowOptions& options)
@@ -293,15 +337,15 @@ bool GameWindow::PollEvents() {
           continue;
         }
         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-          if (!e.key.repeat && !m.PauseMenuShown()) {
-            m.paused = !m.paused;
-            if (m.paused) m.input->ReleaseAll();  // nothing held waits for the game behind the pause
-          }
+          if (!e.key.repeat) m.TogglePause();
           continue;
         }
         break;
       case SDL_KEYUP:
         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) continue;
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (m.PadButton(e.cbutton.button)) continue;
         break;
       case SDL_MOUSEBUTTONDOWN:
         m.mouseAt = ImVec2(float(e.button.x), float(e.button.y));

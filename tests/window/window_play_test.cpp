@@ -270,4 +270,36 @@ TEST_F(WindowPlay, TheDefeatWindowWaitsForAClickOnReplay) {
   EXPECT_GE(replayedAt, openedAt + 5) << "the defeat window closed before the click";
 }
 
+TEST_F(WindowPlay, AGamepadPressesTheStartScreensPlay) {
+  Open(app::SessionOptions{}, Hidden(), false);
+  if (!win) return;
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "no gamepad subsystem";
+  // Nobody focuses the virtual display's window: the pad's events must come all the same.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index =
+      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  auto* start = screens::StartUIContext::I(World());
+  ASSERT_NE(start, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    win->PollEvents();
+    win->Draw();
+  }
+  // The pad's focus starts on the start screen's first button, Play.
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_GameControllerUpdate();
+  win->PollEvents();
+  win->Draw();
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_GameControllerUpdate();
+  win->PollEvents();
+  win->Draw();
+  EXPECT_TRUE(FramesUntil([&] { return !start->IsEnabled.Get(); }, 120)) << "the pad's A did not press Play";
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+}
+
 }  // namespace
