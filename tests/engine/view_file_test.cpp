@@ -346,7 +346,6 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       "Tint: a string is needed, it is vec4",
       "IsHidden: no value of Panel",
       "IsPanel: no value of Panel",
-      "Progress: a bool is needed, it is float",
       "Tips: no value of Panel",
       "Stop: no command of Panel",
       "Hold: no command of Panel",
