@@ -196,7 +196,9 @@ TEST_F(WindowPlay, EscStopsTheGameClockUntilEscAgain) {
   Key(SDL_SCANCODE_ESCAPE, false);
   // Paused, the step waits in the window: a second of pause, no game time.
   ASSERT_TRUE(win->BeforeStep());
-  EXPECT_EQ(waits, 60) << "the pause did not hold the step";
+  // Sixty waits of the pause, and at most the one of the step's own moment after it.
+  EXPECT_GE(waits, 60) << "the pause did not hold the step";
+  EXPECT_LE(waits, 61);
   EXPECT_DOUBLE_EQ(World().Clock().time, before);
   EXPECT_FALSE(win->Paused());
   World().Step();
