@@ -213,7 +213,8 @@ void DayCycle::Replay() {
     warEnded.Invoke(EndOfWar(false));
     ++run_.daysDone;
     // The replay, a second after the window opened, unless the run ends here.
-    if (run_.daysDone < limits.days || limits.seconds > 0 || limits.frames > 0) run_.replayAt = world_.Clock().time + 1;
+    if (limits.pressReplay && (run_.daysDone < limits.days || limits.seconds > 0 || limits.frames > 0))
+      run_.replayAt = world_.Clock().time + 1;
   }
   if (run_.replayAt < 0 || world_.Clock().time < run_.replayAt) return;
   run_.replayAt = -1;

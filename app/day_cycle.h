@@ -2,7 +2,8 @@
 // The day cycle after the start of play, left to run as a player would:
 // peace, preparation and war on the game's timers, each war's end a day
 // played, and a lost war replayed from its preparation a second after the
-// defeat shows (the player pressing replay). A run stops after whole days,
+// defeat shows (the run pressing replay for the player, unless a player in
+// the window is there to press it). A run stops after whole days,
 // game seconds or frames; its events tell a reporter what happened, each
 // with the game seconds since the run began.
 
@@ -40,6 +41,9 @@ struct PlayLimits {
   double seconds = 0;        ///< Game seconds of play.
   std::uint64_t frames = 0;  ///< Frames of play.
   double warLimit = 900;     ///< With days: a war longer than this many game seconds stops the run.
+  /// The run presses the defeat window's replay a second after it shows; off,
+  /// the window waits for the player.
+  bool pressReplay = true;
 };
 
 /// Why a run ended.

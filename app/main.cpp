@@ -19,10 +19,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -50,7 +50,7 @@ struct CastleOptions {
   std::uint64_t frames = 0, seed = 1;
   int days = 1;
   bool verbose = false, hash = false, reportSaves = false, reportMemory = false, skipTutorial = false;
-  bool headless = false, lengthGiven = false;
+  bool headless = false, lengthGiven = false, developer = false;
 };
 
 /// Bounds of the numeric options: far past any run, short of every overflow.
@@ -123,6 +123,8 @@ void AddOptions(CLI::App& app, CastleOptions& o) {
   app.add_option("--screenshot", o.screenshotPath,
                  "Play the given length in a window that is not shown, then write a PNG of it to this file")
       ->excludes("--headless");
+  app.add_flag("--developer", o.developer,
+               "Developer mode: in the window the game's debug keys work (currency, the next day, test moves)");
   app.add_flag("--skip-tutorial", o.skipTutorial,
                "Store the tutorial as completed before play, as a returning player's data folder has it");
   app.add_flag("--report-memory", o.reportMemory, "Print the resident memory as every day's preparation begins (replays too)");
@@ -262,29 +264,22 @@ app::PlayLimits LimitsFor(const CastleOptions& o) {
 }
 
 #if CASTLE_HAS_WINDOW
-/// The window a game is played in: real time, a frame drawn for each one
-/// played. For a screenshot the window is not shown, the game plays as fast
-/// as headless and only the last frame is drawn.
+/// The window a game is played in: its fixed steps kept to the wall clock,
+/// frames drawn as the renderer keeps up. For a screenshot the window is not
+/// shown, the game plays as fast as headless and only the last frame is drawn.
 struct Shown {
   Shown(engine::World& world, const CastleOptions& o)
       : win(world, OptionsFor(o)), paced(o.screenshotPath.empty()) {}
   static window::WindowOptions OptionsFor(const CastleOptions& o) {
     window::WindowOptions w;
     w.hidden = !o.screenshotPath.empty();
+    w.developer = o.developer;
     return w;
   }
-  /// Before each frame of play: the player's input, the last frame drawn, the
-  /// pace of the clock on the wall; false once the window was closed.
-  bool Frame() {
-    if (!win.PollEvents()) return false;
-    if (!paced) return true;
-    win.Draw();
-    const auto due = start + std::chrono::microseconds(frames++ * 1'000'000 / 60);
-    const auto now = std::chrono::steady_clock::now();
-    if (due > now) std::this_thread::sleep_for(due - now);
-    else if (now - due > std::chrono::milliseconds(250)) start = now - std::chrono::microseconds(frames * 1'000'000 / 60);
-    return true;
-  }
+  /// Before each frame of play: the player's input, a frame drawn unless the
+  /// game is behind the wall clock, the wait for the step's moment, the
+  /// player's pause; false once the window was closed.
+  bool Frame() { return paced ? win.BeforeStep() : win.PollEvents(); }
   bool Screenshot(const std::string& path, std::string& error) {
     win.PollEvents();
     win.Draw();
@@ -295,8 +290,6 @@ struct Shown {
   }
   window::GameWindow win;
   bool paced;
-  std::int64_t frames = 0;
-  SteadyTime start = std::chrono::steady_clock::now();
 };
 #endif
 
@@ -306,21 +299,8 @@ int PlayGame(const CastleOptions& o) {
   std::string error;
   if (!run.session.LoadAsAPlayer(error)) return Fail(error);
   app::PrintPlayFrom(run.world);
-  std::vector<std::string> pressed;
-  if (!run.session.PressPlay(error, &pressed)) return Fail(error);
-  // Each line is flushed as printed (or its block, as the loaded files'): a
-  // run that aborts with its output redirected keeps what it told.
-  for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
-  std::fflush(stdout);
-
-  app::DayCycle days(run.world);
-  app::DayReport report(days);
-  app::MemoryReport memory;
-  auto frame = days.beforeStep.Subscribe([&] {
-    run.snapshot.Due();
-    if (o.reportMemory) memory.Frame(run.world);
-  });
   app::PlayLimits limits = LimitsFor(o);
+  bool playerThere = false;  ///< A shown window: the player presses the start screen and the defeat window.
 #if CASTLE_HAS_WINDOW
   std::unique_ptr<Shown> shown;
   if (!o.headless && (!o.screenshotPath.empty() || window::DisplayAvailable())) {
@@ -331,8 +311,32 @@ int PlayGame(const CastleOptions& o) {
       shown.reset();
     }
   }
-  // A window is played until it is closed, unless a length was given.
-  if (shown && o.screenshotPath.empty() && !o.lengthGiven) limits.days = kMaxDays;
+  playerThere = shown && shown->paced;
+  if (playerThere) {
+    // Played until the window is closed, unless a length was given; a long
+    // war is the player's to fight out, a lost one the player's to replay.
+    if (!o.lengthGiven) limits.days = kMaxDays;
+    limits.warLimit = std::numeric_limits<double>::infinity();
+    limits.pressReplay = false;
+  }
+#endif
+  if (!playerThere) {
+    std::vector<std::string> pressed;
+    if (!run.session.PressPlay(error, &pressed)) return Fail(error);
+    for (const auto& press : pressed) std::printf("start screen: %s\n", press.c_str());
+  }
+  // Each line is flushed as printed (or its block, as the loaded files'): a
+  // run that aborts with its output redirected keeps what it told.
+  std::fflush(stdout);
+
+  app::DayCycle days(run.world);
+  app::DayReport report(days);
+  app::MemoryReport memory;
+  auto frame = days.beforeStep.Subscribe([&] {
+    run.snapshot.Due();
+    if (o.reportMemory) memory.Frame(run.world);
+  });
+#if CASTLE_HAS_WINDOW
   auto drawn = days.beforeStep.Subscribe([&] {
     if (shown && !shown->Frame()) days.RequestStop();
   });

@@ -14,10 +14,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/flow/mode_changer.h"
 #include "engine/assets.h"
 #include "engine/binding/view_file.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
+#include "screens/flow/start_ui_context.h"
+#include "screens/hud/main_ui_context.h"
 #include "window/fonts.h"
 #include "window/input_bridge.h"
 #include "window/scene_renderer.h"
@@ -60,6 +63,17 @@ struct GameWindow::Impl {
   void DrawSceneTexts();
   /// The screens' font at the window's size: rebuilt when the size moved far, scaled in between.
   void FitFont();
+  /// The pause panel: resume, or the start screen as the pause menu.
+  void DrawPause();
+  void BackToStartScreen();
+  void TogglePause();
+  /// A pad button for the screens (the d-pad's focus, its press, the pause); false when it is the game's.
+  bool PadButton(Uint8 button);
+  /// The start screen shown with its resume button: the pause menu.
+  bool PauseMenuShown() const {
+    const auto* start = screens::StartUIContext::I(world);
+    return start && start->IsEnabled.Get() && start->IsResumeButton.Get();
+  }
   /// Clicks there belong to a screen, not to the game.
   bool UiTakesPoint(float x, float y) const { return painter && painter->Covers(x, y); }
 
@@ -80,6 +94,11 @@ struct GameWindow::Impl {
   bool overlay = false;
   float fontPixels = 0;   ///< The atlas's font size in drawable pixels; 0: none built yet.
   bool fontWarned = false;
+  bool paused = false;  ///< Esc's pause.
+  /// Where the window's last mouse event was; the UI's pointer when the
+  /// platform gives none (a window without the focus still takes clicks).
+  std::optional<ImVec2> mouseAt;
+  std::unique_ptr<FramePacer> pacer;
   std::uint64_t framesDrawn = 0;
   std::int64_t lastDrawNanos = -1;
   double frameMs = 0;
@@ -153,6 +172,7 @@ bool GameWindow::Impl::Open(std::string& error) {
   }
   painter = std::make_unique<ViewPainter>(world, std::move(views));
   input = std::make_unique<InputBridge>(world);
+  input->SetDeveloperMode(options.developer);
   return true;
 }
 
@@ -260,6 +280,71 @@ void GameWindow::Impl::DrawOverlay() {
   ImGui::End();
 }
 
+void GameWindow::Impl::DrawPause() {
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.4f}, ImGuiCond_Always, {0.5f, 0.5f});
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  if (ImGui::Begin("##pause", nullptr, flags)) {
+    ImGui::TextUnformatted("Paused");
+    ImGui::TextDisabled("A: resume   Y: start screen");
+    const ImVec2 button(std::max(160.0f, io.DisplaySize.x * 0.14f), 0);
+    if (ImGui::Button("Resume", button)) paused = false;
+    if (ImGui::Button("Start screen", button)) BackToStartScreen();
+  }
+  ImGui::End();
+}
+
+void GameWindow::Impl::BackToStartScreen() {
+  // The start screen as the pause menu: every window closed, the HUD
+  // hidden, the resume button where play was.
+  paused = false;
+  if (auto* modes = core::ModeChanger::I(world)) modes->TurnOffAllUIs();
+  if (auto* hud = screens::MainUIContext::I(world)) hud->IsEnabled = false;
+  if (auto* start = screens::StartUIContext::I(world)) {
+    start->IsPlayButton = false;
+    start->IsResumeButton = true;
+    start->IsLanguagesButton = false;
+    start->IsEnabled = true;
+  }
+}
+
+bool GameWindow::Impl::PadButton(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_START:
+      TogglePause();
+      return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: painter->PadMove(0, -1); return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: painter->PadMove(0, 1); return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: painter->PadMove(-1, 0); return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: painter->PadMove(1, 0); return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      // The HUD's button the d-pad chose.
+      painter->PadPress();
+      return true;
+    case SDL_CONTROLLER_BUTTON_A:
+      if (paused) {
+        paused = false;
+        return true;
+      }
+      if (!painter->PadInWindow()) return false;  // the hero's jump
+      painter->PadPress();
+      return true;
+    case SDL_CONTROLLER_BUTTON_Y:
+      if (!paused) return false;
+      BackToStartScreen();
+      return true;
+    default:
+      return paused;
+  }
+}
+
+void GameWindow::Impl::TogglePause() {
+  if (PauseMenuShown()) return;  // its own resume ends it
+  paused = !paused;
+  if (paused) input->ReleaseAll();  // nothing held waits for the game behind the pause
+}
+
 GameWindow::GameWindow(engine::World& world, const WindowOptions& options)
     : impl_(std::make_unique<Impl>(world, options)) {}
 
@@ -290,6 +375,7 @@ bool GameWindow::PollEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.windowID != SDL_GetWindowID(m.window)) continue;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepOpen = false;
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) m.mouseAt.reset();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.input->ReleaseAll();  // no key stays held behind the player's back
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(m.window, &width, &height);
         continue;
@@ -298,13 +384,30 @@ bool GameWindow::PollEvents() {
           if (!e.key.repeat) m.overlay = !m.overlay;
           continue;
         }
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+          if (!e.key.repeat) m.TogglePause();
+          continue;
+        }
+        break;
+      case SDL_KEYUP:
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) continue;
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (m.PadButton(e.cbutton.button)) continue;
         break;
       case SDL_MOUSEBUTTONDOWN:
+        m.mouseAt = ImVec2(float(e.button.x), float(e.button.y));
         uiMouse = uiMouse || m.UiTakesPoint(float(e.button.x), float(e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        m.mouseAt = ImVec2(float(e.motion.x), float(e.motion.y));
         break;
       default:
         break;
     }
+    // Paused, the game takes no presses (its releases still reach it).
+    const bool press = e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN;
+    if (press && Paused()) continue;
     m.input->Handle(e, uiMouse, io.WantCaptureKeyboard, width, height);
   }
   m.input->FrameDone();
@@ -328,6 +431,7 @@ void GameWindow::Draw() {
   m.FitFont();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (!ImGui::IsMousePosValid() && m.mouseAt) ImGui::GetIO().MousePos = *m.mouseAt;
   // The screens' own timing (clicks, fades of ImGui) follows the engine's stopwatch.
   ImGui::GetIO().DeltaTime = float(std::max(1e-4, m.frameMs / 1000.0));
   ImGui::NewFrame();
@@ -335,6 +439,7 @@ void GameWindow::Draw() {
   m.DrawSceneTexts();
   m.painter->Paint(int(size.x), int(size.y));
   if (m.overlay) m.DrawOverlay();
+  if (m.paused) m.DrawPause();
   ImGui::Render();
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   glViewport(0, 0, m.fbWidth, m.fbHeight);
@@ -347,7 +452,25 @@ void GameWindow::Draw() {
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   m.drawn = true;
   ++m.framesDrawn;
+  if (m.options.afterDraw) m.options.afterDraw();
 }
+
+bool GameWindow::BeforeStep() {
+  Impl& m = *impl_;
+  if (!PollEvents()) return false;
+  const double step = m.world.Clock().frameTime;
+  if (!m.pacer) m.pacer = std::make_unique<FramePacer>(step, m.options.wall);
+  while (Paused()) {
+    Draw();
+    m.options.wall.sleep(step);
+    if (!PollEvents()) return false;
+    m.pacer->Restart();  // the paused time is not owed to the game
+  }
+  m.pacer->BeforeStep([this] { Draw(); });
+  return true;
+}
+
+bool GameWindow::Paused() const { return impl_->paused || impl_->PauseMenuShown(); }
 
 void GameWindow::UseViews(std::vector<engine::ViewFile> views) {
   Impl& m = *impl_;

@@ -9,10 +9,18 @@
 //   window::GameWindow win(world, {.width = 1280, .height = 720});
 //   if (!win.Open(error)) ...;
 //   each frame: if (!win.PollEvents()) stop; world.Step(); win.Draw();
+//   or, kept to the wall clock: each step: if (!win.BeforeStep()) stop; world.Step();
+//
+// Esc pauses: the game is not stepped (its clock stops) and a small panel
+// offers to resume or to go back to the start screen, which keeps the game
+// paused until its resume is pressed.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "window/frame_pacer.h"
 
 namespace engine {
 class World;
@@ -24,7 +32,10 @@ namespace window {
 struct WindowOptions {
   int width = 1280, height = 720;
   bool hidden = false;  ///< No window shown (screenshots where nobody looks).
+  bool developer = false;  ///< The game's debug keys work (input_bridge.h, DebugKeys).
   std::string viewsFolder;  ///< Empty: the assets' "views" folder.
+  WallClock wall = WallClock::Steady();  ///< What BeforeStep keeps the game to.
+  std::function<void()> afterDraw;  ///< Called after each frame is shown (a test's slow frame).
 };
 
 /// A display can be opened here (an X or Wayland display is set and SDL's video starts).
@@ -43,6 +54,13 @@ class GameWindow {
   bool PollEvents();
   /// Draws the scene, the screens and the debug overlay (F3), and shows the frame.
   void Draw();
+  /// Before each fixed step of a game played in the window: the player's
+  /// input, a frame drawn unless the game is behind the wall clock, the wait
+  /// for the step's moment; while the game is paused it draws and waits
+  /// here, the game not stepped. False once the player closed the window.
+  bool BeforeStep();
+  /// Esc's pause, or the start screen opened from it as the pause menu.
+  bool Paused() const;
   /// Draws these views from now on instead of the folder's (views made in
   /// memory, a front end's own).
   void UseViews(std::vector<engine::ViewFile> views);

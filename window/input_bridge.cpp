@@ -31,18 +31,24 @@ bool BoolOf(const engine::BindingContext& context, const char* name) {
 
 const std::vector<InteractionButton>& InteractionButtons() {
   // The buy button first: it is the one the zones the hero walks into offer most.
+  // Equip before collect: an item the hero has no like of is worn, not stored.
   static const std::vector<InteractionButton> buttons = {
-      {"IsBuyButton", "BuyButtonCommand"},
-      {"IsCollectItemButton", "CollectItemCommand"},
-      {"IsEquipButton", "EquipItemCommand"},
-      {"IsBuildButton", "BuildButtonCommand"},
-      {"IsBallistaBtn", "TakeControlOfBallista"},
-      {"IsGetQuestRewardBtn", "GetQuestRewardCommand"},
-      {"IsInfoButton", "OpenInfoWindowCommand"},
-      {"CanMountHorse", "MountHorseCommand"},
-      {"IsWaterOnOffButton", "WaterOnOffCommand"},
+      {"IsBuyButton", "BuyButtonCommand", {}},
+      {"IsEquipButton", "EquipItemCommand", {"IsItemInteractButtons"}},
+      {"IsCollectItemButton", "CollectItemCommand", {"IsItemInteractButtons", "IsSwitchCollectSellButtons"}},
+      {"IsBuildButton", "BuildButtonCommand", {}},
+      {"IsBallistaBtn", "TakeControlOfBallista", {}},
+      {"IsGetQuestRewardBtn", "GetQuestRewardCommand", {}},
+      {"IsInfoButton", "OpenInfoWindowCommand", {}},
+      {"CanMountHorse", "MountHorseCommand", {}},
+      {"IsWaterOnOffButton", "WaterOnOffCommand", {}},
   };
   return buttons;
+}
+
+const std::vector<std::string>& DebugKeys() {
+  static const std::vector<std::string> keys = {"B", "G", "I", "J", "K", "L", "M", "N", "T", "X"};
+  return keys;
 }
 
 std::string KeyNameOf(SDL_Scancode sc) {
@@ -75,6 +81,8 @@ std::string InteractionCommand(const engine::BindingContext& hud) {
   if (!BoolOf(hud, "IsEnabled")) return {};
   for (const auto& i : InteractionButtons()) {
     if (!BoolOf(hud, i.shown) || !hud.HasCommand(i.command)) continue;
+    // A button left on in a hidden panel is not at hand.
+    if (!std::all_of(i.panels.begin(), i.panels.end(), [&](const char* panel) { return BoolOf(hud, panel); })) continue;
     // A buy button the purse cannot pay shows "Not enough"; pressing it would do nothing.
     if (std::string(i.shown) == "IsBuyButton" && hud.FindValue("IsBuyButtonInteractable") &&
         !BoolOf(hud, "IsBuyButtonInteractable"))
@@ -136,6 +144,7 @@ void InputBridge::Handle(const SDL_Event& e, bool uiMouse, bool uiKeyboard, int 
     case SDL_KEYDOWN: {
       if (uiKeyboard || e.key.repeat) return;
       const std::string name = KeyNameOf(e.key.keysym.scancode);
+      if (!developer_ && std::find(DebugKeys().begin(), DebugKeys().end(), name) != DebugKeys().end()) return;
       Key(name, true);
       if (name == "E") Interact();
       return;
@@ -203,6 +212,11 @@ void InputBridge::Handle(const SDL_Event& e, bool uiMouse, bool uiKeyboard, int 
 }
 
 void InputBridge::GamepadButton(Uint8 button, bool held) {
+  // The right shoulder is E: the HUD's button at hand.
+  if (button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
+    if (held) Interact();
+    return;
+  }
   const char* action = nullptr;
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A: action = "Jump"; break;

@@ -26,10 +26,17 @@ namespace window {
 /// The input map's name of a key ("W", "Space", "LeftShift", "Alpha1"); empty for a key the game has no name for.
 std::string KeyNameOf(SDL_Scancode scancode);
 
-/// A HUD button that acts on what the hero stands at: the bool that shows it and its command.
+/// The test keys the game reads for its developers (currency, a next day,
+/// levels, the enemies' and defenders' test moves): they reach the game
+/// only in developer mode.
+const std::vector<std::string>& DebugKeys();
+
+/// A HUD button that acts on what the hero stands at: the bool that shows it,
+/// its command and the bools of the panels it sits in (as its view has them).
 struct InteractionButton {
   const char* shown;
   const char* command;
+  std::vector<const char*> panels;
 };
 /// Those E and a click on nothing press, first wanted first.
 const std::vector<InteractionButton>& InteractionButtons();
@@ -59,6 +66,8 @@ class InputBridge {
   void FrameDone();
   /// Lets go of everything held (the window lost the focus).
   void ReleaseAll();
+  /// Developer mode: the debug keys reach the game (off: they do nothing).
+  void SetDeveloperMode(bool on) { developer_ = on; }
 
   /// The joystick is being dragged with the mouse.
   bool JoystickDragged() const { return joystickDrag_; }
@@ -80,6 +89,7 @@ class InputBridge {
   SDL_GameController* pad_ = nullptr;
   SDL_JoystickID padId_ = -1;
   bool padStickActive_ = false;  ///< The pad's left stick moved the joystick last.
+  bool developer_ = false;
 };
 
 }  // namespace window

@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "core/flow/screen_names.h"
 #include "engine/binding/context.h"
 #include "engine/binding/registry.h"
 #include "engine/binding/view_bindings.h"
@@ -180,6 +181,7 @@ void ViewPainter::Paint(int width, int height) {
   shown_.clear();
   pending_.clear();
   inputsHeldNow_.clear();
+  pressables_.clear();
   auto& registry = world_.System<engine::BindingRegistry>();
   const PixelRect screen{0, 0, float(width), float(height)};
 
@@ -232,6 +234,7 @@ void ViewPainter::Paint(int width, int height) {
     PaintTarget target{context, {}, -1};
     target_ = &target;
     scale_ = scale;
+    paintingView_ = i;
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(shownPart, 0.0f, 1.0f));
     PaintWidgets(view.widgets, *context, box, "##v" + std::to_string(i), shownPart);
     ImGui::PopStyleVar();
@@ -244,6 +247,8 @@ void ViewPainter::Paint(int width, int height) {
   inputsHeld_ = inputsHeldNow_;
 
   painted_ = true;
+  padPress_ = false;
+  FollowPad();
   std::vector<PendingCall> calls = std::move(pending_);
   pending_.clear();
 
@@ -284,13 +289,51 @@ void ViewPainter::HoldInput(const std::string& action, bool held) {
 }
 
 bool ViewPainter::WidgetShown(const engine::ViewWidget& widget, const engine::BindingContext& context) {
-  if (widget.visible.empty()) return true;
-  const auto* visible = BoundOf<bool>(context, widget.visible);
-  if (!visible) {
-    WarnOnce(context.ClassName() + "." + widget.visible + ": no bool to show " + widget.kind + " by");
-    return true;
+  // Shown only while its panels are, outermost first, and its own flag.
+  for (std::size_t p = 0; p <= widget.panels.size(); ++p) {
+    const std::string& name = p < widget.panels.size() ? widget.panels[p] : widget.visible;
+    if (name.empty()) continue;
+    const auto* visible = BoundOf<bool>(context, name);
+    if (!visible) WarnOnce(context.ClassName() + "." + name + ": no bool to show " + widget.kind + " by");
+    else if (!visible->Get()) return false;
   }
-  return visible->Get();
+  return true;
+}
+
+void ViewPainter::FollowPad() {
+  // The targets: the last painted window's other than the HUD's, else the HUD's.
+  padTargets_.clear();
+  std::optional<std::size_t> top;
+  for (const Pressable& p : pressables_)
+    if (views_[p.view].context != core::screens::kMainUIContext && (!top || p.view > *top)) top = p.view;
+  padInWindow_ = top.has_value();
+  for (const Pressable& p : pressables_)
+    if (top ? p.view == *top : views_[p.view].context == core::screens::kMainUIContext) padTargets_.push_back(p);
+  const auto focused = std::find_if(padTargets_.begin(), padTargets_.end(), [&](const Pressable& p) { return p.id == padFocus_; });
+  if (focused == padTargets_.end()) padFocus_ = padTargets_.empty() ? std::string() : padTargets_.front().id;
+  for (const Pressable& p : padTargets_) {
+    if (p.id != padFocus_) continue;
+    ImGui::GetForegroundDrawList()->AddRect({p.rect.x - 2, p.rect.y - 2}, {p.rect.x + p.rect.w + 2, p.rect.y + p.rect.h + 2},
+                                            ImGui::GetColorU32(ImVec4(1.0f, 0.85f, 0.3f, 1.0f)), 4, 0, 3);
+  }
+}
+
+void ViewPainter::PadMove(int dx, int dy) {
+  const auto at = std::find_if(padTargets_.begin(), padTargets_.end(), [&](const Pressable& p) { return p.id == padFocus_; });
+  if (at == padTargets_.end()) return;
+  const float cx = at->rect.x + at->rect.w * 0.5f, cy = at->rect.y + at->rect.h * 0.5f;
+  // The nearest one that way, the straight line ahead preferred to the side.
+  float best = 0;
+  const Pressable* next = nullptr;
+  for (const Pressable& p : padTargets_) {
+    const float ox = p.rect.x + p.rect.w * 0.5f - cx, oy = p.rect.y + p.rect.h * 0.5f - cy;
+    const float ahead = ox * float(dx) + oy * float(dy);
+    if (ahead <= 1) continue;
+    const float side = std::fabs(ox * float(dy) - oy * float(dx));
+    const float score = ahead + 2 * side;
+    if (!next || score < best) best = score, next = &p;
+  }
+  if (next) padFocus_ = next->id;
 }
 
 void ViewPainter::InvokeCommand(engine::BindingContext& context, const std::string& command, const bool* toggled,
@@ -478,7 +521,14 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       const std::string& name = widget.command.empty() ? widget.press : widget.command;
       const std::string text = (caption.empty() ? name : caption) + "##b";
       FitLine(text, scale_, true);
-      const bool clicked = ImGui::Button(text.c_str(), ImGui::GetContentRegionAvail());
+      pressables_.push_back({id, rect, paintingView_});
+      const bool padPressed = padPress_ && id == padFocus_;
+      const bool clicked = ImGui::Button(text.c_str(), ImGui::GetContentRegionAvail()) || padPressed;
+      if (padPressed && !widget.press.empty()) {
+        // The pad's press is a click: down and up at once.
+        InvokeCommand(context, widget.press, nullptr, widget.arg);
+        if (!widget.release.empty()) InvokeCommand(context, widget.release, nullptr, widget.arg);
+      }
       // A held button: its press when it goes down, its release when it comes up, in this frame's order.
       if (!widget.press.empty() && ImGui::IsItemActivated()) InvokeCommand(context, widget.press, nullptr, widget.arg);
       if (!widget.release.empty() && ImGui::IsItemDeactivated()) InvokeCommand(context, widget.release, nullptr, widget.arg);
@@ -495,7 +545,13 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
     if (BeginBox(id, rect, true, false, scale_, front_)) {
       const std::string text = caption + "##t";
       FitLine(caption + "     ", scale_, true);  // room for the box before it
-      if (ImGui::Checkbox(text.c_str(), &on)) {
+      pressables_.push_back({id, rect, paintingView_});
+      bool changed = ImGui::Checkbox(text.c_str(), &on);
+      if (!changed && padPress_ && id == padFocus_) {
+        on = !on;
+        changed = true;
+      }
+      if (changed) {
         if (!widget.command.empty()) {
           InvokeCommand(context, widget.command, &on);
         } else if (flag) {

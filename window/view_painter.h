@@ -81,6 +81,14 @@ class ViewPainter {
   /// The view's context is shown now (after the last Paint).
   bool Shown(const std::string& contextClass) const;
 
+  /// The gamepad's focus, over the buttons and toggles of the window on top
+  /// (the HUD's when no other window is shown): moved by the d-pad, pressed
+  /// in the next Paint as a click would.
+  void PadMove(int dx, int dy);
+  void PadPress() { padPress_ = true; }
+  /// The pad's focus is on a window other than the HUD (its presses are the window's).
+  bool PadInWindow() const { return padInWindow_; }
+
  private:
   /// A call made once the frame's widgets are drawn: on a screen context, or
   /// on an item of its lists (found again by its path, in case an earlier
@@ -143,6 +151,18 @@ class ViewPainter {
   std::set<std::string> shown_, warned_;
   /// The input actions held by on-screen buttons: since the last paint, and in this one.
   std::set<std::string> inputsHeld_, inputsHeldNow_;
+  /// This frame's buttons and toggles, by id, with their view.
+  struct Pressable {
+    std::string id;
+    PixelRect rect;
+    std::size_t view;
+  };
+  std::vector<Pressable> pressables_, padTargets_;
+  std::string padFocus_;
+  bool padPress_ = false, padInWindow_ = false;
+  std::size_t paintingView_ = 0;
+  /// Picks the pad's targets among this frame's pressables and keeps the focus on one of them.
+  void FollowPad();
 };
 
 }  // namespace window

@@ -73,7 +73,7 @@ class ViewReader {
 
   ViewWidget Widget(const Json& j, const std::string& at) const {
     if (!j.is_object()) Fail(at, "expected an object");
-    OnlyKeys(j, at, {"kind", "value", "list", "command", "press", "release", "input", "arg", "visible", "label",
+    OnlyKeys(j, at, {"kind", "value", "list", "command", "press", "release", "input", "arg", "visible", "panels", "label",
                      "labelTerm", "x", "y", "w", "h", "item"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
@@ -93,6 +93,15 @@ class ViewReader {
       w.arg = int(v);
     }
     Name(j, at, "visible", w.visible);
+    if (auto it = j.find("panels"); it != j.end()) {
+      if (!it->is_array()) Fail(at + "/panels", "expected an array of bool names");
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        const std::string place = at + "/panels/" + std::to_string(i);
+        if (!(*it)[i].is_string()) Fail(place, "expected a string");
+        w.panels.push_back((*it)[i].get<std::string>());
+        if (w.panels.back().empty()) Fail(place, "an empty name");
+      }
+    }
     const bool hasLabel = Name(j, at, "label", w.label, false);
     const bool hasTerm = Name(j, at, "labelTerm", w.labelTerm);
     if (hasLabel && hasTerm) Fail(at + "/labelTerm", "both a label and a labelTerm");
@@ -202,6 +211,7 @@ class ViewChecker {
 
   void Widget(const ViewWidget& w, const BindingContext& c) {
     if (!w.visible.empty()) Value(c, w.visible, {"bool"}, "a bool");
+    for (const std::string& panel : w.panels) Value(c, panel, {"bool"}, "a bool");
     for (const std::string* command : {&w.command, &w.press, &w.release})
       if (!command->empty()) Command(c, *command);
     if (w.kind == "text" && !w.value.empty()) Value(c, w.value, {"string"}, "a string");

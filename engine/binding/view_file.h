@@ -25,7 +25,9 @@
 // that take one. A button may also hold an input action of the input map
 // ("input": "Run") while it is held down, as that action's on-screen
 // control. "visible" names a bool value that shows the widget only
-// while true.
+// while true; "panels" names the bools of the panels it sits in, outermost
+// first, and it shows only while every one of them is true too (a button
+// whose own flag is left on is still hidden with its panel).
 // "label" is shown as it stands; "labelTerm" is a localisation term.
 // The optional "window" block names the bool that opens and closes the
 // window, the command called when its open or close animation ends, and the
@@ -55,6 +57,7 @@ struct ViewWidget {
   std::string input;    ///< "button": the input action it holds while held down.
   std::optional<int> arg;  ///< "button": handed to its commands that take an int.
   std::string visible;  ///< A bool value's name; empty: always shown.
+  std::vector<std::string> panels;  ///< The bools of the panels it sits in, outermost first; all must be true.
   std::string label, labelTerm;
   float x = 0, y = 0, w = 0.1f, h = 0.05f;
   std::vector<ViewWidget> item;  ///< "list": the widgets of one item.

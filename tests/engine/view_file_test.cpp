@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "/widgets/0/visible", "expected a string"},
         Malformed{"text holding an input", Widgets(R"({"kind": "text", "label": "Run", "input": "Run"})"),
                   "/widgets/0/input", "takes no input"},
+        Malformed{"panels a string", Widgets(R"({"kind": "number", "value": "Coins", "panels": "IsPanel"})"),
+                  "/widgets/0/panels", "an array"},
+        Malformed{"a panel not a name", Widgets(R"({"kind": "number", "value": "Coins", "panels": ["IsPanel", 3]})"),
+                  "/widgets/0/panels/1", "expected a string"},
+        Malformed{"an empty panel name", Widgets(R"({"kind": "number", "value": "Coins", "panels": [""]})"),
+                  "/widgets/0/panels/0", "empty name"},
         Malformed{"label and term", Widgets(R"({"kind": "text", "label": "Day", "labelTerm": "Day"})"), "/widgets/0/labelTerm",
                   "both"},
         Malformed{"x left of the screen", Widgets(R"({"kind": "number", "value": "Coins", "x": -0.1})"), "/widgets/0/x",
@@ -165,6 +171,8 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
        "item": [{"kind": "text", "value": "Text", "visible": "IsOpened", "x": 0, "y": 0, "w": 1, "h": 1},
                 {"kind": "button", "command": "Pick", "x": 0.8, "w": 0.2, "h": 1}]},
       {"kind": "button", "press": "Hold", "release": "Let", "arg": 3},
+      {"kind": "button", "command": "Go", "panels": ["IsOuter", "IsInner"], "visible": "IsShown"},
+
       {"kind": "button", "input": "Run", "label": "Run"}]})");
   const ViewFile v = LoadViewFile(path);
   EXPECT_EQ(v.path, path);
@@ -173,9 +181,9 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_EQ(v.window->open, "IsOpened");
   EXPECT_EQ(v.window->over, "AnimOver");
   EXPECT_FLOAT_EQ(v.window->seconds, 0.5f);
-  ASSERT_EQ(v.widgets.size(), 6u);
-  EXPECT_EQ(v.widgets[5].input, "Run") << "a button that only holds an input";
-  EXPECT_TRUE(v.widgets[5].command.empty());
+  ASSERT_EQ(v.widgets.size(), 7u);
+  EXPECT_EQ(v.widgets[6].input, "Run") << "a button that only holds an input";
+  EXPECT_TRUE(v.widgets[6].command.empty());
 
   const auto& coins = v.widgets[0];
   EXPECT_EQ(coins.kind, "number");
@@ -217,6 +225,11 @@ TEST(ViewFileRead, AGoodFileReadsBackWhole) {
   EXPECT_EQ(held.release, "Let");
   ASSERT_TRUE(held.arg);
   EXPECT_EQ(*held.arg, 3);
+  EXPECT_TRUE(held.panels.empty());
+
+  // A button in a panel within a panel: the outermost first.
+  EXPECT_EQ(v.widgets[5].panels, (std::vector<std::string>{"IsOuter", "IsInner"}));
+  EXPECT_EQ(v.widgets[5].visible, "IsShown");
 }
 
 TEST(ViewFileRead, AWindowWithoutItsEndCommandTakesTheDefaultLength) {
@@ -322,6 +335,7 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       {"kind": "picture", "value": "Tint"},
       {"kind": "number", "value": "Coins", "visible": "IsHidden"},
       {"kind": "number", "value": "Coins", "visible": "IsHidden"},
+      {"kind": "number", "value": "Coins", "panels": ["IsShown", "IsPanel", "Progress"]},
       {"kind": "text", "value": "Tips"},
       {"kind": "button", "command": "Stop"},
       {"kind": "button", "command": "Go", "press": "Hold", "release": "Let"},
@@ -337,6 +351,7 @@ TEST_F(ViewCheck, EachMissingNameAndWrongTypeIsToldOnce) {
       "Progress: a bool is needed, it is float",
       "Tint: a string is needed, it is vec4",
       "IsHidden: no value of Panel",
+      "IsPanel: no value of Panel",
       "Tips: no value of Panel",
       "Stop: no command of Panel",
       "Hold: no command of Panel",

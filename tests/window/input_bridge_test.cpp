@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
 #include "engine/assets.h"
 #include "engine/binding/context.h"
+#include "engine/binding/view_file.h"
 #include "engine/input/input.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
@@ -128,16 +130,45 @@ class Bridge : public ::testing::Test {
 
 TEST_F(Bridge, KeysReachTheGameUnlessTheUiHasThemButReleasesAlwaysDo) {
   KeyEvent(SDL_SCANCODE_W, true);
-  KeyEvent(SDL_SCANCODE_J, true, /*ui=*/true);
+  KeyEvent(SDL_SCANCODE_Q, true, /*ui=*/true);
   world.Step();
   EXPECT_TRUE(In().GetKeyDown("W"));
-  EXPECT_FALSE(In().GetKey("J"));
+  EXPECT_FALSE(In().GetKey("Q"));
 
   // A release while a widget has the keyboard still lets go of the key.
   KeyEvent(SDL_SCANCODE_W, false, /*ui=*/true);
   world.Step();
   EXPECT_FALSE(In().GetKey("W"));
   EXPECT_TRUE(In().GetKeyUp("W"));
+}
+
+TEST_F(Bridge, DebugKeysReachTheGameOnlyInDeveloperMode) {
+  for (const bool developer : {false, true}) {
+    bridge.SetDeveloperMode(developer);
+    for (const SDL_Scancode sc : {SDL_SCANCODE_M, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_K, SDL_SCANCODE_L}) {
+      KeyEvent(sc, true);
+      world.Step();
+      EXPECT_EQ(In().GetKey(window::KeyNameOf(sc)), developer) << SDL_GetScancodeName(sc) << " developer " << developer;
+      KeyEvent(sc, false);
+      world.Step();
+      EXPECT_FALSE(In().GetKey(window::KeyNameOf(sc)));
+    }
+    // The player's keys are the player's in either mode; F is the attack only.
+    KeyEvent(SDL_SCANCODE_F, true);
+    world.Step();
+    EXPECT_TRUE(In().GetKey("F"));
+    KeyEvent(SDL_SCANCODE_F, false);
+    world.Step();
+  }
+  // No key is both a player's key and a debug key.
+  std::ifstream file(engine::AssetStore::DefaultRoot() + "/config/InputMap.json");
+  ASSERT_TRUE(file);
+  const engine::Json map = engine::Json::parse(file);
+  for (const auto& action : map.at("actions"))
+    for (const auto& key : action.value("keys", engine::Json::array())) {
+      const auto name = key.at("key").get<std::string>();
+      EXPECT_EQ(std::count(window::DebugKeys().begin(), window::DebugKeys().end(), name), 0) << name;
+    }
 }
 
 TEST_F(Bridge, LeftClickIsThePointerAndTheAttackKeyAndNothingWhenOnTheUi) {
@@ -237,6 +268,45 @@ TEST_F(Bridge, InteractionSkipsAButtonThePurseCannotPayAndFindsQuestOffers) {
   EXPECT_EQ(window::InteractionCommand(hud), "OpenQuestCommand");
 }
 
+/// The HUD's item panel: the flags the items set and the panels they sit in.
+class ItemHud : public engine::BindingContext {
+ public:
+  explicit ItemHud(engine::World& w) : BindingContext(w, "MainUIContext") {
+    AddCommand("EquipItemCommand", [] {});
+    AddCommand("CollectItemCommand", [] {});
+  }
+  engine::Bound<bool> IsEnabled{*this, "IsEnabled", true};
+  engine::Bound<bool> IsItemInteractButtons{*this, "IsItemInteractButtons"};
+  engine::Bound<bool> IsSwitchCollectSellButtons{*this, "IsSwitchCollectSellButtons"};
+  engine::Bound<bool> IsEquipButton{*this, "IsEquipButton"};
+  engine::Bound<bool> IsCollectItemButton{*this, "IsCollectItemButton"};
+};
+
+TEST_F(Bridge, InteractionPressesOnlyTheItemButtonsOfThePanelShownAndEquipsFirst) {
+  ItemHud hud(world);
+  struct Case {
+    const char* what;
+    bool panel, collectGroup, equip, collect;
+    const char* pressed;
+  };
+  const Case cases[] = {
+      // An item the hero has no like of: equip shows, the collect group does not (its button is still on).
+      {"a first sword", true, false, true, true, "EquipItemCommand"},
+      {"a second sword", true, true, false, true, "CollectItemCommand"},
+      // The item was picked up: the panel went, the buttons' own flags stayed.
+      {"after the pickup", false, false, false, true, ""},
+      {"after the pickup, group left on", false, true, false, true, ""},
+      {"both shown", true, true, true, true, "EquipItemCommand"},
+  };
+  for (const Case& c : cases) {
+    hud.IsItemInteractButtons = c.panel;
+    hud.IsSwitchCollectSellButtons = c.collectGroup;
+    hud.IsEquipButton = c.equip;
+    hud.IsCollectItemButton = c.collect;
+    EXPECT_EQ(window::InteractionCommand(hud), c.pressed) << c.what;
+  }
+}
+
 TEST_F(Bridge, ReleaseAllLetsGoOfKeysPointerAndStick) {
   KeyEvent(SDL_SCANCODE_W, true);
   KeyEvent(SDL_SCANCODE_LSHIFT, true);
@@ -257,11 +327,18 @@ TEST(WindowInteraction, EveryButtonItPressesIsTheRealHudsValueAndCommand) {
   testing_support::TempDir dir;
   engine::World world(testing_support::TestOptions(dir, true));
   screens::MainUIContext hud(world);
+  const engine::ViewFile view = engine::LoadViewFile(engine::AssetStore::DefaultRoot() + "/views/MainUIContext.json");
   for (const auto& b : window::InteractionButtons()) {
     auto* shown = hud.FindValue(b.shown);
     ASSERT_NE(shown, nullptr) << b.shown;
     EXPECT_EQ(shown->TypeName(), "bool") << b.shown;
     EXPECT_TRUE(hud.HasCommand(b.command)) << b.command;
+    // E presses what the player sees: the view's button, shown by the same flag in the same panels.
+    const auto button = std::find_if(view.widgets.begin(), view.widgets.end(),
+                                     [&](const engine::ViewWidget& w) { return w.command == b.command; });
+    if (button == view.widgets.end()) continue;  // a button of the scene, not of the HUD's view
+    EXPECT_EQ(button->visible, b.shown) << b.command;
+    EXPECT_EQ(button->panels, std::vector<std::string>(b.panels.begin(), b.panels.end())) << b.command;
   }
   EXPECT_NE(hud.FindValue("IsBuyButtonInteractable"), nullptr);
   EXPECT_NE(hud.FindValue("QuestId"), nullptr);
@@ -340,6 +417,16 @@ TEST_F(Gamepad, ButtonsAreTheMapsActionsAndSticksMoveAndTurn) {
   In().SetJoystick({0, 0.5f});
   Pump();
   EXPECT_EQ(In().Joystick(), engine::Vec2(0, 0.5f));
+}
+
+TEST_F(Gamepad, TheRightShoulderPressesTheHudsButtonAtHand) {
+  FakeHud hud(world);
+  hud.IsBuildButton = true;
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+  Pump();
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0);
+  Pump();
+  EXPECT_EQ(hud.presses, std::vector<std::string>{"Build"});
 }
 
 TEST_F(Gamepad, APadPulledOutLetsGoOfWhatItHeld) {

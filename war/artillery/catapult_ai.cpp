@@ -92,7 +92,8 @@ void CatapultAI::OnFrame() {
     CountNeededForce();
   }
   CycleStep();
-  if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("F")) {
+  // Its test key is K: F is the hero's attack.
+  if (auto* input = world().FindSystem<engine::Input>(); input && input->GetKeyDown("K")) {
     CountNeededForce();
     _attackMode = true;
   }

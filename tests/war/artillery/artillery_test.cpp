@@ -12,6 +12,7 @@
 #include "battle/enemy_unit.h"
 #include "core/partners.h"
 #include "core/state/game_enums.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "war/artillery/castle_catapult_ai.h"
@@ -350,6 +351,22 @@ TEST_F(ArtilleryWave, PiecesGatherWithTheirForceFireAtTheBossesCommandAndBreakAf
   const int shots = castle->ShotsFired();
   world.RunSeconds(20);
   EXPECT_LE(castle->ShotsFired(), shots + 1) << "only the cycle under way";
+}
+
+TEST_F(ArtilleryWave, TheHerosAttackKeyLeavesThePiecesAloneAndTheirTestKeyOrdersTheAttack) {
+  spawner->SpawnOrcsWave(3, 0, 0, 1, 0, 0, 1);
+  ASSERT_TRUE(RunUntil([&] { return Pieces().size() == 2; }, 90));
+  auto& input = world.System<engine::Input>();
+  input.SetKey("F", true);
+  world.Step();
+  input.SetKey("F", false);
+  world.Step();
+  for (auto* p : Pieces()) EXPECT_FALSE(p->AttackMode()) << "F is the hero's blow";
+  input.SetKey("K", true);
+  world.Step();
+  input.SetKey("K", false);
+  world.Step();
+  for (auto* p : Pieces()) EXPECT_TRUE(p->AttackMode());
 }
 
 TEST_F(ArtilleryWave, APieceRemovedWithoutItsBreakTakesItsFiredShotsAndTheirEffectsAlong) {
