@@ -359,6 +359,7 @@ TEST(FileStore, ALockThatCannotBeMadeIsToldWithTheReasonOfTheFirstTry) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(std::strerror(why)), std::string::npos) << warnings[0];
   EXPECT_EQ(warnings[0].find(std::strerror(ENOENT)), std::string::npos) << warnings[0];
+}
 
 namespace {
 
