@@ -214,8 +214,8 @@ TEST_F(StopBetweenFiles, AChestCreditsItsBeansOnceWhereverItStops) {
 TEST_F(StopBetweenFiles, OwedLootSettledAtAStartIsCreditedOnce) {
   MakeBase([](engine::World& w) {
     std::vector<ChestPiece> pieces(5, ChestPiece{Kind::BEAN, 1000});
-    pieces.push_back({Kind::COINS, 7});
-    pieces.push_back({Kind::GEMS, 3});
+    pieces.push_back({Kind::COINS, 7, "CoinPile"});
+    pieces.push_back({Kind::GEMS, 3, "Gem"});
     economy::pending_loot::Write(w, {{"Chest_test", {0, 0, 0}, pieces}});
     w.Prefs().Save();
   });
