@@ -285,6 +285,8 @@ TEST_F(WindowPlay, AGamepadPressesTheStartScreensPlay) {
   ASSERT_NE(stick, nullptr);
   auto* start = screens::StartUIContext::I(World());
   ASSERT_NE(start, nullptr);
+  // A returning player's screen: the language was confirmed once, so Play is the first button.
+  if (start->IsLanguagesTabActive.Get()) start->SelectButtonCommand();
   for (int i = 0; i < 4; ++i) {
     win->PollEvents();
     win->Draw();
