@@ -47,7 +47,7 @@ const std::vector<InteractionButton>& InteractionButtons() {
 }
 
 const std::vector<std::string>& DebugKeys() {
-  static const std::vector<std::string> keys = {"B", "G", "I", "J", "K", "L", "M", "N", "T", "X"};
+  static const std::vector<std::string> keys = {"B", "G", "I", "J", "K", "L", "M", "N", "R", "T", "X"};
   return keys;
 }
 

@@ -145,7 +145,7 @@ TEST_F(Bridge, KeysReachTheGameUnlessTheUiHasThemButReleasesAlwaysDo) {
 TEST_F(Bridge, DebugKeysReachTheGameOnlyInDeveloperMode) {
   for (const bool developer : {false, true}) {
     bridge.SetDeveloperMode(developer);
-    for (const SDL_Scancode sc : {SDL_SCANCODE_M, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_K, SDL_SCANCODE_L}) {
+    for (const SDL_Scancode sc : {SDL_SCANCODE_M, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_R}) {
       KeyEvent(sc, true);
       world.Step();
       EXPECT_EQ(In().GetKey(window::KeyNameOf(sc)), developer) << SDL_GetScancodeName(sc) << " developer " << developer;
