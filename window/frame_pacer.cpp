@@ -4,12 +4,13 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/clock.h"
+
 namespace window {
 
 WallClock WallClock::Steady() {
-  return WallClock{[] {
-                     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-                   },
+  // The engine's stopwatch, uninjected: the machine's monotonic clock.
+  return WallClock{[] { return double(engine::Stopwatch{}.NowNanos()) / 1e9; },
                    [](double seconds) {
                      if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
                    }};
