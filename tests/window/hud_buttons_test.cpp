@@ -12,39 +12,22 @@
 #include "engine/input/input.h"
 #include "screens/hud/main_ui_context.h"
 #include "screens/windows/modes_info_ui_context.h"
+#include "headless_gui.h"
 #include "temp_dir.h"
 #include "window/view_painter.h"
 
 namespace {
 
-constexpr float kW = 1000, kH = 500;
+constexpr float kW = testing_support::HeadlessGui::kWidth, kH = testing_support::HeadlessGui::kHeight;
 
 class HudButtons : public ::testing::Test {
  protected:
-  HudButtons() : world(testing_support::TestOptions(dir, true)) {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {kW, kH};
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  ~HudButtons() override { ImGui::DestroyContext(context_); }
+  HudButtons() : world(testing_support::TestOptions(dir, true)) {}
   void Frame(window::ViewPainter& painter, ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    painter.Paint(int(kW), int(kH));
-    ImGui::Render();
+    gui.Frame(painter, mouse, down);
   }
   void Click(window::ViewPainter& painter, std::pair<float, float> at) {
-    const ImVec2 p{at.first * kW, at.second * kH};
-    Frame(painter, p, false);
-    Frame(painter, p, true);
-    Frame(painter, p, false);
+    gui.Click(painter, {at.first * kW, at.second * kH});
     world.Step();
     Frame(painter);
   }
@@ -60,7 +43,7 @@ class HudButtons : public ::testing::Test {
 
   testing_support::TempDir dir;
   engine::World world;
-  ImGuiContext* context_ = nullptr;
+  testing_support::HeadlessGui gui;
 };
 
 TEST_F(HudButtons, AClickOnTheModeDisplayOpensTheModeInformation) {

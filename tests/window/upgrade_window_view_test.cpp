@@ -10,12 +10,13 @@
 #include "engine/assets.h"
 #include "engine/binding/view_file.h"
 #include "screens/windows/upgrade_building_window_context.h"
+#include "headless_gui.h"
 #include "temp_dir.h"
 #include "window/view_painter.h"
 
 namespace {
 
-constexpr float kW = 1000, kH = 500;
+constexpr float kW = testing_support::HeadlessGui::kWidth, kH = testing_support::HeadlessGui::kHeight;
 
 struct HeldTimer final : screens::IUpgradeTimer {
   bool completed = true;
@@ -25,24 +26,9 @@ struct HeldTimer final : screens::IUpgradeTimer {
 
 class UpgradeWindowView : public ::testing::Test {
  protected:
-  UpgradeWindowView() : world(testing_support::TestOptions(dir, true)) {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {kW, kH};
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  ~UpgradeWindowView() override { ImGui::DestroyContext(context_); }
+  UpgradeWindowView() : world(testing_support::TestOptions(dir, true)) {}
   void Frame(window::ViewPainter& painter, ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    painter.Paint(int(kW), int(kH));
-    ImGui::Render();
+    gui.Frame(painter, mouse, down);
   }
   void Play(window::ViewPainter& painter, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -51,10 +37,7 @@ class UpgradeWindowView : public ::testing::Test {
     }
   }
   void Click(window::ViewPainter& painter, float x, float y) {
-    const ImVec2 at{x * kW, y * kH};
-    Frame(painter, at, false);
-    Frame(painter, at, true);
-    Frame(painter, at, false);
+    gui.Click(painter, {x * kW, y * kH});
   }
   /// The centre of the view's widget that runs that command.
   std::pair<float, float> CentreOf(const engine::ViewFile& view, const std::string& command) {
@@ -66,7 +49,7 @@ class UpgradeWindowView : public ::testing::Test {
 
   testing_support::TempDir dir;
   engine::World world;
-  ImGuiContext* context_ = nullptr;
+  testing_support::HeadlessGui gui;
 };
 
 TEST_F(UpgradeWindowView, TheUpgradeButtonReachesTheActionOnlyWhileShownAndCloseCloses) {

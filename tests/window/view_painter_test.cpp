@@ -10,6 +10,7 @@
 #include "engine/binding/registry.h"
 #include "engine/binding/view_bindings.h"
 #include "engine/binding/view_file.h"
+#include "headless_gui.h"
 #include "presentation_test_support.h"
 #include "window/view_painter.h"
 
@@ -18,40 +19,8 @@ namespace {
 using present_test::TempAssets;
 using window::ViewPainter;
 
-constexpr float kW = 1000, kH = 500;
-
-/// An ImGui context with a built font and a fixed screen; each Frame paints once.
-class Gui {
- public:
-  Gui() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {kW, kH};
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  ~Gui() { ImGui::DestroyContext(context_); }
-  void Frame(ViewPainter& painter, ImVec2 mouse = {-1, -1}, bool down = false) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
-    io.MousePos = mouse;
-    io.MouseDown[0] = down;
-    ImGui::NewFrame();
-    painter.Paint(int(kW), int(kH));
-    ImGui::Render();
-  }
-  /// A click: pressed over the point in one frame, released in the next.
-  void Click(ViewPainter& painter, ImVec2 at) {
-    Frame(painter, at, false);  // hover first, as a real mouse does
-    Frame(painter, at, true);
-    Frame(painter, at, false);
-  }
-
- private:
-  ImGuiContext* context_;
-};
+using Gui = testing_support::HeadlessGui;
+constexpr float kW = Gui::kWidth, kH = Gui::kHeight;
 
 class TestTip : public engine::BindingContext {
  public:

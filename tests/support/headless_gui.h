@@ -1,0 +1,49 @@
+#pragma once
+// Dear ImGui on no display for the window's screen tests: a context with a
+// built font and a fixed screen, whose frames are built and thrown away.
+
+#include <imgui.h>
+
+#include "window/view_painter.h"
+
+namespace testing_support {
+
+/// An ImGui context with a built font and a fixed screen; each Frame paints once.
+class HeadlessGui {
+ public:
+  static constexpr float kWidth = 1000, kHeight = 500;
+
+  HeadlessGui() {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {kWidth, kHeight};
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  ~HeadlessGui() { ImGui::DestroyContext(context_); }
+  HeadlessGui(const HeadlessGui&) = delete;
+  HeadlessGui& operator=(const HeadlessGui&) = delete;
+
+  void Frame(window::ViewPainter& painter, ImVec2 mouse = {-1, -1}, bool down = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    painter.Paint(int(kWidth), int(kHeight));
+    ImGui::Render();
+  }
+  /// A click: pressed over the point in one frame, released in the next.
+  void Click(window::ViewPainter& painter, ImVec2 at) {
+    Frame(painter, at, false);  // hover first, as a real mouse does
+    Frame(painter, at, true);
+    Frame(painter, at, false);
+  }
+
+ private:
+  ImGuiContext* context_;
+};
+
+}  // namespace testing_support
