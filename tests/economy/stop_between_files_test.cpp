@@ -213,7 +213,7 @@ TEST_F(StopBetweenFiles, AChestCreditsItsBeansOnceWhereverItStops) {
 
 TEST_F(StopBetweenFiles, OwedLootSettledAtAStartIsCreditedOnce) {
   MakeBase([](engine::World& w) {
-    std::vector<ChestPiece> pieces(5, ChestPiece{Kind::BEAN, 1000});
+    std::vector<ChestPiece> pieces(5, ChestPiece{Kind::BEAN, 1000, {}, false});
     pieces.push_back({Kind::COINS, 7, "CoinPile"});
     pieces.push_back({Kind::GEMS, 3, "Gem"});
     economy::pending_loot::Write(w, {{"Chest_test", {0, 0, 0}, pieces}});

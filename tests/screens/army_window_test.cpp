@@ -269,7 +269,9 @@ TEST_F(ArmyWindow, AfterTheSweepTheNextOpeningKeepsNothingOfTheLastOne) {
     ASSERT_TRUE(army->IsSoldiersSentText.Get());
     From(UnitLocation::Wall);
     ASSERT_TRUE(army->IsToTextHighlight.Get());
-    if (tutorial) ASSERT_TRUE(army->IsTutorialArrowClose.Get());
+    if (tutorial) {
+      ASSERT_TRUE(army->IsTutorialArrowClose.Get());
+    }
 
     core::ModeChanger::I(W())->SetMode(1);
     ASSERT_EQ(army->StateName(), std::string("closed"));

@@ -158,9 +158,11 @@ TEST_F(BarracksWindowTown, AnArcherBoughtForTheWallIsPaidTrainsInARowOnTheDevice
   EXPECT_GE(last, 1.0f - float(BarracksWindowContext::kRefreshPeriod / 45) - 1e-3f) << "a finished trainee's bar ends full";
   const auto archers = UnitsOfType(UnitType::Archer);
   ASSERT_EQ(archers.size(), archersBefore.size() + 1);
-  for (auto* archer : archers)
-    if (std::find(archersBefore.begin(), archersBefore.end(), archer) == archersBefore.end())
+  for (auto* archer : archers) {
+    if (std::find(archersBefore.begin(), archersBefore.end(), archer) == archersBefore.end()) {
       EXPECT_EQ(archer->CurrentOrder(), defence::SoldierBase::OrderState::STAND_GUARD_ON_WALL);
+    }
+  }
   EXPECT_EQ(window->EmptySpots.Get(), free - 1) << "the made archer holds the place his row held";
 }
 

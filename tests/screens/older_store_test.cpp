@@ -125,7 +125,9 @@ TEST_F(OlderStore, EachOperationMovesItsOwnKeyAndLabel) {
     for (int k = 0; k < 4; ++k) {
       const bool own = std::string(keys[k]) == op.key;
       EXPECT_EQ(Pref(keys[k]), before[k] + (own ? op.change : 0)) << op.what << " on " << keys[k];
-      if (own) EXPECT_EQ(Text(labels[k]), std::to_string(Pref(keys[k]))) << op.what;
+      if (own) {
+        EXPECT_EQ(Text(labels[k]), std::to_string(Pref(keys[k]))) << op.what;
+      }
     }
   }
   EXPECT_EQ(store->GetCurrentGold(), 0) << "the coins may be spent to nothing";
