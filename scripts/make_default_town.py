@@ -748,7 +748,7 @@ def town_buildings():
             "ProgressBarFill": "TownBuildings/Barracks/UpgradeBar/Fill", "_levelLabel": "TownBuildings/Barracks/LevelLabel"},
             building_stats("BarracksBuilding")],
             children=[level_label(7), upgrade_bar(7), building_zone("TownBuildings/Barracks", (13, 0, -4))]),
-    ], components=[{"type": "DawnDelivery"}])  # the carts
+    ])
 
 
 def attached_buildings(scene):
