@@ -60,19 +60,15 @@ void FlyingPickup::OnPhysicsStep() {
   transform().Translate(move);
 }
 
-void CoinController::OnCreated() {
-  FlyingPickup::OnCreated();
-  baseScale_ = transform().LocalScale();
-}
-
 float CoinController::ScaleFor(int num) {
   return num < kFullPile ? 0.66f + float(num) * 0.33f / float(kFullPile) : 1.0f;
 }
 
 void CoinController::SetQuantity(int quant) {
   _quantity = quant;
-  // From the template's size, so a pile given a new amount does not shrink twice.
-  transform().SetLocalScale(baseScale_ * ScaleFor(quant));
+  // On the pile's size as it stands: the older buildings grow a pile between
+  // amounts, and that growth must survive the new amount.
+  if (quant < kFullPile) transform().SetLocalScale(transform().LocalScale() * ScaleFor(quant));
 }
 
 // --- Black arrows ---

@@ -71,18 +71,15 @@ class CoinController final : public FlyingPickup {
  public:
   static void Fields(engine::FieldList<CoinController>& f) { BaseFields(f); }
 
-  void OnCreated() override;
   using FlyingPickup::SetQuantity;
+  /// The value, and below a full pile a smaller size: the pile's scale times ScaleFor.
   void SetQuantity(int quant) override;
 
-  /// The share of the template's size a pile of num coins shows.
+  /// The factor a pile of num coins is scaled by (1 from a full pile on).
   static float ScaleFor(int num);
 
  protected:
   core::CurrencyTypes Currency() const override { return core::CurrencyTypes::GOLD; }
-
- private:
-  engine::Vec3 baseScale_{1};
 };
 
 /// A gem or a miracle stone.

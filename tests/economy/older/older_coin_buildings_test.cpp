@@ -86,11 +86,16 @@ TEST_F(OlderBuildings, ThePileGrowsStepByStepUntilItsLastStepAndStartsAgainOnceT
   ASSERT_NE(Pile(), nullptr);
   EXPECT_EQ(Pile()->GetQuantity(), 3);
   EXPECT_EQ(text->Text(), "3");
+  // Each step grows the pile by the building's factor on top of its value's size.
+  float size = Pile()->transform().LocalScale().x;
   world.RunSeconds(5);
   EXPECT_EQ(Pile()->GetQuantity(), 6);
+  EXPECT_FLOAT_EQ(Pile()->transform().LocalScale().x, size * coins->_scaleCoef * economy::CoinController::ScaleFor(6));
+  size = Pile()->transform().LocalScale().x;
   EXPECT_FALSE(coins->ProgressStopped());
   world.RunSeconds(5);
   EXPECT_EQ(Pile()->GetQuantity(), 9);
+  EXPECT_FLOAT_EQ(Pile()->transform().LocalScale().z, size * coins->_scaleCoef * economy::CoinController::ScaleFor(9));
   EXPECT_TRUE(coins->ProgressStopped()) << "the third step is the last";
   world.RunSeconds(12);
   EXPECT_EQ(Pile()->GetQuantity(), 9) << "nothing grows after the last step";

@@ -73,8 +73,9 @@ TEST_F(TownPickups, APileIsDrawnSmallerBelowFiftyCoins) {
     pile->SetQuantity(c.coins, false);
     EXPECT_FLOAT_EQ(pile->transform().LocalScale().x, full.x * c.share) << c.coins << " coins";
     EXPECT_EQ(pile->GetQuantity(), c.coins);
-    pile->SetQuantity(c.coins);  // a second amount starts from the template's size again
-    EXPECT_FLOAT_EQ(pile->transform().LocalScale().y, full.y * c.share) << c.coins << " coins, set twice";
+    // The size is taken from the pile as it stands, so the older buildings can grow it between amounts.
+    pile->SetQuantity(c.coins);
+    EXPECT_FLOAT_EQ(pile->transform().LocalScale().y, full.y * c.share * c.share) << c.coins << " coins, set twice";
     world.Destroy(&pile->gameObject());
   }
 }
