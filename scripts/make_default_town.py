@@ -878,7 +878,22 @@ def world_flow():
         {"type": "LocksByLevel"},
         {"type": "UniversalMethods", "_groundLayer": 1 << 8},
         loot_registry(),
-    ], children=[obj("ModeLabel", components=[{"type": "Text3D"}])])
+        shared_sprites(),
+        {"type": "AllParticlesNeeded", "_purchaseParticle": "WorldFlow/Effects/Purchase",
+         "_collectGoldParticle": "WorldFlow/Effects/CollectGold", "_collectGemParticle": "WorldFlow/Effects/CollectGem"},
+    ], children=[obj("ModeLabel", components=[{"type": "Text3D"}]),
+                 obj("Effects", children=[effect("Purchase"), effect("CollectGold"), effect("CollectGem")])])
+
+
+def shared_sprites():
+    # The HUD's run button pictures and the shared icons; the currencies in
+    # the order of their numbers (coins, beans, gems, miracle stones).
+    return {"type": "AllSpritesNeeded",
+            "runButtonSprites": ["RunButtonPassive", "RunButtonActive", "RunButtonReload", "RunButtonActiveFill",
+                                 "RunButtonReloadFill"],
+            "cardIconSprite": "CardIcon", "horseIconSprite": "HorseIcon",
+            "tumblerOnSprite": "tumblerOnIcon", "tumblerOffSprite": "tumblerOffIcon",
+            "CurrenciesIcons": ["CoinIcon", "BeanIcon", "GemIcon", "MiracleStoneIcon"]}
 
 
 def shrines():
