@@ -4,6 +4,15 @@ namespace engine {
 
 CASTLE_COMPONENT(RectTransform);
 CASTLE_COMPONENT(ScreenImage);
+CASTLE_COMPONENT(GridLayoutGroup);
+CASTLE_COMPONENT(LayoutElement);
+CASTLE_COMPONENT(InputField);
+
+void InputField::SetText(const std::string& t) {
+  if (t == text) return;
+  text = t;
+  ValueChanged.Invoke(text);
+}
 
 std::array<Vec3, 4> RectTransform::LocalCorners() const {
   const float x0 = -pivot.x * size.x, x1 = (1 - pivot.x) * size.x;

@@ -12,6 +12,8 @@ CASTLE_COMPONENT(GraphicColorSwitcher);
 CASTLE_COMPONENT(RectTransformPositionBinding);
 CASTLE_COMPONENT(RectTransformXBinding);
 CASTLE_COMPONENT(RectTransformYBinding);
+CASTLE_COMPONENT(GridViewSizeBinding);
+CASTLE_COMPONENT(IgnoreLayoutEnabler);
 
 engine::BindingContext* ViewSetter::Context() const {
   const auto dot = value.find('.');
@@ -111,6 +113,16 @@ void RectTransformXBinding::UpdateTargetValue(const engine::BoundValueBase& boun
 void RectTransformYBinding::UpdateTargetValue(const engine::BoundValueBase& bound) {
   const float y = As<float>(bound);
   if (auto* rect = target.Get()) rect->anchoredPosition.y = y;
+}
+
+void GridViewSizeBinding::UpdateTargetValue(const engine::BoundValueBase& bound) {
+  const auto& size = As<engine::Vec2>(bound);
+  if (auto* grid = target.Get()) grid->cellSize = size;
+}
+
+void IgnoreLayoutEnabler::UpdateTargetValue(const engine::BoundValueBase& bound) {
+  const bool ignore = As<bool>(bound);
+  if (auto* element = target.Get()) element->ignoreLayout = ignore;
 }
 
 }  // namespace screens

@@ -6,7 +6,8 @@
 // value of the wrong type is one error line per context followed.
 //
 // Headless stand-ins of the view elements: Text3D for a rich-text label,
-// ScreenImage for a graphic, RectTransform for a rectangle transform.
+// ScreenImage for a graphic, RectTransform for a rectangle transform,
+// GridLayoutGroup and LayoutElement for the layout pieces.
 //
 // Template data:
 //   {"type": "KestUITextSetter", "value": "MainUIContext.CoinsText", "target": "Hud/Coins"}
@@ -52,6 +53,8 @@ class ViewSetter : public engine::Component {
     if (!typed) throw engine::BindingError("\"" + value + "\" is not a " + engine::TypeNameOf<T>());
     return typed->Get();
   }
+  /// The value followed now, or null.
+  engine::BoundValueBase* BoundValue() const { return bound_; }
   /// Another bound value by its full name, or null (the colour providers).
   template <class T>
   const engine::Bound<T>* Find(const std::string& path) const {
@@ -170,6 +173,26 @@ class RectTransformYBinding : public ViewSetter {
  public:
   engine::Handle<engine::RectTransform> target;
   static void Fields(engine::FieldList<RectTransformYBinding>& f) { BaseFields(f); f("target", &RectTransformYBinding::target); }
+
+ protected:
+  void UpdateTargetValue(const engine::BoundValueBase& bound) override;
+};
+
+/// A grid's cell size from a 2D vector.
+class GridViewSizeBinding : public ViewSetter {
+ public:
+  engine::Handle<engine::GridLayoutGroup> target;
+  static void Fields(engine::FieldList<GridViewSizeBinding>& f) { BaseFields(f); f("target", &GridViewSizeBinding::target); }
+
+ protected:
+  void UpdateTargetValue(const engine::BoundValueBase& bound) override;
+};
+
+/// A layout element's ignore-layout flag from a bool.
+class IgnoreLayoutEnabler : public ViewSetter {
+ public:
+  engine::Handle<engine::LayoutElement> target;
+  static void Fields(engine::FieldList<IgnoreLayoutEnabler>& f) { BaseFields(f); f("target", &IgnoreLayoutEnabler::target); }
 
  protected:
   void UpdateTargetValue(const engine::BoundValueBase& bound) override;

@@ -26,6 +26,8 @@ class ShopTestContext final : public engine::BindingContext {
   engine::Bound<Colour> Grey{*this, "Grey", Colour(0.5f, 0.5f, 0.5f, 1)};
   engine::Bound<Vec2> MapPos{*this, "MapPos", Vec2(3, 4)};
   engine::Bound<float> Offset{*this, "Offset", 7};
+  engine::Bound<Vec2> CellSize{*this, "CellSize", Vec2(120, 80)};
+  engine::Bound<bool> Pinned{*this, "Pinned", true};
 };
 
 const Colour kOn(0, 1, 0, 1), kOff(0.2f, 0.2f, 0.2f, 1);
@@ -47,6 +49,8 @@ class SetterTest : public ::testing::Test {
   engine::Text3D* Label() { return world.CreateObject("Label")->AddComponent<engine::Text3D>(); }
   engine::ScreenImage* Image() { return world.CreateObject("Image")->AddComponent<engine::ScreenImage>(); }
   engine::RectTransform* Rect() { return world.CreateObject("Rect")->AddComponent<engine::RectTransform>(); }
+  template <class T>
+  T* Element() { return world.CreateObject("Element")->AddComponent<T>(); }
 
   testing_support::TempDir dir;
   engine::World world;
@@ -145,6 +149,31 @@ TEST_F(SetterTest, ANewerContextOfTheClassTakesOver) {
   newer.reset();
   world.Step();  // back to the one left
   EXPECT_EQ(title->Text(), "Old");
+}
+
+TEST_F(SetterTest, TheGridsCellSizeAndTheIgnoreLayoutFlagFollowTheirValues) {
+  auto* grid = Element<engine::GridLayoutGroup>();
+  Make<screens::GridViewSizeBinding>("CellSize", [&](auto& s) { s.target = engine::Handle<engine::GridLayoutGroup>(grid); });
+  auto* element = Element<engine::LayoutElement>();
+  Make<screens::IgnoreLayoutEnabler>("Pinned", [&](auto& s) { s.target = engine::Handle<engine::LayoutElement>(element); });
+  EXPECT_EQ(grid->cellSize, Vec2(120, 80));
+  EXPECT_TRUE(element->ignoreLayout);
+  shop->CellSize = Vec2(64, 64);
+  shop->Pinned = false;
+  EXPECT_EQ(grid->cellSize, Vec2(64, 64));
+  EXPECT_FALSE(element->ignoreLayout);
+  shop->Pinned = true;
+  EXPECT_TRUE(element->ignoreLayout) << "and back";
+
+  // Bound to a value of another kind: one error line each, the element untouched.
+  auto* other = Element<engine::GridLayoutGroup>();
+  Make<screens::GridViewSizeBinding>("Pinned", [&](auto& s) { s.target = engine::Handle<engine::GridLayoutGroup>(other); });
+  auto* loose = Element<engine::LayoutElement>();
+  Make<screens::IgnoreLayoutEnabler>("CellSize", [&](auto& s) { s.target = engine::Handle<engine::LayoutElement>(loose); });
+  world.RunFrames(3);
+  EXPECT_EQ(world.GetLog().ErrorCount(), 2);
+  EXPECT_EQ(other->cellSize, Vec2(100, 100));
+  EXPECT_FALSE(loose->ignoreLayout);
 }
 
 }  // namespace
