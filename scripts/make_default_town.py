@@ -1139,9 +1139,12 @@ def barracks_window(scene):
 
 
 def upgrade_window(scene):
-    # The building upgrade window, animated, with its clip on an object of its own.
-    find(scene["objects"], "Windows").setdefault("children", []).append(
-        window_view("UpgradeBuildingWindowView", "UpgradeBuildingWindowContext", 0.35))
+    # The building upgrade window, animated, with its clip on an object of its
+    # own; its panel is fitted to the screen a second after the start.
+    view = window_view("UpgradeBuildingWindowView", "UpgradeBuildingWindowContext", 0.35)
+    view["children"] = [obj("Panel", components=[{"type": "RectTransform", "size": [1100, 760]}])]
+    add(view, {"type": "Scaler", "panel": "Windows/UpgradeBuildingWindowView/Panel", "_type": 0})
+    find(scene["objects"], "Windows").setdefault("children", []).append(view)
 
 
 def flow_screens_a1a():
@@ -1167,6 +1170,18 @@ def flow_screens_a1b():
             obj("IntroOverlay", components=[{"type": "ContextHolder", "contextClass": "SimpleCutSceneContext"}])]
 
 
+def hud_widgets():
+    # The HUD's own view pieces: the area whose drag turns the camera, the
+    # joystick with its four quadrant lights (up-left, up-right, down-right,
+    # down-left) and the attack button, both remembering a press begun on them.
+    quadrants = [obj(q, components=[{"type": "ScreenImage", "sprite": "JoystickQuadrant"}]) for q in ("UL", "UR", "DR", "DL")]
+    joystick = obj("Joystick", components=[
+        {"type": "JoystickHighligher", "_elems": [f"Screens/Joystick/{q}" for q in ("UL", "UR", "DR", "DL")]},
+        {"type": "UIButtons"}], children=quadrants)
+    return [obj("DragArea", components=[{"type": "DragArea", "_minSensitivity": 0.2, "_maxSensitivity": 1}]),
+            joystick, obj("AttackButton", components=[{"type": "UIButtons"}])]
+
+
 def logic_scene():
     flow = obj("GameFlow", components=[{"type": "SavesManager"}, {"type": "DeveloperTestingMode"}])
     audio = obj("Audio", template="SoundHub")
@@ -1178,7 +1193,7 @@ def logic_scene():
     # The screens' context holders; the HUD reads the developer flag as it is
     # made, so they come after the game flow.
     screens = obj("Screens", components=[{"type": "ContextHolder", "contextClass": "MainUIContext"}])
-    screens.setdefault("children", []).extend(flow_screens_a1b())
+    screens.setdefault("children", []).extend(flow_screens_a1b() + hud_widgets())
     scene = {"objects": [flow, screens] + flow_screens_a1a() + [army] + [obj(n) for n in ("Population", "HeroesController")] + [audio] +
              [obj(n) for n in ("TownLife", "Quests")]}
     scene["objects"] += confirm_and_cut_scene_windows()

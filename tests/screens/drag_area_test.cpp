@@ -131,7 +131,8 @@ TEST_F(DragAreaTest, OneDeltaForAllAreasTakenOnceAndOnlyWhileEnabled) {
 }
 
 // Two towns from one seed with one drag script: one camera takes its drag
-// from an area on its rig, the other scales the engine's drag itself.
+// from the HUD's area, the other, whose area is taken away, scales the
+// engine's drag itself.
 struct Town : herotest::HeroTown {
   using HeroTown::Input;
   using HeroTown::world;
@@ -145,10 +146,14 @@ TEST(DragAreaInTown, TheFollowCameraTurnsExactlyAsWithoutAnArea) {
   plain.Start();
   withArea.Start();
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  auto* rig = withArea.world.Find("Cameras/Main");
-  ASSERT_NE(rig, nullptr);
-  rig->AddComponent<screens::DragArea>();
-  ASSERT_NE(withArea.world.Instance<core::ICameraDragArea>(), nullptr);
+  // The HUD's own area serves the camera; without it the camera scales the drag itself.
+  auto* placed = withArea.world.Find("Screens/DragArea");
+  ASSERT_NE(placed, nullptr) << "the town's HUD has its drag area";
+  ASSERT_EQ(withArea.world.Instance<core::ICameraDragArea>(),
+            static_cast<core::ICameraDragArea*>(placed->GetComponent<screens::DragArea>()));
+  plain.world.Destroy(plain.world.Find("Screens/DragArea"));
+  plain.world.Step();
+  withArea.world.Step();
   ASSERT_EQ(plain.world.Instance<core::ICameraDragArea>(), nullptr);
 
   auto* camA = plain.world.FindObjectOfType<hero::CameraSmoothFollow>();

@@ -1,7 +1,8 @@
 // The HUD in the default town, headless: its counters follow the bank and
 // the inventory on their tweens and hide timers, its bars follow the hero's
-// vitals, its army counters the roster and its mode display the day cycle;
-// once deactivated it hears nothing more.
+// vitals, its army counters the roster and its mode display the day cycle,
+// its run button the run toggle with the town's pictures; its joystick
+// lights the stick's quadrant; once deactivated it hears nothing more.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,12 @@
 #include "core/health/player_health_controller.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
+#include "engine/presentation/canvas.h"
+#include "engine/presentation/render.h"
 #include "screens/hud/main_ui_context.h"
+#include "screens/widgets/joystick_highligher.h"
+#include "screens/widgets/scaler.h"
+#include "screens/widgets/ui_buttons.h"
 #include "town_army_fixture.h"
 
 namespace {
@@ -224,12 +230,49 @@ TEST_F(HudTown, TheRunButtonFollowsTheRunKey) {
   ASSERT_GE(run, 0);
   hud->Invoke("RunButtonCommand");
   ASSERT_TRUE(hud->IsRunButtonOverlay.Get());
+  EXPECT_EQ(hud->RunButtonSprite.Get(), "RunButtonActive");
   input.TapButton(run);
   Run(0.1);
   EXPECT_FALSE(hud->IsRunButtonOverlay.Get()) << "he runs: no overlay";
+  EXPECT_EQ(hud->RunButtonSprite.Get(), "RunButtonPassive");
   input.TapButton(run);
   Run(0.1);
   EXPECT_TRUE(hud->IsRunButtonOverlay.Get()) << "he walks again";
+  EXPECT_EQ(hud->RunButtonSprite.Get(), "RunButtonActive");
+}
+
+// The HUD's view pieces as the town places them: the joystick lights the
+// quadrant the stick points into, the joystick and the attack button keep
+// their press flags, and the upgrade window's panel was fitted to the screen.
+TEST_F(HudTown, TheJoystickLightsItsQuadrantAndTheUpgradePanelIsFitted) {
+  auto* joystick = W().Find("Screens/Joystick");
+  ASSERT_NE(joystick, nullptr);
+  ASSERT_NE(joystick->GetComponent<screens::JoystickHighligher>(), nullptr);
+  EXPECT_NE(joystick->GetComponent<screens::UIButtons>(), nullptr);
+  ASSERT_NE(W().Find("Screens/AttackButton"), nullptr);
+  EXPECT_NE(W().Find("Screens/AttackButton")->GetComponent<screens::UIButtons>(), nullptr);
+  const char* quadrants[] = {"UL", "UR", "DR", "DL"};
+  struct Case {
+    engine::Vec2 stick;
+    int lit;  // -1: none
+  } cases[] = {{{-0.5f, 0.5f}, 0}, {{0.5f, 0.5f}, 1}, {{0.7f, -0.2f}, 2}, {{-0.1f, -0.9f}, 3},
+               {{0, 1}, -1},       {{-1, 0}, -1},     {{0, 0}, -1}};
+  auto& input = W().System<engine::Input>();
+  for (const auto& c : cases) {
+    input.SetJoystick(c.stick);
+    W().Step();
+    for (int q = 0; q < 4; ++q)
+      EXPECT_EQ(W().Find(std::string("Screens/Joystick/") + quadrants[q])->GetComponent<engine::ScreenImage>()->Enabled(),
+                q == c.lit)
+          << "stick (" << c.stick.x << ", " << c.stick.y << "), " << quadrants[q];
+  }
+
+  auto* panel = W().Find("Windows/UpgradeBuildingWindowView/Panel");
+  ASSERT_NE(panel, nullptr);
+  const auto& screen = W().System<engine::RenderSettings>();
+  const float fitted = screens::Scaler::ScaleFor(screen.screenWidth, screen.screenHeight, screens::Scaler::WindowTypes::UpgradePanel);
+  ASSERT_NE(fitted, 1.0f);
+  EXPECT_FLOAT_EQ(panel->transform.LocalScale().x, fitted);
 }
 
 /// Whatever the world does after the HUD was deactivated, none of its values moves.

@@ -14,6 +14,11 @@
 
 #include "app/day_cycle.h"
 #include "app/play_session.h"
+#include "core/partners.h"
+#include "core/saves/saves_manager.h"
+#include "engine/presentation/canvas.h"
+#include "hero/camera_smooth_follow.h"
+#include "screens/widgets/drag_area.h"
 #include "core/flow/mode_changer.h"
 #include "screens/flow/defeat_ui_context.h"
 #include "screens/flow/start_ui_context.h"
@@ -152,6 +157,66 @@ TEST_F(WindowPlay, EAtTheTutorialsSwordWearsItTheTutorialGoesOnAndAClickInTheWor
   Click(900, 330, false);
   Frames(2);
   EXPECT_TRUE(attacked) << "the click was not a blow";
+}
+
+// The HUD's drag area and joystick lights, reached only through the window's mouse.
+TEST_F(WindowPlay, ARightDragTurnsTheCameraThroughTheHudsAreaAndTheJoysticksCornerLightsItsQuadrant) {
+  app::SessionOptions options;
+  options.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
+  Open(options);
+  if (!win) return;
+  Frames(30);
+  auto* area = dynamic_cast<screens::DragArea*>(World().Instance<core::ICameraDragArea>());
+  ASSERT_NE(area, nullptr) << "the camera takes its drag from no area of the HUD";
+  EXPECT_EQ(area->gameObject().Name(), "DragArea");
+  EXPECT_EQ(area->_curSens, 0.0f);
+  auto* camera = World().FindObjectOfType<hero::CameraSmoothFollow>();
+  ASSERT_NE(camera, nullptr);
+  const float yaw = camera->TargetAngleY();
+  const auto press = [](int x, int y, Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x, e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  const auto move = [](int x, int y, int dx, int dy) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = x, m.motion.y = y, m.motion.xrel = dx, m.motion.yrel = dy;
+    SDL_PushEvent(&m);
+  };
+  press(900, 200, SDL_BUTTON_RIGHT, true);
+  for (int i = 1; i <= 10; ++i) {
+    move(900 + 10 * i, 200, 10, 0);
+    Frames(1);
+  }
+  press(1000, 200, SDL_BUTTON_RIGHT, false);
+  Frames(5);
+  EXPECT_GT(camera->TargetAngleY(), yaw + 1) << "the drag did not turn the camera";
+  EXPECT_FLOAT_EQ(area->_curSens, 0.2f + 0.8f * core::kDefaultCameraSensitivity) << "the drag went round the area";
+
+  // The on-screen joystick's corner, dragged up and to the left: its up-left light.
+  const char* quadrants[] = {"UL", "UR", "DR", "DL"};
+  const auto lit = [&] {
+    std::string on;
+    for (const char* q : quadrants)
+      if (World().Find(std::string("Screens/Joystick/") + q)->GetComponent<engine::ScreenImage>()->Enabled()) on += q;
+    return on;
+  };
+  EXPECT_EQ(lit(), "");
+  press(200, 600, SDL_BUTTON_LEFT, true);
+  move(150, 540, -50, -60);
+  Frames(3);
+  EXPECT_EQ(lit(), "UL");
+  move(260, 660, 110, 120);
+  Frames(3);
+  EXPECT_EQ(lit(), "DR");
+  press(260, 660, SDL_BUTTON_LEFT, false);
+  Frames(3);
+  EXPECT_EQ(lit(), "") << "the stick let go lights nothing";
 }
 
 TEST_F(WindowPlay, ASlowFrameKeepsGameTimeWithWallTime) {
