@@ -2,9 +2,12 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "defence/posts/wall_manager.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/world.h"
 #include "hero/input_service.h"
+#include "screens/widgets/soldiers_camp.h"
 
 namespace hero {
 
@@ -14,6 +17,7 @@ CASTLE_COMPONENT(Stats);
 CASTLE_COMPONENT(Enemy);
 CASTLE_COMPONENT(Player);
 CASTLE_COMPONENT(PlayerCharController);
+CASTLE_COMPONENT(InteractionController);
 
 void CameraSmoothTovin::OnLateFrame() {
   engine::GameObject* target = Target.Get();
@@ -49,5 +53,38 @@ void CameraTouchRotate::EndDrag() {
 }
 
 void PlayerCharController::OnFrame() { (void)InputService::Of(world()).JoystickInput(); }
+
+void InteractionController::OnCreated() { wallManager_ = defence::WallManager::I(world()); }
+
+engine::GameObject* InteractionController::ButtonOf(int layer) const {
+  switch (layer) {
+    case kHouseLayer: return _openHouseButton.Get();
+    case kGateLayer: return _cityGateButton.Get();
+    case kHorseLayer: return _rideHorseButton.Get();
+    case kChestLayer: return _openChestButton.Get();
+    default: return nullptr;
+  }
+}
+
+void InteractionController::OnTriggerEnter(engine::Collider& other) {
+  const int layer = other.gameObject().Layer();
+  if (layer == kChestLayer) world().GetLog().Info("Chest");
+  if (auto* button = ButtonOf(layer)) button->SetActive(true);
+}
+
+void InteractionController::OnTriggerExit(engine::Collider& other) {
+  const int layer = other.gameObject().Layer();
+  if (layer == kHouseLayer) {
+    auto* camp = _openHouseUIController.Get();
+    // Its button hides itself while the camp screen is open: looked for among hidden objects too.
+    if (!camp) camp = world().FindObjectOfType<screens::OpenHouseUIController>(true);
+    if (camp) camp->CloseUI();
+  }
+  auto* button = ButtonOf(layer);
+  if (!button) return;
+  button->SetActive(false);
+  if (layer == kGateLayer)
+    for (auto* gate : button->GetComponents<ICityGateButton>()) gate->SetInteractable(true);
+}
 
 }  // namespace hero

@@ -1,8 +1,9 @@
 #pragma once
 // Components of the hero's earlier design, kept so scenes and templates that
 // carry them still load: a second follow camera, a drag-turned pivot (the
-// older horse's camera), and four that only hold data. Nothing of today's
-// play reads them.
+// older horse's camera), an older interaction trigger that shows the old
+// screen buttons, and four that only hold data. Nothing of today's play
+// reads them.
 
 #include <string>
 
@@ -12,7 +13,14 @@
 #include "engine/reflect.h"
 
 namespace engine {
+class Collider;
 class GameObject;
+}  // namespace engine
+namespace defence {
+class WallManager;
+}
+namespace screens {
+class OpenHouseUIController;
 }
 
 namespace hero {
@@ -106,6 +114,48 @@ class PlayerCharController final : public engine::Component {
  public:
   static void Fields(engine::FieldList<PlayerCharController>&) {}
   void OnFrame() override;
+};
+
+/// The older city-gate button's part the trigger needs: it is made usable
+/// again when the hero leaves the gate.
+class ICityGateButton {
+ public:
+  virtual void SetInteractable(bool on) = 0;
+
+ protected:
+  ~ICityGateButton() = default;
+};
+
+/// The older hero trigger: a volume of a known layer coming into it shows
+/// that layer's button, and going out hides it again.
+class InteractionController final : public engine::Component {
+ public:
+  static constexpr int kHouseLayer = 10;   ///< The barracks: the open-house button.
+  static constexpr int kGateLayer = 11;    ///< The city gate.
+  static constexpr int kHorseLayer = 12;   ///< A horse to ride.
+  static constexpr int kChestLayer = 21;   ///< A chest to open.
+
+  engine::Handle<engine::GameObject> _openHouseButton, _cityGateButton, _rideHorseButton, _openChestButton;
+  /// The soldiers' camp screen closed when the hero leaves the barracks; the scene's when unset.
+  engine::Handle<screens::OpenHouseUIController> _openHouseUIController;
+
+  static void Fields(engine::FieldList<InteractionController>& f) {
+    using C = InteractionController;
+    f("_openHouseButton", &C::_openHouseButton)("_cityGateButton", &C::_cityGateButton)(
+        "_rideHorseButton", &C::_rideHorseButton)("_openChestButton", &C::_openChestButton)(
+        "_openHouseUIController", &C::_openHouseUIController);
+  }
+
+  void OnCreated() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+
+  /// The wall's manager found when it was created (kept, not used).
+  defence::WallManager* WallManagerFound() const { return wallManager_; }
+
+ private:
+  engine::GameObject* ButtonOf(int layer) const;
+  defence::WallManager* wallManager_ = nullptr;
 };
 
 }  // namespace hero
