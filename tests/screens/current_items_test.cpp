@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/all_sprites_needed.h"
 #include "hud_test_support.h"
 #include "screens/hud/main_ui_context.h"
 #include "screens/partners.h"
@@ -34,6 +35,9 @@ class EquippedItems : public armytest::TownArmy {
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(window->IsEnabled.Get()) << "hidden at start";
     W().SetInstance<screens::IItemsPreview>(&preview);
+    townSprites = economy::AllSpritesNeeded::I(W());
+    ASSERT_NE(townSprites, nullptr) << "the town holds its sprites";
+    ASSERT_EQ(hud->AllSpritesNeeded.Get(), townSprites) << "and has given them to the HUD";
     sprites = W().CreateObject("Sprites")->AddComponent<hudtest::RecSprites>();
     hud->IsEnabled = true;
   }
@@ -41,6 +45,7 @@ class EquippedItems : public armytest::TownArmy {
 
   CurrentItemsUIContext* window = nullptr;
   screens::MainUIContext* hud = nullptr;
+  economy::AllSpritesNeeded* townSprites = nullptr;
   hudtest::RecSprites* sprites = nullptr;
   RecPreview preview;
 };
@@ -49,7 +54,7 @@ TEST_F(EquippedItems, ItTakesTheHudsPlaceAndRunsThePreviewWhileUp) {
   window->OpenWindowCommand();
   EXPECT_TRUE(window->IsEnabled.Get());
   EXPECT_FALSE(hud->IsEnabled.Get());
-  EXPECT_EQ(window->AllItemsTumblerSprite.Get(), "TumblerOn");
+  EXPECT_EQ(window->AllItemsTumblerSprite.Get(), "tumblerOnIcon");
   // A second opening does not stand a second set of copies.
   window->OpenWindowCommand();
   EXPECT_THAT(preview.calls, ElementsAre("on"));
@@ -77,7 +82,7 @@ TEST_F(EquippedItems, ItTakesTheHudsPlaceAndRunsThePreviewWhileUp) {
 struct TumblerCase {
   const char* name;
   bool hideAllFirst;       ///< The HUD's hide-all tumbler pressed before opening.
-  bool spritesOnTheHud;    ///< Else found in the world.
+  bool spritesOnTheHud;    ///< Else the HUD has none, and the town's are found in the world.
   std::string expected;
 };
 void PrintTo(const TumblerCase& c, std::ostream* os) { *os << c.name; }
@@ -86,7 +91,7 @@ class AllItemsTumbler : public EquippedItems, public ::testing::WithParamInterfa
 
 TEST_P(AllItemsTumbler, OpeningShowsItAsTheHudsFlagStands) {
   const TumblerCase& c = GetParam();
-  if (c.spritesOnTheHud) hud->AllSpritesNeeded = sprites;
+  if (!c.spritesOnTheHud) hud->AllSpritesNeeded = nullptr;
   if (c.hideAllFirst) hud->HideAllItems();
   window->AllItemsTumblerSprite = "stale";
   window->OpenWindowCommand();
@@ -95,9 +100,9 @@ TEST_P(AllItemsTumbler, OpeningShowsItAsTheHudsFlagStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EquippedItems, AllItemsTumbler,
-                         ::testing::Values(TumblerCase{"AllShown", false, true, "TumblerOn"},
-                                           TumblerCase{"AfterHidingAll", true, true, "TumblerOff"},
-                                           TumblerCase{"SpritesNotYetToldToTheHud", false, false, "TumblerOn"}),
+                         ::testing::Values(TumblerCase{"AllShown", false, true, "tumblerOnIcon"},
+                                           TumblerCase{"AfterHidingAll", true, true, "tumblerOffIcon"},
+                                           TumblerCase{"SpritesNotYetToldToTheHud", false, false, "tumblerOnIcon"}),
                          [](const ::testing::TestParamInfo<TumblerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EquippedItems, ItsTumblersAreTheHudsCommands) {
