@@ -5,6 +5,7 @@
 
 #include "engine/presentation/canvas.h"
 #include "presentation_test_support.h"
+#include "screens/adapters/input_field_adapters.h"
 #include "screens/adapters/string_empty_check.h"
 #include "screens/adapters/view_setters.h"
 #include "screens/widgets/drag_area.h"
@@ -32,7 +33,15 @@ constexpr const char* kScene = R"({"objects": [
       {"type": "KestUITextSetter", "value": "SceneTestContext.Title", "target": "Window/Title"},
       {"type": "StringEmptyCheck", "Data": "SceneTestContext.Title"}]}
   ]},
-  {"name": "Cameras", "components": [{"type": "DragArea", "_minSensitivity": 0.1, "_maxSensitivity": 2}]}
+  {"name": "Cameras", "components": [{"type": "DragArea", "_minSensitivity": 0.1, "_maxSensitivity": 2}]},
+  {"name": "Grid", "components": [{"type": "GridLayoutGroup", "cellSize": [90, 60]},
+    {"type": "GridViewSizeBinding", "value": "SceneTestContext.Cell", "target": "Grid"}]},
+  {"name": "Element", "components": [{"type": "LayoutElement", "ignoreLayout": true},
+    {"type": "IgnoreLayoutEnabler", "value": "SceneTestContext.Pinned", "target": "Element"}]},
+  {"name": "Field", "components": [{"type": "InputField", "text": "Lancelot"},
+    {"type": "KestInputFieldTextProvider", "field": "Field", "OnlyUpdateValueOnEndEdit": true},
+    {"type": "Kest_InputFieldSynchronizer", "value": "SceneTestContext.Name", "target": "Field",
+     "OnlyUpdateValueOnEndEdit": true}]}
 ]})";
 
 TEST(WidgetsSceneTest, SceneDataSetsEveryField) {
@@ -65,6 +74,21 @@ TEST(WidgetsSceneTest, SceneDataSetsEveryField) {
   EXPECT_EQ(setter->value, "SceneTestContext.Title");
   EXPECT_FALSE(setter->Bound()) << "no such screen";
   EXPECT_TRUE(world->Find("Window/Title")->GetComponent<screens::StringEmptyCheck>()->Value());
+
+  auto* grid = world->Find("Grid");
+  EXPECT_EQ(grid->GetComponent<engine::GridLayoutGroup>()->cellSize, engine::Vec2(90, 60));
+  EXPECT_EQ(grid->GetComponent<screens::GridViewSizeBinding>()->target.Get(), grid->GetComponent<engine::GridLayoutGroup>());
+  auto* element = world->Find("Element");
+  EXPECT_TRUE(element->GetComponent<engine::LayoutElement>()->ignoreLayout);
+  EXPECT_EQ(element->GetComponent<screens::IgnoreLayoutEnabler>()->value, "SceneTestContext.Pinned");
+  auto* field = world->Find("Field");
+  auto* provider = field->GetComponent<screens::KestInputFieldTextProvider>();
+  EXPECT_TRUE(provider->OnlyUpdateValueOnEndEdit);
+  EXPECT_EQ(provider->Value(), "Lancelot") << "read from its field as it binds";
+  auto* sync = field->GetComponent<screens::Kest_InputFieldSynchronizer>();
+  EXPECT_TRUE(sync->OnlyUpdateValueOnEndEdit);
+  EXPECT_TRUE(sync->Observing());
+  EXPECT_EQ(sync->target.Get(), field->GetComponent<engine::InputField>());
 }
 
 }  // namespace
