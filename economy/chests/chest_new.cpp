@@ -29,7 +29,8 @@
 namespace economy {
 
 namespace {
-/// The most pieces of one kind a chest throws; the shipped ones throw a few.
+/// The most pieces of one kind a chest throws (its data is refused beyond
+/// it); the shipped ones throw a few.
 constexpr int kMostPiecesOfAKind = 100;
 }  // namespace
 
@@ -173,14 +174,15 @@ void ChestNew::Fields(engine::FieldList<ChestNew>& f) {
   f("_rarity", &C::_rarity)("_custom", &C::_custom)("_beansChance", &C::_beansChance)("_goldChance", &C::_goldChance)(
       "_gemsChance", &C::_gemsChance)("_cardChance", &C::_cardChance)("_itemChance", &C::_itemChance)(
       "_miracleStoneChance", &C::_miracleStoneChance)("_buildBrickChance", &C::_buildBrickChance)(
-      "_beansNum", &C::_beansNum)("_goldNum", &C::_goldNum)("_gemsNum", &C::_gemsNum)(
-      "_miracleStonesNum", &C::_miracleStonesNum)("_buildBricksNum", &C::_buildBricksNum)("_card", &C::_card)(
+      "_beansNum", &C::_beansNum, 0, kMostPiecesOfAKind)("_goldNum", &C::_goldNum)("_gemsNum", &C::_gemsNum)(
+      "_miracleStonesNum", &C::_miracleStonesNum, 0, kMostPiecesOfAKind)(
+      "_buildBricksNum", &C::_buildBricksNum, 0, kMostPiecesOfAKind)("_card", &C::_card)(
       "_item", &C::_item)("_nextArmour", &C::_nextArmour)("_nextHelmet", &C::_nextHelmet)(
-      "_nextWeapon", &C::_nextWeapon)("_buildBrickNumMin", &C::_buildBrickNumMin)(
-      "_buildBrickNumMax", &C::_buildBrickNumMax)("_spawnParticle", &C::_spawnParticle)("_animator", &C::_animator)(
+      "_nextWeapon", &C::_nextWeapon)("_buildBrickNumMin", &C::_buildBrickNumMin, 0, kMostPiecesOfAKind)(
+      "_buildBrickNumMax", &C::_buildBrickNumMax, 0, kMostPiecesOfAKind + 1)("_spawnParticle", &C::_spawnParticle)("_animator", &C::_animator)(
       "_pauseBetweenItemsSpawn", &C::_pauseBetweenItemsSpawn)("randomChest", &C::randomChest)(
       "oneTimeChest", &C::oneTimeChest)("name", &C::name)("placeNum", &C::placeNum)("empty", &C::empty)(
-      "_beansMin", &C::_beansMin)("_beansMax", &C::_beansMax)("_goldMin", &C::_goldMin)("_goldMax", &C::_goldMax)(
+      "_beansMin", &C::_beansMin, 0, kMostPiecesOfAKind)("_beansMax", &C::_beansMax, 0, kMostPiecesOfAKind + 1)("_goldMin", &C::_goldMin)("_goldMax", &C::_goldMax)(
       "_gemsMin", &C::_gemsMin)("_gemsMax", &C::_gemsMax)("_gemsChanceOf2", &C::_gemsChanceOf2)(
       "_armorChance", &C::_armorChance)("_helmetChance", &C::_helmetChance)("_weaponChance", &C::_weaponChance)(
       "_higherItemChance", &C::_higherItemChance)("XPforOpen", &C::XPforOpen)(
@@ -207,8 +209,8 @@ void ChestNew::SetLootChances() {
   } else if (_custom && _buildBrickChance >= 1 && _buildBricksNum <= 0) {
     _buildBricksNum = ChestDraws::Range(w, 1, 6);
   }
-  // Each piece is thrown and saved on its own: a count no chest ships (a
-  // damaged template) would keep the chest throwing for hours.
+  // The data's counts are bounded at load; a count set in code past them
+  // would keep the chest throwing for hours.
   const auto bound = [&](const char* field, int& count) {
     if (count <= kMostPiecesOfAKind) return;
     w.GetLog().Error("ChestNew " + gameObject().Name() + ": " + field + " " + std::to_string(count) + " is more than " +
