@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -165,6 +166,27 @@ void Put(engine::World& world, const Entry& entry) {
   Write(world, all);
 }
 
+void Add(engine::World& world, const Entry& entry) {
+  auto all = Read(world);
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.chest == entry.chest; });
+  if (it == all.end()) all.push_back(entry);
+  else {
+    it->at = entry.at;
+    it->pieces.insert(it->pieces.end(), entry.pieces.begin(), entry.pieces.end());
+  }
+  Write(world, all);
+}
+
+void StrikeOff(engine::World& world, const std::string& chest, const std::vector<ChestPiece>& pieces) {
+  if (pieces.empty() || !world.Prefs().HasKey(kKey)) return;
+  auto all = Read(world);
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.chest == chest; });
+  if (it == all.end()) return;
+  for (const auto& piece : pieces)
+    if (const auto p = std::find(it->pieces.begin(), it->pieces.end(), piece); p != it->pieces.end()) it->pieces.erase(p);
+  Write(world, all);
+}
+
 }  // namespace pending_loot
 
 // --- The chest ---
@@ -318,7 +340,8 @@ void ChestNew::OpenChest() {
   // The open state and the loot it owes are written together: a game closed
   // now finds both, and the manager pays the loot at the next start.
   w.Prefs().SetInt(SaveName(), randomChest ? 2 : 1);
-  pending_loot::Put(w, {SaveName(), transform().Position(), left_});
+  // Added to what its last opening's pickups may still owe.
+  pending_loot::Add(w, {SaveName(), transform().Position(), left_});
   routine_ = StartRoutine(LootRoutine(), "LootRoutine");
 }
 
@@ -327,15 +350,40 @@ engine::Transform& ChestNew::SpawnPoint() const {
   return transform();
 }
 
+namespace {
+
+/// The shower's one commit, held across its waits. The routine's frame may
+/// end in a destructor (the chest stopped or gone), where no error may leave.
+class Shower {
+ public:
+  explicit Shower(engine::World& w) : world_(w) { point_.emplace(w.Files(), w.Prefs()); }
+  ~Shower() {
+    try {
+      point_.reset();
+    } catch (const std::exception& e) {
+      world_.GetLog().Error(std::string("ChestNew: the loot thrown was not saved: ") + e.what());
+    }
+  }
+  Shower(const Shower&) = delete;
+  Shower& operator=(const Shower&) = delete;
+
+ private:
+  engine::World& world_;
+  std::optional<engine::SavePoint> point_;
+};
+
+}  // namespace
+
 engine::Routine ChestNew::LootRoutine() {
   co_await engine::Wait(kFirstPieceDelay);
+  // Every bean credited and struck off the owed list reaches the disk in one
+  // commit when the shower ends (or is cut short): a stop before it finds
+  // the whole loot still owed, never a piece paid and owed.
+  const Shower shower(world());
   while (!left_.empty()) {
-    {
-      // A piece credited is struck off the owed list in the same commit.
-      engine::SavePoint savePoint(world().Files(), world().Prefs());
-      Throw(left_.front());
-      StrikeOff();
-    }
+    const ChestPiece piece = left_.front();
+    left_.erase(left_.begin());
+    if (!Throw(piece)) pending_loot::StrikeOff(world(), SaveName(), {piece});
     if (auto* p = _spawnParticle.Get()) {
       p->Clear();
       p->Play();
@@ -344,11 +392,6 @@ engine::Routine ChestNew::LootRoutine() {
     co_await engine::Wait(_pauseBetweenItemsSpawn);
   }
   Tell();
-}
-
-void ChestNew::StrikeOff() {
-  left_.erase(left_.begin());
-  pending_loot::Put(world(), {SaveName(), transform().Position(), left_});
 }
 
 namespace {
@@ -364,7 +407,7 @@ engine::GameObject* Make(engine::World& w, const std::string& templ, const Vec3&
 
 }  // namespace
 
-void ChestNew::Throw(const ChestPiece& piece) {
+bool ChestNew::Throw(const ChestPiece& piece) {
   auto& w = world();
   auto* sound = core::AudioManager::I(w);
   auto& from = SpawnPoint();
@@ -373,7 +416,7 @@ void ChestNew::Throw(const ChestPiece& piece) {
       // Beans have no pickup of their own yet: they go straight into the bank.
       if (sound) sound->BeanCollectd();
       core::PlayerStateController::I(w).AddBeans(piece.amount, true);
-      return;
+      return false;
     case Kind::COINS:
     case Kind::GEMS:
     case Kind::MIRACLE_STONE: {
@@ -388,20 +431,22 @@ void ChestNew::Throw(const ChestPiece& piece) {
       if (!pickup) {
         if (made) w.Destroy(made);
         Credit(w, piece, at);  // not thrown, so credited
-        return;
+        return false;
       }
       pickup->SetQuantity(piece.amount, true);
       pickup->SpawnFromChest(from);
-      return;
+      // Owed until taken: a stop while it flies or lies there leaves it to the next start.
+      pickup->whenSettled = [&w, chest = SaveName(), piece](bool) { pending_loot::StrikeOff(w, chest, {piece}); };
+      return true;
     }
     case Kind::BRICK:
       if (sound) sound->BuildBrickCollected();
       Make(w, piece.templ, from.Position());
-      return;
+      return false;
     case Kind::CARD:
       if (sound) sound->CardCollected();
       Make(w, piece.templ, from.Position());
-      return;
+      return false;
     case Kind::ITEM: {
       if (sound) sound->ItemLooted();
       auto* made = Make(w, piece.templ, from.Position());
@@ -409,9 +454,10 @@ void ChestNew::Throw(const ChestPiece& piece) {
         item->SpawnFromChest(from);
         if (piece.record) item->SaveHighestValueFound();
       }
-      return;
+      return false;
     }
   }
+  return false;
 }
 
 void ChestNew::Credit(engine::World& w, const ChestPiece& piece, const Vec3& at) {
@@ -439,8 +485,8 @@ void ChestNew::FinishLoot() {
   left_.clear();
   const Vec3 at = transform().Position();
   for (const auto& piece : owed) Credit(w, piece, at);
-  // Credited and struck off in one commit.
-  pending_loot::Put(w, {SaveName(), at, {}});
+  // Credited and struck off in one commit; pickups already out stay owed until taken.
+  pending_loot::StrikeOff(w, SaveName(), owed);
   w.Prefs().Save();
   Tell();
 }

@@ -229,7 +229,12 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   for (auto* item : world->FindObjectsOfType<hero::WearingItem>()) weapon |= item->gameObject().Name().find("Weapon2") == 0;
   EXPECT_TRUE(weapon);
   EXPECT_EQ(Prefs().GetInt(hero::HighestNumberKey(hero::ItemTypes::WEAPON)), 2);
-  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  // The pickups lying there untaken are all the chest still owes.
+  const auto owed = economy::pending_loot::Read(*world);
+  ASSERT_EQ(owed.size(), 1u);
+  std::vector<Kind> lying;
+  for (const auto& p : owed[0].pieces) lying.push_back(p.kind);
+  EXPECT_EQ(lying, (std::vector<Kind>{Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}));
   // An open chest gives nothing more.
   Script({});
   Open(chest);
