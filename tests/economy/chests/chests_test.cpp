@@ -347,6 +347,22 @@ TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
   EXPECT_EQ(Coins(), coins + goldNum);
 }
 
+TEST_F(CutShort, PickupsLeftToVanishAreOwedUntilThenAndNotPaidAfter) {
+  OpenAndCut();
+  world->RunSeconds(8);
+  ASSERT_FALSE(chest->LootRunning());
+  EXPECT_EQ(Coins(), coins) << "a coin pile pays when taken";
+  EXPECT_TRUE(Prefs().HasKey(economy::pending_loot::kKey)) << "owed while it lies there";
+  world->RunSeconds(65);
+  EXPECT_EQ(Count<economy::CoinController>(), 0) << "vanished untaken";
+  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  coins = Coins(), gems = Gems();
+  Start();
+  EXPECT_EQ(Coins(), coins) << "what vanished is not paid at the next start";
+  EXPECT_EQ(Gems(), gems);
+  EXPECT_EQ(Beans(), beans + beansNum);
+}
+
 TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
   Start([](engine::Preferences& p) { p.DeleteAll(); });
   const int newBeans = Beans(), newCoins = Coins();
