@@ -11,6 +11,7 @@
 #include "core/config/game_data.h"
 #include "core/saves/saves_manager.h"
 #include "core/scenes/scene_loading.h"
+#include "core/state/player_state_controller.h"
 #include "core/util/main_thread_dispatcher.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/barracks/purchase_script.h"
@@ -85,6 +86,7 @@ void CheckGameAssets(engine::World& world) {
 
 engine::WorldOptions WithDataDir(engine::WorldOptions options, const std::string& dataDir) {
   if (!dataDir.empty()) options.dataDir = dataDir;
+  options.gameSaveFile = std::string(core::PlayerStateController::kFilename) + ".json";
   return options;
 }
 

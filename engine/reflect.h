@@ -132,6 +132,22 @@ class FieldList {
                         [member](const Owner& o) { return WriteValue(o.*member); }});
     return *this;
   }
+  /// An integer field whose data is refused at load outside [lo, hi].
+  template <class V>
+    requires std::is_integral_v<V>
+  FieldList& operator()(const char* name, V Owner::*member, V lo, V hi) {
+    entries_.push_back({name, TypeNameOf<V>(),
+                        [member, lo, hi](Owner& o, const Json& j, FieldContext& c) {
+                          V v{};
+                          ReadValue(j, v, c);
+                          if (v < lo || v > hi)
+                            c.Fail("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                   ", not " + j.dump());
+                          o.*member = v;
+                        },
+                        [member](const Owner& o) { return WriteValue(o.*member); }});
+    return *this;
+  }
   const std::vector<FieldEntry<Owner>>& Entries() const { return entries_; }
   const FieldEntry<Owner>* Find(const std::string& name) const {
     for (auto& e : entries_)

@@ -475,7 +475,10 @@ std::optional<std::string> FileStore::LoadWithRecovery(const std::string& path, 
 
 // ---------------------------------------------------------------------------
 
-Preferences::Preferences(FileStore& files, Log& log) : files_(files), log_(log) { Load(); }
+Preferences::Preferences(FileStore& files, Log& log, std::string gameSaveFile)
+    : files_(files), log_(log), gameSaveFile_(std::move(gameSaveFile)) {
+  Load();
+}
 
 Preferences::~Preferences() {
   if (dirty_) Save();
@@ -486,12 +489,18 @@ void Preferences::Load() {
   dirty_ = changed_ = false;
   using nlohmann::json;
   json parsed;
+  const bool gameStarted = !gameSaveFile_.empty() && files_.IsFile(files_.PathOf(gameSaveFile_));
   auto parses = [&](const std::string& text) {
     parsed = json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return false;
-    for (const char* k : {"int", "float", "string"})
+    std::size_t values = 0;
+    for (const char* k : {"int", "float", "string"}) {
       if (parsed.contains(k) && !parsed[k].is_object()) return false;
-    return true;
+      if (parsed.contains(k)) values += parsed[k].size();
+    }
+    // Emptied beside a begun game: read as defaults it would restart the
+    // tutorial, whose start resets the purse.
+    return values > 0 || !gameStarted;
   };
   std::string from;
   if (!files_.LoadWithRecovery(files_.PathOf(kFileName), parses, "Preferences", &from)) return;

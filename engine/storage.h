@@ -156,7 +156,9 @@ class Preferences {
  public:
   static constexpr const char* kFileName = "prefs.json";
 
-  Preferences(FileStore& files, Log& log);
+  /// With gameSaveFile (a file name in the data folder) present, a stored
+  /// file with no values is damage.
+  Preferences(FileStore& files, Log& log, std::string gameSaveFile = {});
   ~Preferences();
 
   int GetInt(const std::string& key, int fallback = 0) const;
@@ -189,6 +191,7 @@ class Preferences {
   using Value = std::variant<int, float, std::string>;
   FileStore& files_;
   Log& log_;
+  std::string gameSaveFile_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;    ///< The file lags the values.
   bool changed_ = false;  ///< A change since the last write was tried.

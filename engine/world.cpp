@@ -38,7 +38,7 @@ World::World(WorldOptions options)
   if (options_.lockDataDir) files_->LockDataDir();  // before anything is read or moved aside
   files_->FinishInterruptedSave();
   files_->SetClock([this] { return clock_.unscaledTime; });
-  prefs_ = std::make_unique<Preferences>(*files_, log_);
+  prefs_ = std::make_unique<Preferences>(*files_, log_, options_.gameSaveFile);
   routines_ = std::make_unique<RoutineScheduler>(*this);
 }
 

@@ -49,6 +49,11 @@ struct WorldOptions {
   /// caller reports it). Off: it is logged as one error line and play goes on.
   bool dataErrorsEndTheRun = false;
   double frameTime = 1.0 / 60.0;
+  /// The data folder's file (a name in it) that holds a begun game. Once a
+  /// game has saved it the preferences are never emptied by play, so a
+  /// preference file with no values beside it is damage: kept aside, its
+  /// backup used. Empty: no such rule.
+  std::string gameSaveFile;
 };
 
 /// An engine service driven at fixed points of the frame.

@@ -11,8 +11,11 @@ const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 namespace {
 
-/// Latin with its extensions, Cyrillic, general punctuation, currency signs and arrows.
-const ImWchar kRanges[] = {0x0020, 0x024F, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF, 0};
+/// Latin with its extensions, Cyrillic, general punctuation, currency signs
+/// and arrows; and the replacement character, which ImGui then draws for a
+/// letter the font lacks, so a missing one never passes for a "?".
+const ImWchar kRanges[] = {0x0020, 0x024F, 0x0400, 0x052F, 0x2000, 0x206F, 0x20A0,
+                           0x20CF, 0x2190, 0x21FF, 0xFFFD, 0xFFFD, 0};
 
 /// The next code point of UTF-8 text; a broken byte reads as U+FFFD.
 unsigned NextCodePoint(std::string_view s, std::size_t& i) {

@@ -17,6 +17,7 @@
 #include "core/flow/mode_changer.h"
 #include "engine/assets.h"
 #include "engine/binding/view_file.h"
+#include "engine/localisation/localisation.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "screens/flow/start_ui_context.h"
@@ -95,6 +96,7 @@ struct GameWindow::Impl {
   float fontPixels = 0;   ///< The atlas's font size in drawable pixels; 0: none built yet.
   bool fontWarned = false;
   bool paused = false;  ///< Esc's pause.
+  std::vector<std::string> pauseTexts;  ///< The pause panel's lines as last drawn.
   /// Where the window's last mouse event was; the UI's pointer when the
   /// platform gives none (a window without the focus still takes clicks).
   std::optional<ImVec2> mouseAt;
@@ -285,12 +287,16 @@ void GameWindow::Impl::DrawPause() {
   ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.4f}, ImGuiCond_Always, {0.5f, 0.5f});
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+  const auto* texts = world.FindSystem<engine::Localisation>();
+  const auto say = [&](const char* term) { return texts ? texts->Translate(term) : std::string(term); };
+  // Each label keeps one id whatever the language, so a change of language never loses the button.
+  pauseTexts = {say("Paused"), say("Pause keys"), say("Resume"), say("Start screen")};
   if (ImGui::Begin("##pause", nullptr, flags)) {
-    ImGui::TextUnformatted("Paused");
-    ImGui::TextDisabled("A: resume   Y: start screen");
+    ImGui::TextUnformatted(pauseTexts[0].c_str());
+    ImGui::TextDisabled("%s", pauseTexts[1].c_str());
     const ImVec2 button(std::max(160.0f, io.DisplaySize.x * 0.14f), 0);
-    if (ImGui::Button("Resume", button)) paused = false;
-    if (ImGui::Button("Start screen", button)) BackToStartScreen();
+    if (ImGui::Button((pauseTexts[2] + "##resume").c_str(), button)) paused = false;
+    if (ImGui::Button((pauseTexts[3] + "##start").c_str(), button)) BackToStartScreen();
   }
   ImGui::End();
 }
@@ -471,6 +477,7 @@ bool GameWindow::BeforeStep() {
 }
 
 bool GameWindow::Paused() const { return impl_->paused || impl_->PauseMenuShown(); }
+const std::vector<std::string>& GameWindow::PauseTexts() const { return impl_->pauseTexts; }
 
 void GameWindow::UseViews(std::vector<engine::ViewFile> views) {
   Impl& m = *impl_;

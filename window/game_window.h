@@ -61,6 +61,8 @@ class GameWindow {
   bool BeforeStep();
   /// Esc's pause, or the start screen opened from it as the pause menu.
   bool Paused() const;
+  /// The pause panel's title, keys line and buttons as last drawn, in the player's language.
+  const std::vector<std::string>& PauseTexts() const;
   /// Draws these views from now on instead of the folder's (views made in
   /// memory, a front end's own).
   void UseViews(std::vector<engine::ViewFile> views);

@@ -105,7 +105,7 @@ const engine::Camera* ScreenCamera(engine::World& world) {
     for (const auto& comp : o->Components()) {
       const auto* c = dynamic_cast<const engine::Camera*>(comp.get());
       if (!c || !c->Rendering() || c->IsPreview()) continue;
-      if (!camera || c->depth > camera->depth) camera = c;
+      if (!camera || c->DrawsAfter(*camera)) camera = c;
     }
   }
   return camera;

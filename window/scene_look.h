@@ -22,7 +22,8 @@ class World;
 namespace window::scene {
 
 /// Of the rendering cameras that fill no picture, the one of the highest
-/// depth: drawn last, it is the one seen. Null when there is none.
+/// depth (of two at one depth the one enabled later): drawn last, it is the
+/// one seen. Null when there is none.
 const engine::Camera* ScreenCamera(engine::World& world);
 
 /// A sphere against the six planes of a view-projection matrix.

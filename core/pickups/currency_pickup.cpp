@@ -1,11 +1,15 @@
 #include "core/pickups/currency_pickup.h"
 
+#include <optional>
+#include <utility>
+
 #include "core/flow/mode_changer.h"
 #include "core/partners.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
 #include "core/zones/interact_tag.h"
 #include "engine/physics/collider.h"
+#include "engine/storage.h"
 #include "engine/world.h"
 
 namespace core {
@@ -39,12 +43,19 @@ void CurrencyPickup::SetQuantity(int num, bool vanish) {
   if (!vanish) return;
   vanishAfter_ = VanishSeconds(world(), _dissapearTime);
   CancelTimer(kVanish);
-  StartTimer(kVanish, vanishAfter_, 0, [this] { world().Destroy(&gameObject()); });
+  StartTimer(kVanish, vanishAfter_, 0, [this] {
+    if (auto settled = std::exchange(whenSettled, nullptr)) settled(false);
+    world().Destroy(&gameObject());
+  });
 }
 
 void CurrencyPickup::OnTriggerEnter(engine::Collider& other) {
   if (taken_ || !Takeable() || !other.CompareTag(kInteractLayerTag)) return;
+  auto settled = std::exchange(whenSettled, nullptr);
+  std::optional<engine::SavePoint> together;
+  if (settled) together.emplace(world().Files(), world().Prefs());
   Credit();
+  if (settled) settled(true);
   CancelTimer(kVanish);
   taken_ = true;  // gone at the frame's end: a second touch before then takes nothing
   world().Destroy(&gameObject());

@@ -6,6 +6,7 @@
 // the player state and plays the pickup's effects, once. The kinds differ
 // only in what they credit and when they can be taken.
 
+#include <functional>
 #include <string>
 
 #include "core/state/game_enums.h"
@@ -51,6 +52,12 @@ class CurrencyPickup : public engine::Component, public IPickup {
   /// The amount only.
   virtual void SetQuantity(int quant) { _quantity = quant; }
   int GetQuantity() const { return _quantity; }
+
+  /// Whoever still owes this pickup's amount elsewhere (a chest's list of
+  /// loot owed): told once, true when the hero takes it (inside the save
+  /// point of its credit, so both reach the disk together) or false when it
+  /// vanishes untaken.
+  std::function<void(bool taken)> whenSettled;
 
   bool Taken() const override { return taken_; }
   /// Seconds of the running vanishing countdown, 0 when none runs.

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,7 +30,8 @@
 namespace economy {
 
 namespace {
-/// The most pieces of one kind a chest throws; the shipped ones throw a few.
+/// The most pieces of one kind a chest throws (its data is refused beyond
+/// it); the shipped ones throw a few.
 constexpr int kMostPiecesOfAKind = 100;
 }  // namespace
 
@@ -164,6 +166,27 @@ void Put(engine::World& world, const Entry& entry) {
   Write(world, all);
 }
 
+void Add(engine::World& world, const Entry& entry) {
+  auto all = Read(world);
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.chest == entry.chest; });
+  if (it == all.end()) all.push_back(entry);
+  else {
+    it->at = entry.at;
+    it->pieces.insert(it->pieces.end(), entry.pieces.begin(), entry.pieces.end());
+  }
+  Write(world, all);
+}
+
+void StrikeOff(engine::World& world, const std::string& chest, const std::vector<ChestPiece>& pieces) {
+  if (pieces.empty() || !world.Prefs().HasKey(kKey)) return;
+  auto all = Read(world);
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.chest == chest; });
+  if (it == all.end()) return;
+  for (const auto& piece : pieces)
+    if (const auto p = std::find(it->pieces.begin(), it->pieces.end(), piece); p != it->pieces.end()) it->pieces.erase(p);
+  Write(world, all);
+}
+
 }  // namespace pending_loot
 
 // --- The chest ---
@@ -173,14 +196,15 @@ void ChestNew::Fields(engine::FieldList<ChestNew>& f) {
   f("_rarity", &C::_rarity)("_custom", &C::_custom)("_beansChance", &C::_beansChance)("_goldChance", &C::_goldChance)(
       "_gemsChance", &C::_gemsChance)("_cardChance", &C::_cardChance)("_itemChance", &C::_itemChance)(
       "_miracleStoneChance", &C::_miracleStoneChance)("_buildBrickChance", &C::_buildBrickChance)(
-      "_beansNum", &C::_beansNum)("_goldNum", &C::_goldNum)("_gemsNum", &C::_gemsNum)(
-      "_miracleStonesNum", &C::_miracleStonesNum)("_buildBricksNum", &C::_buildBricksNum)("_card", &C::_card)(
+      "_beansNum", &C::_beansNum, 0, kMostPiecesOfAKind)("_goldNum", &C::_goldNum)("_gemsNum", &C::_gemsNum)(
+      "_miracleStonesNum", &C::_miracleStonesNum, 0, kMostPiecesOfAKind)(
+      "_buildBricksNum", &C::_buildBricksNum, 0, kMostPiecesOfAKind)("_card", &C::_card)(
       "_item", &C::_item)("_nextArmour", &C::_nextArmour)("_nextHelmet", &C::_nextHelmet)(
-      "_nextWeapon", &C::_nextWeapon)("_buildBrickNumMin", &C::_buildBrickNumMin)(
-      "_buildBrickNumMax", &C::_buildBrickNumMax)("_spawnParticle", &C::_spawnParticle)("_animator", &C::_animator)(
+      "_nextWeapon", &C::_nextWeapon)("_buildBrickNumMin", &C::_buildBrickNumMin, 0, kMostPiecesOfAKind)(
+      "_buildBrickNumMax", &C::_buildBrickNumMax, 0, kMostPiecesOfAKind + 1)("_spawnParticle", &C::_spawnParticle)("_animator", &C::_animator)(
       "_pauseBetweenItemsSpawn", &C::_pauseBetweenItemsSpawn)("randomChest", &C::randomChest)(
       "oneTimeChest", &C::oneTimeChest)("name", &C::name)("placeNum", &C::placeNum)("empty", &C::empty)(
-      "_beansMin", &C::_beansMin)("_beansMax", &C::_beansMax)("_goldMin", &C::_goldMin)("_goldMax", &C::_goldMax)(
+      "_beansMin", &C::_beansMin, 0, kMostPiecesOfAKind)("_beansMax", &C::_beansMax, 0, kMostPiecesOfAKind + 1)("_goldMin", &C::_goldMin)("_goldMax", &C::_goldMax)(
       "_gemsMin", &C::_gemsMin)("_gemsMax", &C::_gemsMax)("_gemsChanceOf2", &C::_gemsChanceOf2)(
       "_armorChance", &C::_armorChance)("_helmetChance", &C::_helmetChance)("_weaponChance", &C::_weaponChance)(
       "_higherItemChance", &C::_higherItemChance)("XPforOpen", &C::XPforOpen)(
@@ -207,8 +231,8 @@ void ChestNew::SetLootChances() {
   } else if (_custom && _buildBrickChance >= 1 && _buildBricksNum <= 0) {
     _buildBricksNum = ChestDraws::Range(w, 1, 6);
   }
-  // Each piece is thrown and saved on its own: a count no chest ships (a
-  // damaged template) would keep the chest throwing for hours.
+  // The data's counts are bounded at load; a count set in code past them
+  // would keep the chest throwing for hours.
   const auto bound = [&](const char* field, int& count) {
     if (count <= kMostPiecesOfAKind) return;
     w.GetLog().Error("ChestNew " + gameObject().Name() + ": " + field + " " + std::to_string(count) + " is more than " +
@@ -316,7 +340,8 @@ void ChestNew::OpenChest() {
   // The open state and the loot it owes are written together: a game closed
   // now finds both, and the manager pays the loot at the next start.
   w.Prefs().SetInt(SaveName(), randomChest ? 2 : 1);
-  pending_loot::Put(w, {SaveName(), transform().Position(), left_});
+  // Added to what its last opening's pickups may still owe.
+  pending_loot::Add(w, {SaveName(), transform().Position(), left_});
   routine_ = StartRoutine(LootRoutine(), "LootRoutine");
 }
 
@@ -325,15 +350,40 @@ engine::Transform& ChestNew::SpawnPoint() const {
   return transform();
 }
 
+namespace {
+
+/// The shower's one commit, held across its waits. The routine's frame may
+/// end in a destructor (the chest stopped or gone), where no error may leave.
+class Shower {
+ public:
+  explicit Shower(engine::World& w) : world_(w) { point_.emplace(w.Files(), w.Prefs()); }
+  ~Shower() {
+    try {
+      point_.reset();
+    } catch (const std::exception& e) {
+      world_.GetLog().Error(std::string("ChestNew: the loot thrown was not saved: ") + e.what());
+    }
+  }
+  Shower(const Shower&) = delete;
+  Shower& operator=(const Shower&) = delete;
+
+ private:
+  engine::World& world_;
+  std::optional<engine::SavePoint> point_;
+};
+
+}  // namespace
+
 engine::Routine ChestNew::LootRoutine() {
   co_await engine::Wait(kFirstPieceDelay);
+  // Every bean credited and struck off the owed list reaches the disk in one
+  // commit when the shower ends (or is cut short): a stop before it finds
+  // the whole loot still owed, never a piece paid and owed.
+  const Shower shower(world());
   while (!left_.empty()) {
-    {
-      // A piece credited is struck off the owed list in the same commit.
-      engine::SavePoint savePoint(world().Files(), world().Prefs());
-      Throw(left_.front());
-      StrikeOff();
-    }
+    const ChestPiece piece = left_.front();
+    left_.erase(left_.begin());
+    if (!Throw(piece)) pending_loot::StrikeOff(world(), SaveName(), {piece});
     if (auto* p = _spawnParticle.Get()) {
       p->Clear();
       p->Play();
@@ -342,11 +392,6 @@ engine::Routine ChestNew::LootRoutine() {
     co_await engine::Wait(_pauseBetweenItemsSpawn);
   }
   Tell();
-}
-
-void ChestNew::StrikeOff() {
-  left_.erase(left_.begin());
-  pending_loot::Put(world(), {SaveName(), transform().Position(), left_});
 }
 
 namespace {
@@ -362,7 +407,7 @@ engine::GameObject* Make(engine::World& w, const std::string& templ, const Vec3&
 
 }  // namespace
 
-void ChestNew::Throw(const ChestPiece& piece) {
+bool ChestNew::Throw(const ChestPiece& piece) {
   auto& w = world();
   auto* sound = core::AudioManager::I(w);
   auto& from = SpawnPoint();
@@ -371,7 +416,7 @@ void ChestNew::Throw(const ChestPiece& piece) {
       // Beans have no pickup of their own yet: they go straight into the bank.
       if (sound) sound->BeanCollectd();
       core::PlayerStateController::I(w).AddBeans(piece.amount, true);
-      return;
+      return false;
     case Kind::COINS:
     case Kind::GEMS:
     case Kind::MIRACLE_STONE: {
@@ -386,20 +431,22 @@ void ChestNew::Throw(const ChestPiece& piece) {
       if (!pickup) {
         if (made) w.Destroy(made);
         Credit(w, piece, at);  // not thrown, so credited
-        return;
+        return false;
       }
       pickup->SetQuantity(piece.amount, true);
       pickup->SpawnFromChest(from);
-      return;
+      // Owed until taken: a stop while it flies or lies there leaves it to the next start.
+      pickup->whenSettled = [&w, chest = SaveName(), piece](bool) { pending_loot::StrikeOff(w, chest, {piece}); };
+      return true;
     }
     case Kind::BRICK:
       if (sound) sound->BuildBrickCollected();
       Make(w, piece.templ, from.Position());
-      return;
+      return false;
     case Kind::CARD:
       if (sound) sound->CardCollected();
       Make(w, piece.templ, from.Position());
-      return;
+      return false;
     case Kind::ITEM: {
       if (sound) sound->ItemLooted();
       auto* made = Make(w, piece.templ, from.Position());
@@ -407,9 +454,10 @@ void ChestNew::Throw(const ChestPiece& piece) {
         item->SpawnFromChest(from);
         if (piece.record) item->SaveHighestValueFound();
       }
-      return;
+      return false;
     }
   }
+  return false;
 }
 
 void ChestNew::Credit(engine::World& w, const ChestPiece& piece, const Vec3& at) {
@@ -437,8 +485,8 @@ void ChestNew::FinishLoot() {
   left_.clear();
   const Vec3 at = transform().Position();
   for (const auto& piece : owed) Credit(w, piece, at);
-  // Credited and struck off in one commit.
-  pending_loot::Put(w, {SaveName(), at, {}});
+  // Credited and struck off in one commit; pickups already out stay owed until taken.
+  pending_loot::StrikeOff(w, SaveName(), owed);
   w.Prefs().Save();
   Tell();
 }

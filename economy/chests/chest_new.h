@@ -4,10 +4,12 @@
 // wearable item, each by its own chance, thrown out one after another.
 //
 // The whole loot is rolled when the chest opens and written down with the
-// chest's open state in one step; each piece is struck off as it leaves the
-// chest. What is still inside when the routine is cut short (war begins, the
-// chest goes, the game closes) is credited rather than lost: at once, or by
-// the chests' manager when the game starts again.
+// chest's open state in one step. The pieces that go into the bank as they
+// leave are struck off in one step with their credits when the shower ends;
+// a coin pile, gem or stone stays owed until the hero takes it (or it
+// vanishes untaken). What is still owed when the routine is cut short (war
+// begins, the chest goes, the game closes) is credited rather than lost: at
+// once, or by the chests' manager when the game starts again.
 
 #include <functional>
 #include <string>
@@ -66,6 +68,12 @@ std::vector<Entry> Read(engine::World& world);
 void Write(engine::World& world, const std::vector<Entry>& entries);
 /// Replaces (or with no pieces, removes) the chest's entry.
 void Put(engine::World& world, const Entry& entry);
+/// Adds the entry's pieces to what the chest already owes.
+void Add(engine::World& world, const Entry& entry);
+/// Strikes one equal piece off the chest's entry for each of these (equal
+/// pieces are worth the same, so any of them); a piece it no longer owes is
+/// passed over.
+void StrikeOff(engine::World& world, const std::string& chest, const std::vector<ChestPiece>& pieces);
 }  // namespace pending_loot
 
 /// Empty markers on the parents of the permanent and the one-time chests.
@@ -143,8 +151,8 @@ class ChestNew final : public engine::Component {
 
  private:
   engine::Routine LootRoutine();
-  void Throw(const ChestPiece& piece);
-  void StrikeOff();
+  /// True when a pickup now carries the piece until it is taken.
+  bool Throw(const ChestPiece& piece);
   void Tell();
   engine::Transform& SpawnPoint() const;
   void Trigger(const char* name);

@@ -24,6 +24,16 @@ std::vector<Camera*> Camera::RenderingInto(const World& world, const std::string
   return out;
 }
 
+namespace {
+/// The world's count of cameras that started rendering.
+struct CameraEnables final : WorldSystem {
+  explicit CameraEnables(World&) {}
+  std::uint64_t count = 0;
+};
+}  // namespace
+
+void Camera::OnEnabled() { enabledOrder_ = ++world().System<CameraEnables>().count; }
+
 void Camera::OnCreated() {
   if (layerCullDistances.size() > std::size_t(kLayers)) {
     world().GetLog().Warning("Camera on " + gameObject().Name() + ": more than 32 layer cull distances; the rest are ignored");

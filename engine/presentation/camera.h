@@ -8,6 +8,7 @@
 //                 "layerCullDistances": [0, 0, ...]}
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ class Camera : public Component {
   float nearClip = 0.3f;           ///< Metres. [Limit: > 0]
   float farClip = 1000;            ///< Metres. [Limit: > nearClip]
   int cullingMask = -1;            ///< Bit per layer drawn.
-  float depth = 0;                 ///< Draw order; higher draws later.
+  /// Draw order; higher draws later, and of two at one depth the one
+  /// enabled later draws later (a cut scene's camera turned on over the game's shows).
+  float depth = 0;
   std::string targetPicture;       ///< Render target name; empty: the screen.
   /// Per-layer draw distance in metres; 0 uses `farClip`. At most 32 entries.
   std::vector<float> layerCullDistances;
@@ -48,7 +51,18 @@ class Camera : public Component {
   /// Rendering cameras whose target is that picture.
   static std::vector<Camera*> RenderingInto(const World& world, const std::string& picture);
 
+  /// Rises each time a camera of this world starts rendering; ties of depth are broken by it.
+  std::uint64_t EnabledOrder() const { return enabledOrder_; }
+  /// Draws after (over) the other: a higher depth, or the same depth enabled later.
+  bool DrawsAfter(const Camera& other) const {
+    return depth != other.depth ? depth > other.depth : enabledOrder_ > other.enabledOrder_;
+  }
+
   void OnCreated() override;
+  void OnEnabled() override;
+
+ private:
+  std::uint64_t enabledOrder_ = 0;
 };
 
 }  // namespace engine

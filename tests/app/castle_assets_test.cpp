@@ -127,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "MainUIContext.json", "Coin: no value of MainUIContext"},
         BrokenAsset{"LootItemOfAnotherType", "templates/Armour7.json", Edited("/components/0/_type", 1), "Armour7.json",
                     "/components/0/_type"},
+        // A chest throws each piece on its own: a count past a hundred is damage, not a long shower.
+        BrokenAsset{"ChestOfAHundredThousandBeans", "templates/ChestRare.json", Edited("/components/0/_beansNum", 100000),
+                    "ChestRare.json", "/components/0/_beansNum: expected an integer from 0 to 100"},
+        BrokenAsset{"ChestDrawingUpToAMillionBeans", "templates/ChestCommon.json", Edited("/components/0/_beansMax", 1000000),
+                    "ChestCommon.json", "/components/0/_beansMax"},
+        BrokenAsset{"ChestOfMinusOneStone", "templates/ChestRare.json", Edited("/components/0/_miracleStonesNum", -1),
+                    "ChestRare.json", "/components/0/_miracleStonesNum"},
         BrokenAsset{"LootItemNumberPastItsType", "templates/Armour7.json", Edited("/components/0/_number", 34),
                     "Armour7.json", "/components/0/_number"}),
     [](const auto& info) { return std::string(info.param.name); });

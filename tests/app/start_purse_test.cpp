@@ -93,4 +93,59 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const ::testing::TestParamInfo<PurseCase>& info) { return std::string(info.param.name); });
 
+// A preference file holding no values beside a saved game: read as defaults
+// it would start the tutorial again, and the tutorial's purse would replace
+// the saved one. The game empties it only by damage, so the backup is used.
+struct EmptiedPrefsCase {
+  const char* name;
+  const char* prefs;  ///< What prefs.json holds.
+  bool savedGame;     ///< State.json beside it.
+  bool damage;        ///< Kept aside with one line, the backup used.
+};
+
+TEST(EmptiedPreferences, BesideASavedGameAreDamageAndTheBackupKeepsThePurse) {
+  constexpr int kBeans = 5000;
+  const char* const kTutorialDone = R"({"int":{"TutorialPart1Complete0":1},"float":{},"string":{}})";
+  const EmptiedPrefsCase cases[] = {
+      {"an empty object beside a saved game", "{}", true, true},
+      {"the store's own empty form beside a saved game", R"({"int":{},"float":{},"string":{}})", true, true},
+      {"an empty object with no game saved yet", "{}", false, false},
+      {"a store with values beside a saved game", kTutorialDone, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string dataDir;
+    app::SessionOptions o;
+    o.world = testing_support::TestOptions(dir, true);
+    o.clock = app::DeviceClock::Reproducible;
+    o.bus.emplace();
+    o.bus->log.folder = dir.Path();
+    o.beforeWorld = [&](const std::string& d) {
+      dataDir = d;
+      std::filesystem::create_directories(d);
+      if (c.savedGame) std::ofstream(d + "/State.json") << R"({"Bank":{"Coins":10,"Gems":1,"Beans":)" << kBeans << "}}";
+      std::ofstream(d + "/prefs.json") << c.prefs;
+      std::ofstream(d + "/prefs.json.bak") << kTutorialDone;
+    };
+    app::PlaySession session(o);
+    std::string error;
+    ASSERT_TRUE(session.Start(error)) << error;
+    engine::World& world = session.World();
+    int lines = 0;
+    for (const auto& l : world.GetLog().LinesAt(engine::LogLevel::Error))
+      lines += l.find("prefs.json") != std::string::npos;
+    EXPECT_EQ(lines, c.damage ? 1 : 0);
+    bool keptAside = false;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir))
+      keptAside |= e.path().filename().string().starts_with("prefs.json.damaged");
+    EXPECT_EQ(keptAside, c.damage);
+    if (!c.savedGame) continue;
+    world.RunSeconds(1);
+    EXPECT_EQ(core::PlayerStateController::I(world).State().Bank().Beans(), kBeans)
+        << "the tutorial's purse did not replace the saved one";
+    EXPECT_EQ(world.Prefs().GetInt("TutorialPart1Complete0", 0), 1);
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/play_session.h"
+#include "core/pickups/currency_pickup.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
 #include "defence/army/army_state_controller.h"
@@ -207,6 +208,53 @@ TEST_F(StopBetweenFiles, AChestCreditsItsBeansOnceWhereverItStops) {
     ASSERT_GT(owed, 1);
     const bool opened = w.Prefs().GetInt(key) != 0;
     EXPECT_EQ(Beans(w), opened ? start + owed : start) << (opened ? "opened" : "not opened");
+    EXPECT_FALSE(w.Prefs().HasKey(economy::pending_loot::kKey));
+  });
+}
+
+TEST_F(StopBetweenFiles, AChestsPickupsArePaidOnceWhetherTakenOrStillLyingThere) {
+  MakeBase();
+  int coins = 0, gems = 0, goldNum = 0, gemsNum = 0;
+  std::string key;
+  auto openAndTake = [&](engine::World& w) {
+    auto* chest = w.FindObjectOfType<economy::ChestsManager>()->Permanent()[0];
+    auto* hero = hero::CharacterController::Ref(w);
+    ASSERT_NE(hero, nullptr);
+    wartest::ScriptedDraws draws({0, 0, 0, 0, 0, 99, 99});
+    w.System<economy::ChestDraws>().scripted = draws.Fn();
+    hero->transform().SetPosition(chest->transform().Position());
+    w.RunSeconds(0.2);
+    w.System<economy::ChestDraws>().scripted = nullptr;
+    hero->transform().SetPosition({6, 0, 45});
+    goldNum = chest->_goldNum, gemsNum = chest->_gemsNum;
+    key = chest->SaveName();
+    w.RunSeconds(10);
+    ASSERT_FALSE(chest->LootRunning());
+    // Landed and lying there, still owed: the hero takes each in turn.
+    std::vector<engine::Vec3> lying;
+    for (auto* p : w.FindObjectsOfType<core::CurrencyPickup>())
+      if (!p->Taken() && p->whenSettled) lying.push_back(p->transform().Position());
+    ASSERT_GE(lying.size(), 2u) << "a coin pile and a gem";
+    for (const auto& at : lying) {
+      hero->transform().SetPosition(at);
+      w.RunSeconds(0.3);
+      hero->transform().SetPosition({6, 0, 45});
+      w.RunSeconds(0.3);
+    }
+    EXPECT_EQ(Coins(w), coins + goldNum) << "taken in this run";
+  };
+  {
+    CopyBase();
+    auto w = Open("run");
+    Play(*w);
+    coins = Coins(*w), gems = Gems(*w);
+  }
+  EveryStop(openAndTake, [&](engine::World& w) {
+    ASSERT_GT(goldNum, 0);
+    ASSERT_GT(gemsNum, 0);
+    const bool opened = w.Prefs().GetInt(key) != 0;
+    EXPECT_EQ(Coins(w), opened ? coins + goldNum : coins) << (opened ? "opened" : "not opened");
+    EXPECT_EQ(Gems(w), opened ? gems + gemsNum : gems);
     EXPECT_FALSE(w.Prefs().HasKey(economy::pending_loot::kKey));
   });
 }

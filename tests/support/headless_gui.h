@@ -8,6 +8,19 @@
 
 namespace testing_support {
 
+/// Glyphs drawn in the last rendered frame with the font's fallback glyph
+/// (what stands for a letter the font lacks), told by its place in the atlas.
+inline int FallbackGlyphsDrawn(const ImFont& font) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  const ImFontGlyph* fallback = font.FallbackGlyph;
+  if (!data || !fallback) return 0;
+  int drawn = 0;
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      drawn += v.uv.x == fallback->U0 && v.uv.y == fallback->V0;  // a glyph's quad has one such corner
+  return drawn;
+}
+
 /// An ImGui context with a built font and a fixed screen; each Frame paints once.
 class HeadlessGui {
  public:

@@ -48,6 +48,36 @@ TEST_F(SceneLook, TheScreensCameraIsTheHighestThatFillsNoPicture) {
   EXPECT_FALSE(view.Sees(battle::kGroundLayer, view.eye - view.forward * 10.0f, 1));
 }
 
+TEST_F(SceneLook, OfTwoCamerasAtOneDepthTheOneEnabledLaterIsSeen) {
+  // The follow camera and a cut scene's camera share the default depth.
+  auto* game = world.CreateObject("Game")->AddComponent<engine::Camera>();
+  auto* cut = world.CreateObject("CutScene")->AddComponent<engine::Camera>();
+  EXPECT_EQ(window::scene::ScreenCamera(world), cut) << "made later, enabled later";
+  struct Step {
+    const char* what;
+    engine::Camera* toggled;
+    bool on;
+    engine::Camera* seen;
+  } steps[] = {
+      {"the cut scene's camera off", cut, false, game},
+      {"turned on over the game's", cut, true, cut},
+      {"the game's turned off and on again comes back over it", game, false, cut},
+      {"", game, true, game},
+      {"its object hidden and shown again", nullptr, true, cut},
+  };
+  for (const auto& s : steps) {
+    if (s.toggled) s.toggled->SetEnabled(s.on);
+    else {
+      cut->gameObject().SetActive(false);
+      cut->gameObject().SetActive(true);
+    }
+    EXPECT_EQ(window::scene::ScreenCamera(world), s.seen) << s.what;
+  }
+  // A higher depth still wins, whenever it was enabled.
+  game->depth = 1;
+  EXPECT_EQ(window::scene::ScreenCamera(world), game);
+}
+
 TEST_F(SceneLook, EachBodyIsClassedByTagLayerAndKind) {
   engine::GameObject* hero = world.CreateObject("Hero");
   struct Case {

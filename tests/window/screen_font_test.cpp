@@ -14,6 +14,7 @@
 #include "engine/assets.h"
 #include "engine/binding/view_file.h"
 #include "engine/reflect.h"
+#include "headless_gui.h"
 #include "window/fonts.h"
 #include "window/pictures.h"
 #include "window/rich_text.h"
@@ -64,6 +65,24 @@ TEST(ScreenTexts, TheScreenFontHasEveryGlyphOfEveryTerm) {
       const std::string text = window::PlainText(t["text"].get<std::string>());
       EXPECT_EQ(window::MissingGlyphs(font, text), "") << language << " " << t["term"] << ": " << text;
     }
+  }
+  // A letter the font lacks is drawn as the replacement character, never as a "?" that reads as text.
+  EXPECT_EQ(font.FallbackChar, ImWchar(0xFFFD));
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {400, 200};
+  io.DeltaTime = 1.0f / 60;
+  struct Drawn {
+    const char* text;
+    int fallbacks;
+  } drawn[] = {{"Да?", 0}, {"Да \xe6\xbc\xa2", 1}, {"\xe6\xbc\xa2\xe5\xad\x97 OK", 2}};
+  for (const auto& d : drawn) {
+    ImGui::NewFrame();
+    ImGui::Begin("text");
+    ImGui::TextUnformatted(d.text);
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_EQ(testing_support::FallbackGlyphsDrawn(font), d.fallbacks) << d.text;
   }
   // The fallback font is Latin only: the check itself sees a missing Cyrillic letter.
   ImFontAtlas latin;

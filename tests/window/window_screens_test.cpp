@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <png.h>
+#include <SDL.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "economy/chests/chest_new.h"
 #include "engine/localisation/localisation.h"
 #include "engine/object.h"
+#include "headless_gui.h"
 #include "screens/windows/barracks_window_context.h"
 #include "temp_dir.h"
 #include "window/fonts.h"
@@ -104,6 +106,35 @@ TEST_F(WindowScreens, RussianReadsInAFontThatHasItsLetters) {
     EXPECT_NE(text, term) << "a Russian text for " << term;
     EXPECT_EQ(window::MissingGlyphs(*font, text), "") << term << ": " << text;
   }
+  // And what the frame drew: no letter stood in for by the font's fallback.
+  EXPECT_EQ(testing_support::FallbackGlyphsDrawn(*font), 0);
+}
+
+TEST_F(WindowScreens, ThePausePanelReadsInThePlayersLanguage) {
+  ASSERT_TRUE(world.System<engine::Localisation>().SetLanguage("Russian"));
+  Frames(5);
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&e);
+  }
+  Frames(2);
+  ASSERT_TRUE(win->Paused());
+  Shot("russian_pause");
+  const ImFont* font = ImGui::GetFont();
+  ASSERT_NE(font, nullptr);
+  const std::vector<std::string> english = {"Paused", "A: resume   Y: start screen", "Resume", "Start screen"};
+  const auto& shown = win->PauseTexts();
+  ASSERT_EQ(shown.size(), english.size());
+  const auto& texts = world.System<engine::Localisation>();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_NE(shown[i], english[i]) << "still English";
+    EXPECT_EQ(window::MissingGlyphs(*font, shown[i]), "") << shown[i];
+  }
+  EXPECT_EQ(shown[2], texts.Translate("Resume"));
+  EXPECT_EQ(testing_support::FallbackGlyphsDrawn(*font), 0);
+  EXPECT_EQ(texts.Translate("Start screen", "English"), english[3]) << "the English table keeps the panel's words";
 }
 
 TEST_F(WindowScreens, AnOpenBarracksWindowIsDrawnOverTheHud) {

@@ -229,7 +229,12 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   for (auto* item : world->FindObjectsOfType<hero::WearingItem>()) weapon |= item->gameObject().Name().find("Weapon2") == 0;
   EXPECT_TRUE(weapon);
   EXPECT_EQ(Prefs().GetInt(hero::HighestNumberKey(hero::ItemTypes::WEAPON)), 2);
-  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  // The pickups lying there untaken are all the chest still owes.
+  const auto owed = economy::pending_loot::Read(*world);
+  ASSERT_EQ(owed.size(), 1u);
+  std::vector<Kind> lying;
+  for (const auto& p : owed[0].pieces) lying.push_back(p.kind);
+  EXPECT_EQ(lying, (std::vector<Kind>{Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}));
   // An open chest gives nothing more.
   Script({});
   Open(chest);
@@ -340,6 +345,22 @@ TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
   Start();
   EXPECT_EQ(Beans(), beans + beansNum) << "paid once";
   EXPECT_EQ(Coins(), coins + goldNum);
+}
+
+TEST_F(CutShort, PickupsLeftToVanishAreOwedUntilThenAndNotPaidAfter) {
+  OpenAndCut();
+  world->RunSeconds(8);
+  ASSERT_FALSE(chest->LootRunning());
+  EXPECT_EQ(Coins(), coins) << "a coin pile pays when taken";
+  EXPECT_TRUE(Prefs().HasKey(economy::pending_loot::kKey)) << "owed while it lies there";
+  world->RunSeconds(65);
+  EXPECT_EQ(Count<economy::CoinController>(), 0) << "vanished untaken";
+  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  coins = Coins(), gems = Gems();
+  Start();
+  EXPECT_EQ(Coins(), coins) << "what vanished is not paid at the next start";
+  EXPECT_EQ(Gems(), gems);
+  EXPECT_EQ(Beans(), beans + beansNum);
 }
 
 TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
