@@ -281,7 +281,14 @@ bool FileStore::CloseSavePoint() {
   if (fault_) fault_(SaveStage::Journaled, journal);
   bool all = true;
   for (const auto& [path, bytes] : files) {
+    if (lockFd_ == kLockLost) {  // the folder is another copy's now: write nothing more of it
+      ::unlink(TempPathOf(path).c_str());
+      ReportUnsaved(path, "");
+      all = false;
+      continue;
+    }
     if (!Install(path, TempPathOf(path), !keepBackup_.count(path), lastWriteError_, fault_)) {
+      LockStillOurs();  // as in WriteNow: a lost lock explains the failed rename
       ReportUnsaved(path, "Can't save " + fs::path(path).filename().string() + " (" + lastWriteError_ + ")");
       all = false;
       continue;
@@ -365,7 +372,12 @@ bool FileStore::WriteNow(const std::string& path, const std::string& bytes) {
     ::unlink(tmp.c_str());
     return false;
   }
-  if (!Install(path, tmp, !keepBackup_.count(path), lastWriteError_, fault_)) return false;
+  if (!Install(path, tmp, !keepBackup_.count(path), lastWriteError_, fault_)) {
+    // A copy that got in after the check above clears our temporaries, so
+    // the rename fails: the lost lock is the cause to tell, once.
+    LockStillOurs();
+    return false;
+  }
   keepBackup_.erase(path);
   if (fault_) fault_(SaveStage::Renamed, path);
   unsaved_.erase(path);

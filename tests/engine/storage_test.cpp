@@ -334,6 +334,43 @@ TEST(FileStore, ALockFileRemovedOrReplacedWhileTheGameRunsStopsItsSaves) {
   }
 }
 
+TEST(FileStore, ACopyThatGetsInBetweenTheLockCheckAndTheRenameIsToldAsTheLostLock) {
+  // The second copy clears the first one's temporaries as it starts, so the
+  // first's rename fails: that is the lost lock, told once, not a disk error.
+  for (const bool savePoint : {false, true}) {
+    SCOPED_TRACE(savePoint ? "a save point's files" : "one file");
+    TempDir dir;
+    Log log;
+    log.SetEcho(false);
+    log.SetCapture(true);
+    FileStore first(dir / "data", log);
+    first.LockDataDir();
+    ASSERT_TRUE(first.Locked());
+    const std::string state = first.PathOf("State.json"), bank = first.PathOf("Bank.json");
+    ASSERT_TRUE(first.WriteAtomic(state, "first"));
+    first.SetFaultHook([&](SaveStage s, const std::string& path) {
+      if (s != SaveStage::BackupMade) return;
+      std::filesystem::remove(first.PathOf(FileStore::kLockFileName));
+      std::filesystem::remove(first.TempPathOf(path));
+    });
+    if (savePoint) {
+      first.OpenSavePoint();
+      first.WriteAtomic(state, "first again");
+      first.WriteAtomic(bank, "paid");
+      EXPECT_FALSE(first.CloseSavePoint());
+    } else {
+      EXPECT_FALSE(first.WriteAtomic(state, "first again"));
+      first.ReportUnsaved(state, "Can't save State.json (" + first.LastWriteError() + ")");
+    }
+    first.SetFaultHook(nullptr);
+    EXPECT_FALSE(first.Locked());
+    EXPECT_EQ(dir.Read("data/State.json"), "first");
+    const auto errors = log.LinesAt(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << errors.front();
+    EXPECT_NE(errors[0].find("was removed or replaced"), std::string::npos) << errors[0];
+  }
+}
+
 TEST(FileStore, ALockThatCannotBeMadeIsToldWithTheReasonOfTheFirstTry) {
   // The lock's name leads where no file can be made and none is: the second
   // try (open what is there) finds nothing, but that is not why it failed.
