@@ -1066,6 +1066,83 @@ def heroes_rest():
         "_princessPreparePositions": "Posts/Rest/PrincessPrepare", "_groundLayer": (1 << 8) | (1 << 16) | (1 << 17)}])
 
 
+# ---------------------------------------------------------------------------
+# Townsfolk
+# ---------------------------------------------------------------------------
+
+# They live in the strip behind the houses and the keep (z 79-88), away from
+# every way the army and the enemies take, and hide by the back wall.
+TOWN_AREAS_LAYER = 10     # the walk areas a wander step must land in
+TOWNSFOLK_GROUND = (1 << 8)
+
+
+def townsperson(name, walker, pos, yaw, markers, fields, speed=1.4):
+    body = obj("Body", components=[
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7, "center": v(0, 0.85, 0), "isTrigger": True},
+        {"type": "Renderer", "material": "Townsperson" + name}])
+    comps = [
+        {"type": "NPC", "_warType": 1},
+        {"type": "NavAgent", "speed": speed, "angularSpeed": 360, "acceleration": 8, "radius": 0.3, "height": 1.7,
+         "stoppingDistance": 0.2, "avoidance": False},
+        {"type": "Animator"},
+        dict({"type": walker, "_groundLayer": TOWNSFOLK_GROUND, "_farmAreaLayer": 1 << TOWN_AREAS_LAYER}, **fields),
+    ]
+    return obj(name, pos, rot=(0, yaw, 0), layer="Units", components=comps, children=[body] + markers)
+
+
+def walk_area(name, pos, size):
+    o = marker(name, pos, scale=size)
+    o["layer"] = TOWN_AREAS_LAYER
+    add(o, box((1, 1, 1), (0, 0.5, 0), trigger=True))
+    return o
+
+
+def townsfolk():
+    root = "Townsfolk"
+    places = obj("Places", children=[
+        marker("BlacksmithHome", (-44, 0, 81), yaw=180), marker("Forge", (-32, 0, 81.5)),
+        marker("BlacksmithHide", (-49, 0, 86.5)),
+        marker("DoctorHome", (-26, 0, 81), yaw=180), walk_area("DoctorWalkArea", (-20, 0, 83.5), (6, 2, 6)),
+        marker("TreatPoint", (-16, 0, 86)), marker("DoctorHide", (-24, 0, 86.5)),
+        marker("FarmBoyHome", (-36, 0, 86.5), yaw=180), marker("FarmBoyWork", (-10, 0, 86)),
+        marker("FarmBoySeat", (-10, 0, 86.6)), marker("FarmBoyHide", (-14, 0, 87)),
+        marker("TraderStall", (-3, 0, 86), yaw=180), marker("TraderHide", (3, 0, 87)),
+        marker("KingHome", (16, 0, 81), yaw=180), walk_area("KingWalkArea", (20, 0, 83.5), (6, 2, 6)),
+        marker("KingHide", (12, 0, 87)),
+        marker("StableGirlHome", (25, 0, 80.5), yaw=180), walk_area("StableGirlWalkArea", (28.5, 0, 84), (4, 2, 6)),
+        marker("StableGirlHide", (26, 0, 87)),
+        marker("FarmerHome", (46, 0, 81), yaw=180), walk_area("FarmArea", (36, 0, 83.5), (6, 2, 6)),
+        marker("FarmerHide", (49, 0, 86.5)),
+        marker("QuickSpawnArea", (-26, 0, 84), scale=(20, 1, 4)),
+    ])
+    area_box(places["children"][-1])
+    p = root + "/Places/"
+    hats = [dict(marker(f"Hat{k}", (0, 1.9, 0)), active=False) for k in range(1, 4)]
+    folk = [
+        townsperson("Blacksmith", "SimpleBlacksmithAI", (-44, 0, 81), 180, [], {
+            "_restPoint": p + "BlacksmithHome", "_hidePoint": p + "BlacksmithHide", "_workPoint": p + "Forge"}),
+        townsperson("Doctor", "SimpleDoctorAI", (-26, 0, 81), 180, [], {
+            "_restPoint": p + "DoctorHome", "_hidePoint": p + "DoctorHide", "_walkArea": p + "DoctorWalkArea",
+            "_treatPoint": p + "TreatPoint", "_minIdleTime": 2, "_maxIdleTime": 4}),
+        townsperson("FarmBoy", "SimpleFarmBoyAI", (-36, 0, 86.5), 180, [], {
+            "_restPoint": p + "FarmBoyHome", "_hidePoint": p + "FarmBoyHide", "_workPoint": p + "FarmBoyWork",
+            "_sitPoint": p + "FarmBoySeat"}),
+        townsperson("Farmer", "SimpleFarmerAI", (46, 0, 81), 180, [], {
+            "_restPoint": p + "FarmerHome", "_hidePoint": p + "FarmerHide", "_farmArea": p + "FarmArea",
+            "_minWorkTime": 3, "_maxWorkTime": 6}),
+        townsperson("King", "SimpleKingAI", (16, 0, 81), 180, hats, {
+            "_restPoint": p + "KingHome", "_hidePoint": p + "KingHide", "_walkArea": p + "KingWalkArea",
+            "_hats": [f"{root}/King/Hat{k}" for k in range(1, 4)], "_minIdleTime": 3, "_maxIdleTime": 6}, speed=1.1),
+        townsperson("StableGirl", "SimpleStableGirlAI", (25, 0, 80.5), 180, [], {
+            "_restPoint": p + "StableGirlHome", "_hidePoint": p + "StableGirlHide",
+            "_walkArea": p + "StableGirlWalkArea", "_minIdleTime": 2, "_maxIdleTime": 4}),
+        townsperson("Trader", "SimpleTraderAI", (-3, 0, 86), 180, [], {
+            "_hidePoint": p + "TraderHide", "_standPoint": p + "TraderStall"}),
+    ]
+    manager = obj("NPCsManager", components=[{"type": "NPCsManager", "_quickSpawnArea": p + "QuickSpawnArea"}])
+    return obj(root, children=[places, manager] + folk)
+
+
 def game_scene():
     scene = {"objects": [
         terrain(), walls(), stairs(), gate(), town(), field(),
@@ -1085,6 +1162,7 @@ def game_scene():
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
         chests(),
+        townsfolk(),
     ]}
     garrison(scene)
     attached_buildings(scene)
