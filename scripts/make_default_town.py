@@ -1070,7 +1070,7 @@ def heroes_rest():
 # Townsfolk
 # ---------------------------------------------------------------------------
 
-# They live in the strip behind the houses and the keep (z 79-88), away from
+# They live in the strips behind the houses on either side of the keep (z 79-88), away from
 # every way the army and the enemies take, and hide by the back wall.
 TOWN_AREAS_LAYER = 10     # the walk areas a wander step must land in
 TOWNSFOLK_GROUND = (1 << 8)
@@ -1100,20 +1100,20 @@ def walk_area(name, pos, size):
 def townsfolk():
     root = "Townsfolk"
     places = obj("Places", children=[
-        marker("BlacksmithHome", (-44, 0, 81), yaw=180), marker("Forge", (-32, 0, 81.5)),
-        marker("BlacksmithHide", (-49, 0, 86.5)),
-        marker("DoctorHome", (-26, 0, 81), yaw=180), walk_area("DoctorWalkArea", (-20, 0, 83.5), (6, 2, 6)),
-        marker("TreatPoint", (-16, 0, 86)), marker("DoctorHide", (-24, 0, 86.5)),
-        marker("FarmBoyHome", (-36, 0, 86.5), yaw=180), marker("FarmBoyWork", (-10, 0, 86)),
-        marker("FarmBoySeat", (-10, 0, 86.6)), marker("FarmBoyHide", (-14, 0, 87)),
-        marker("TraderStall", (-3, 0, 86), yaw=180), marker("TraderHide", (3, 0, 87)),
+        marker("BlacksmithHome", (-44, 0, 81), yaw=180), marker("Forge", (-38, 0, 81.5)),
+        marker("BlacksmithHide", (-46, 0, 85.5)),
+        marker("DoctorHome", (-32, 0, 81), yaw=180), walk_area("DoctorWalkArea", (-26, 0, 83.5), (6, 2, 6)),
+        marker("TreatPoint", (-23, 0, 86)), marker("DoctorHide", (-30, 0, 86)),
+        marker("FarmBoyHome", (-36, 0, 86.5), yaw=180), marker("FarmBoyWork", (-19, 0, 85.5)),
+        marker("FarmBoySeat", (-19, 0, 86.1)), marker("FarmBoyHide", (-21, 0, 86.5)),
+        marker("TraderStall", (-16, 0, 81), yaw=180), marker("TraderHide", (-16, 0, 86)),
         marker("KingHome", (16, 0, 81), yaw=180), walk_area("KingWalkArea", (20, 0, 83.5), (6, 2, 6)),
-        marker("KingHide", (12, 0, 87)),
+        marker("KingHide", (16, 0, 86.5)),
         marker("StableGirlHome", (25, 0, 80.5), yaw=180), walk_area("StableGirlWalkArea", (28.5, 0, 84), (4, 2, 6)),
         marker("StableGirlHide", (26, 0, 87)),
         marker("FarmerHome", (46, 0, 81), yaw=180), walk_area("FarmArea", (36, 0, 83.5), (6, 2, 6)),
-        marker("FarmerHide", (49, 0, 86.5)),
-        marker("QuickSpawnArea", (-26, 0, 84), scale=(20, 1, 4)),
+        marker("FarmerHide", (46, 0, 85.5)),
+        marker("QuickSpawnArea", (-28, 0, 84), scale=(16, 1, 4)),
     ])
     area_box(places["children"][-1])
     p = root + "/Places/"
@@ -1121,7 +1121,7 @@ def townsfolk():
     folk = [
         townsperson("Blacksmith", "SimpleBlacksmithAI", (-44, 0, 81), 180, [], {
             "_restPoint": p + "BlacksmithHome", "_hidePoint": p + "BlacksmithHide", "_workPoint": p + "Forge"}),
-        townsperson("Doctor", "SimpleDoctorAI", (-26, 0, 81), 180, [], {
+        townsperson("Doctor", "SimpleDoctorAI", (-32, 0, 81), 180, [], {
             "_restPoint": p + "DoctorHome", "_hidePoint": p + "DoctorHide", "_walkArea": p + "DoctorWalkArea",
             "_treatPoint": p + "TreatPoint", "_minIdleTime": 2, "_maxIdleTime": 4}),
         townsperson("FarmBoy", "SimpleFarmBoyAI", (-36, 0, 86.5), 180, [], {
@@ -1136,7 +1136,7 @@ def townsfolk():
         townsperson("StableGirl", "SimpleStableGirlAI", (25, 0, 80.5), 180, [], {
             "_restPoint": p + "StableGirlHome", "_hidePoint": p + "StableGirlHide",
             "_walkArea": p + "StableGirlWalkArea", "_minIdleTime": 2, "_maxIdleTime": 4}),
-        townsperson("Trader", "SimpleTraderAI", (-3, 0, 86), 180, [], {
+        townsperson("Trader", "SimpleTraderAI", (-16, 0, 81), 180, [], {
             "_hidePoint": p + "TraderHide", "_standPoint": p + "TraderStall"}),
     ]
     manager = obj("NPCsManager", components=[{"type": "NPCsManager", "_quickSpawnArea": p + "QuickSpawnArea"}])

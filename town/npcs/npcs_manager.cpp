@@ -20,8 +20,13 @@ TownWalker* NPC::Walker() const {
   return nullptr;
 }
 
-void NPCsManager::OnCreated() {
-  world().SetInstance<NPCsManager>(this);
+void NPCsManager::OnCreated() { world().SetInstance<NPCsManager>(this); }
+
+void NPCsManager::Collect() {
+  // Once, at the first need: the townsfolk made after the manager in the
+  // same scene count too.
+  if (collected_) return;
+  collected_ = true;
   for (NPC* npc : world().FindObjectsOfType<NPC>()) {
     _allNPCs.emplace_back(npc);
     if (TownWalker* w = npc->Walker()) w->Subscribe();
@@ -31,6 +36,7 @@ void NPCsManager::OnCreated() {
 void NPCsManager::OnDestroyed() { world().ClearInstance<NPCsManager>(this); }
 
 void NPCsManager::ComeOutAfterWar() {
+  Collect();
   NPCsSetToHidePlace();
   StopRoutine(comeOut_);
   comeOut_ = StartRoutine(NPCsPieceModeComeOut(), "NPCsPieceModeComeOut");
@@ -57,6 +63,7 @@ engine::Routine NPCsManager::NPCsPieceModeComeOut() {
 }
 
 void NPCsManager::SetPrepareMode() {
+  Collect();
   if (comeOutStarted_) StopRoutine(comeOut_);
   const auto* tutorial = world().Instance<core::ITutorialController>();
   if (tutorial && tutorial->TutorialActive() && !core::IsTutorialCompleted(world())) QuickNPCsRespawn();
@@ -64,13 +71,17 @@ void NPCsManager::SetPrepareMode() {
 }
 
 void NPCsManager::QuickNPCsRespawn() {
+  Collect();
   auto* area = _quickSpawnArea.Get();
   auto* places = core::UniversalMethods::I(world());
   for (const auto& h : _allNPCs) {
     NPC* npc = h.Get();
     if (!npc) continue;
     npc->gameObject().SetActive(true);
-    if (area && places) npc->transform().SetPosition(places->RandomPointInBoundsOnGround(*area));
+    if (!area || !places) continue;
+    const engine::Vec3 p = places->RandomPointInBoundsOnGround(*area);
+    if (TownWalker* w = npc->Walker()) w->PlaceAt(p);
+    else npc->transform().SetPosition(p);
   }
 }
 

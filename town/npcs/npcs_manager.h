@@ -63,21 +63,31 @@ class NPCsManager final : public engine::Component, public core::INPCsManager {
   TownEvent onPieceMode, onPrepareMode, onWarMode;
 
   void OnCreated() override;
+  void OnFirstFrame() override { Collect(); }
   void OnDestroyed() override;
 
   void SetPieceMode() override { ComeOutAfterWar(); }
   void SetPrepareMode() override;
-  void SetWarMode() override { onWarMode.Raise(); }
+  void SetWarMode() override {
+    Collect();
+    onWarMode.Raise();
+  }
   void QuickNPCsRespawn() override;
   void ComeOutAfterWar();
   void NPCsSetToHidePlace();
   void NPCsPrepareMode() {}
   void NPCsWarMode() {}
 
-  const std::vector<engine::Handle<NPC>>& AllNPCs() const { return _allNPCs; }
+  const std::vector<engine::Handle<NPC>>& AllNPCs() {
+    Collect();
+    return _allNPCs;
+  }
 
  private:
   engine::Routine NPCsPieceModeComeOut();
+  /// Every NPC marker on an active object, once.
+  void Collect();
+  bool collected_ = false;
   std::vector<engine::Handle<NPC>> _allNPCs;
   engine::RoutineHandle comeOut_;
   bool comeOutStarted_ = false;

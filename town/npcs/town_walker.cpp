@@ -83,9 +83,16 @@ void TownWalker::OnFrame() {
 void TownWalker::SetToHidePoint() {
   if (GameObject* hide = _hidePoint.Get()) {
     Vec3 p;
-    if (GroundUnder(hide->transform.Position(), p)) transform().SetPosition(p);
+    if (GroundUnder(hide->transform.Position(), p)) PlaceAt(p);
     else WarnNoGround(*hide);
   }
+}
+
+void TownWalker::PlaceAt(const Vec3& point) {
+  // A warp keeps the agent's own idea of where it is in step at once.
+  engine::NavAgent* agent = _navMeshAgent.Get();
+  if (agent && agent->IsActiveAndEnabled() && agent->Warp(point)) return;
+  transform().SetPosition(point);
 }
 
 void TownWalker::SetOrderState(OrderState order) {

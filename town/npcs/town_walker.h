@@ -70,6 +70,8 @@ class TownWalker : public engine::Component {
   void ComeOutAfterWar() { SetOrderState(OrderState::PIECE_REST); }
   /// At once, without walking, on the ground under the hiding place.
   virtual void SetToHidePoint();
+  /// Puts the walker there at once, its agent too.
+  void PlaceAt(const engine::Vec3& point);
   /// A townsperson still hidden only records the order: it comes out with
   /// the next peace (or the tutorial's quick return) and is told again then.
   void SetOrderState(OrderState order);

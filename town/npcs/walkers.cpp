@@ -115,8 +115,9 @@ engine::Routine SimpleDoctorAI::Treat() {
 void SimpleFarmBoyAI::ApplyOrder(OrderState order) {
   engine::NavAgent* agent = _navMeshAgent.Get();
   if (order != OrderState::PREPARE_WORK) {
-    // Seated, his agent is off: stand him up at the work place first.
-    if (_currentOrderState == OrderState::PREPARE_WORK)
+    // Seated, his agent is off: stand him up at the work place first. Only
+    // then: on his way to work, or told while hidden, he is not seated.
+    if (_currentState == SIT && agent && !agent->Enabled())
       if (auto* work = _workPoint.Get()) transform().SetPosition(FindPointOnTerrain(*work));
     if (agent) agent->SetEnabled(true);
   }
