@@ -1076,18 +1076,29 @@ TOWN_AREAS_LAYER = 10     # the walk areas a wander step must land in
 TOWNSFOLK_GROUND = (1 << 8)
 
 
+# The talk manager's character type of each townsperson.
+TALK_TYPES = {"Blacksmith": 4, "Doctor": 10, "FarmBoy": 9, "Farmer": 5, "King": 2, "StableGirl": 6, "Trader": 7}
+
+
 def townsperson(name, walker, pos, yaw, markers, fields, speed=1.4):
+    # On the default layer, so that no battle scan takes them for defenders.
     body = obj("Body", components=[
         {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7, "center": v(0, 0.85, 0), "isTrigger": True},
         {"type": "Renderer", "material": "Townsperson" + name}])
+    tag = obj("NameTag", (0, 2.2, 0), components=[{"type": "Animator"}, {"type": "Text3D", "text": "", "fontSize": 0.3}])
+    path = "Townsfolk/" + name
     comps = [
         {"type": "NPC", "_warType": 1},
+        {"type": "SphereCollider", "radius": 2.5, "center": v(0, 1, 0), "isTrigger": True},
+        {"type": "TalkManager", "_myType": TALK_TYPES[name], "_minTimeBetweenPhrase": 10, "_chanceToSpeak": 60,
+         "_messageActiveTime": 3, "_nameTextAnimator": path + "/NameTag",
+         "_messageText": path + "/NameTag"},
         {"type": "NavAgent", "speed": speed, "angularSpeed": 360, "acceleration": 8, "radius": 0.3, "height": 1.7,
          "stoppingDistance": 0.2, "avoidance": False},
         {"type": "Animator"},
         dict({"type": walker, "_groundLayer": TOWNSFOLK_GROUND, "_farmAreaLayer": 1 << TOWN_AREAS_LAYER}, **fields),
     ]
-    return obj(name, pos, rot=(0, yaw, 0), layer="Units", components=comps, children=[body] + markers)
+    return obj(name, pos, rot=(0, yaw, 0), components=comps, children=[body, tag] + markers)
 
 
 def walk_area(name, pos, size):
@@ -1117,7 +1128,7 @@ def townsfolk():
     ])
     area_box(places["children"][-1])
     p = root + "/Places/"
-    hats = [dict(marker(f"Hat{k}", (0, 1.9, 0)), active=False) for k in range(1, 4)]
+    hats = [dict(marker(f"Hat{k}", (0, 1.9, 0)), active=False) for k in range(1, 3)]
     folk = [
         townsperson("Blacksmith", "SimpleBlacksmithAI", (-44, 0, 81), 180, [], {
             "_restPoint": p + "BlacksmithHome", "_hidePoint": p + "BlacksmithHide", "_workPoint": p + "Forge"}),
@@ -1132,7 +1143,7 @@ def townsfolk():
             "_minWorkTime": 3, "_maxWorkTime": 6}),
         townsperson("King", "SimpleKingAI", (16, 0, 81), 180, hats, {
             "_restPoint": p + "KingHome", "_hidePoint": p + "KingHide", "_walkArea": p + "KingWalkArea",
-            "_hats": [f"{root}/King/Hat{k}" for k in range(1, 4)], "_minIdleTime": 3, "_maxIdleTime": 6}, speed=1.1),
+            "_hats": [f"{root}/King/Hat{k}" for k in range(1, 3)], "_minIdleTime": 3, "_maxIdleTime": 6}, speed=1.1),
         townsperson("StableGirl", "SimpleStableGirlAI", (25, 0, 80.5), 180, [], {
             "_restPoint": p + "StableGirlHome", "_hidePoint": p + "StableGirlHide",
             "_walkArea": p + "StableGirlWalkArea", "_minIdleTime": 2, "_maxIdleTime": 4}),
