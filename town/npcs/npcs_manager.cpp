@@ -79,7 +79,13 @@ void NPCsManager::QuickNPCsRespawn() {
     if (!npc) continue;
     npc->gameObject().SetActive(true);
     if (!area || !places) continue;
-    const engine::Vec3 p = places->RandomPointInBoundsOnGround(*area);
+    // As RandomPointInBoundsOnGround, drawn from the townsfolk's own stream
+    // so that the battles' draws stay as they were.
+    const engine::Bounds b = area->WorldBounds();
+    engine::Random& rng = world().CosmeticRng();
+    const float x = rng.Range(b.min.x, b.max.x);
+    const float z = rng.Range(b.min.z, b.max.z);
+    const engine::Vec3 p = places->FindPointOnTerrain(x, area->transform().Position().y, z);
     if (TownWalker* w = npc->Walker()) w->PlaceAt(p);
     else npc->transform().SetPosition(p);
   }

@@ -174,7 +174,7 @@ Vec3 TownWalker::FindPointOnTerrain(const GameObject& marker) const {
 }
 
 bool TownWalker::FindPointOnTerrain(float dist, engine::LayerMask areaLayer, Vec3& out) {
-  engine::Random& rng = world().Rng();
+  engine::Random& rng = TownRng();
   const float x = rng.Range(-100.0f, 100.0f);
   const float z = rng.Range(-100.0f, 100.0f);
   Vec3 d(x, 0, z);
@@ -199,7 +199,7 @@ bool TownWalker::FindPointOnTerrain(float dist, engine::LayerMask areaLayer, Vec
 }
 
 bool TownWalker::WanderStep(float lo, float hi) {
-  const float dist = world().Rng().Range(lo, hi);
+  const float dist = TownRng().Range(lo, hi);
   Vec3 p;
   if (!FindPointOnTerrain(dist, _farmAreaLayer, p)) {
     // The walk area is out of reach from here: stand until the next order.

@@ -17,7 +17,9 @@
 #include "engine/object.h"
 #include "engine/physics/layers.h"
 #include "engine/presentation/animator.h"
+#include "engine/random.h"
 #include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace town {
 
@@ -125,6 +127,10 @@ class TownWalker : public engine::Component {
   bool WanderStep(float lo, float hi);
   void FaceAlong(const engine::Vec3& dir);
   void Trigger(const char* name);
+  /// The townsfolk's draws come from the world's second seeded stream: their
+  /// strolls, hidden in war and away from the army's ways, never change the
+  /// battles, and the battles' own draws stay as they were without them.
+  engine::Random& TownRng() const { return world().CosmeticRng(); }
   void StopJob(engine::RoutineHandle& handle, bool& running);
 
   engine::Handle<engine::NavAgent> _navMeshAgent;

@@ -71,7 +71,7 @@ void SimpleDoctorAI::ArriveAtWork() {
     return;
   }
   wanderRunning_ = true;
-  wander_ = StartRoutine(Wander(world().Rng().Range(_minIdleTime, _maxIdleTime)), "Wander");
+  wander_ = StartRoutine(Wander(TownRng().Range(_minIdleTime, _maxIdleTime)), "Wander");
   _isOnIdle = true;
   SetActionState(IDLE);
 }
@@ -162,7 +162,7 @@ void SimpleFarmerAI::ArriveHome() {
 
 void SimpleFarmerAI::ArriveAtWork() {
   workRunning_ = true;
-  work_ = StartRoutine(Work(world().Rng().Range(_minWorkTime, _maxWorkTime)), "Work");
+  work_ = StartRoutine(Work(TownRng().Range(_minWorkTime, _maxWorkTime)), "Work");
   _isOnIdle = true;
   SetActionState(DIG);
 }
@@ -189,8 +189,8 @@ void SimpleKingAI::OnFirstFrame() {
 }
 
 void SimpleKingAI::PutOnHat() {
-  if (world().Rng().Range(0, 100) < 25 || _hats.empty()) return;
-  const int k = world().Rng().Range(0, int(_hats.size()));
+  if (TownRng().Range(0, 100) < 25 || _hats.empty()) return;
+  const int k = TownRng().Range(0, int(_hats.size()));
   if (auto* hat = _hats[std::size_t(k)].Get()) hat->SetActive(true);
 }
 
@@ -218,7 +218,7 @@ void SimpleKingAI::ArriveHome() {
 
 void SimpleKingAI::ArriveAtWork() {
   idleRunning_ = true;
-  idle_ = StartRoutine(IdleThenWalk(world().Rng().Range(_minIdleTime, _maxIdleTime)), "Idle");
+  idle_ = StartRoutine(IdleThenWalk(TownRng().Range(_minIdleTime, _maxIdleTime)), "Idle");
   _isOnIdle = true;
   SetActionState(IDLE);
 }
@@ -273,7 +273,7 @@ void SimpleStableGirlAI::ArriveAtWork() {
     return;
   }
   wanderRunning_ = true;
-  wander_ = StartRoutine(Wander(world().Rng().Range(_minIdleTime, _maxIdleTime)), "Wander");
+  wander_ = StartRoutine(Wander(TownRng().Range(_minIdleTime, _maxIdleTime)), "Wander");
   _isOnIdle = true;
   SetActionState(IDLE);
 }

@@ -207,7 +207,8 @@ engine::Routine TalkManager::NameAppear() {
   _nameActive = true;
   Tag("NameAppear");
   co_await engine::Wait(kTagStep);
-  if (!_talkingPause && world().Rng().Range(0, 100) < _chanceToSpeak) {
+  // The second stream: a talk changes what the player is told, not the battles.
+  if (!_talkingPause && world().CosmeticRng().Range(0, 100) < _chanceToSpeak) {
     ShowMessageText();
     Tag("MessageAppear");
     _curState = PHRASE;
