@@ -173,29 +173,31 @@ Vec3 TownWalker::FindPointOnTerrain(const GameObject& marker) const {
   return GroundUnder(marker.transform.Position(), p) ? p : Vec3(0);
 }
 
-bool TownWalker::FindPointOnTerrain(float dist, engine::LayerMask areaLayer, Vec3& out) {
-  engine::Random& rng = TownRng();
+bool AreaSearch(engine::World& world, const Vec3& from, float dist, engine::LayerMask area, engine::LayerMask ground,
+                const Vec3& heightVec, float rayLength, int tries, float step, engine::Random& rng, Vec3& out) {
   const float x = rng.Range(-100.0f, 100.0f);
   const float z = rng.Range(-100.0f, 100.0f);
-  Vec3 d(x, 0, z);
   const float len = std::sqrt(x * x + z * z);
-  d = len > 0.00001f ? d / len : Vec3(0);
-  auto& physics = world().System<engine::Physics>();
-  auto& nav = world().System<engine::Navigation>();
-  const Vec3 from = transform().Position();
-  const engine::Quat turn = glm::angleAxis(SearchStep(), engine::kUp);
-  for (int i = 0; i < SearchTries(); ++i, d = turn * d) {
-    const Vec3 probe = from + d * dist + _heightVec;
-    engine::RaycastHit area, ground;
-    if (!physics.Raycast(probe, Vec3(0, -1, 0), &area, _raycastDist, areaLayer)) continue;
-    if (!physics.Raycast(probe, Vec3(0, -1, 0), &ground, _raycastDist, _groundLayer, engine::QueryTriggers::Ignore))
-      continue;
+  Vec3 d = len > 0.00001f ? Vec3(x, 0, z) / len : Vec3(0);
+  auto& physics = world.System<engine::Physics>();
+  auto& nav = world.System<engine::Navigation>();
+  const engine::Quat turn = glm::angleAxis(step, engine::kUp);
+  for (int i = 0; i < tries; ++i, d = turn * d) {
+    const Vec3 probe = from + d * dist + heightVec;
+    engine::RaycastHit inArea, onGround;
+    if (!physics.Raycast(probe, Vec3(0, -1, 0), &inArea, rayLength, area)) continue;
+    if (!physics.Raycast(probe, Vec3(0, -1, 0), &onGround, rayLength, ground, engine::QueryTriggers::Ignore)) continue;
     engine::NavMeshHit edge;
-    if (nav.Raycast(from, ground.point, &edge)) continue;
-    out = ground.point;
+    if (nav.Raycast(from, onGround.point, &edge)) continue;
+    out = onGround.point;
     return true;
   }
   return false;
+}
+
+bool TownWalker::FindPointOnTerrain(float dist, engine::LayerMask areaLayer, Vec3& out) {
+  return AreaSearch(world(), transform().Position(), dist, areaLayer, _groundLayer, _heightVec, _raycastDist,
+                    SearchTries(), SearchStep(), TownRng(), out);
 }
 
 bool TownWalker::WanderStep(float lo, float hi) {

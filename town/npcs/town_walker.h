@@ -28,6 +28,15 @@ using engine::GameObject;
 /// The layer of the walk areas that a wander step must land in.
 inline constexpr int kTownAreasLayer = 10;
 
+/// The wander step's search: from `from`, a direction drawn from rng turned
+/// by `step` radians after each failed try; a try holds when a ray down from
+/// the probe point (dist away, raised by heightVec) meets the area, a second
+/// meets the ground, and the mesh reaches the ground point straight. False
+/// after `tries` failures.
+bool AreaSearch(engine::World& world, const engine::Vec3& from, float dist, engine::LayerMask area,
+                engine::LayerMask ground, const engine::Vec3& heightVec, float rayLength, int tries, float step,
+                engine::Random& rng, engine::Vec3& out);
+
 class TownWalker : public engine::Component {
  public:
   enum class OrderState { PIECE_REST = 0, PREPARE_WORK = 1, WAR_HIDE = 2 };
