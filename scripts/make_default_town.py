@@ -1085,14 +1085,18 @@ def townsperson(name, walker, pos, yaw, markers, fields, speed=1.4):
     body = obj("Body", components=[
         {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7, "center": v(0, 0.85, 0), "isTrigger": True},
         {"type": "Renderer", "material": "Townsperson" + name}])
-    tag = obj("NameTag", (0, 2.2, 0), components=[{"type": "Animator"}, {"type": "Text3D", "text": "", "fontSize": 0.3}])
+    # The tag's name (or title) and the phrase above it, empty until shown.
+    tag = obj("NameTag", (0, 2.2, 0), components=[{"type": "Animator"}], children=[
+        obj("Name", (0, 0, 0), components=[{"type": "Text3D", "text": "", "fontSize": 0.25}]),
+        obj("Message", (0, 0.45, 0), components=[{"type": "Text3D", "text": "", "fontSize": 0.3}])])
     path = "Townsfolk/" + name
     comps = [
         {"type": "NPC", "_warType": 1},
         {"type": "SphereCollider", "radius": 2.5, "center": v(0, 1, 0), "isTrigger": True},
         {"type": "TalkManager", "_myType": TALK_TYPES[name], "_minTimeBetweenPhrase": 10, "_chanceToSpeak": 60,
          "_messageActiveTime": 3, "_nameTextAnimator": path + "/NameTag",
-         "_messageText": path + "/NameTag"},
+         "_messageText": path + "/NameTag/Message", "_nameLabel": path + "/NameTag/Name",
+         "_name": "Name_" + name, "_title": "Title_" + name},
         {"type": "NavAgent", "speed": speed, "angularSpeed": 360, "acceleration": 8, "radius": 0.3, "height": 1.7,
          "stoppingDistance": 0.2, "avoidance": False},
         {"type": "Animator"},

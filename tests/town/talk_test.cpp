@@ -75,10 +75,13 @@ TEST_F(TownTalk, TheChanceDecidesWhetherAnApproachBringsAPhraseOutsideTheTalking
       Talk("Doctor")->_messageText->SetText("");
       const double from = world.Clock().time;
       Approach(Walker("Doctor"));
-      world.RunSeconds(6);
-      EXPECT_EQ(TagSince("Doctor", from), c.tag) << "approach " << approach;
+      world.RunSeconds(1);
       if (c.chance == 100) EXPECT_THAT(Translations("Doctor", 0), testing::Contains(Message("Doctor")));
       else EXPECT_EQ(Message("Doctor"), "");
+      world.RunSeconds(5);
+      EXPECT_EQ(TagSince("Doctor", from), c.tag) << "approach " << approach;
+      EXPECT_EQ(Message("Doctor"), "") << "the phrase goes with the message";
+      EXPECT_EQ(Talk("Doctor")->_nameLabel->Text(), "Healer of the town") << "the title";
       Leave();
       world.RunSeconds(3);  // past the pause
     }
@@ -112,6 +115,8 @@ TEST_F(TownTalk, LeavingDuringAPhraseHidesTheMessageThenTheNameAFifthOfASecondLa
   EXPECT_EQ(after[1].first, "NameDisappear");
   EXPECT_NEAR(after[1].second - after[0].second, TalkManager::kTagStep, 0.02);
   EXPECT_FALSE(Talk("Blacksmith")->NameActive());
+  EXPECT_EQ(Talk("Blacksmith")->_nameLabel->Text(), "") << "nothing is left for the window to draw";
+  EXPECT_EQ(Message("Blacksmith"), "");
 }
 
 TEST_F(TownTalk, TheKingStopsAndFacesTheHeroInPeaceAndWalksOnWhenHeLeaves) {

@@ -29,7 +29,10 @@ void NPCsManager::Collect() {
   collected_ = true;
   for (NPC* npc : world().FindObjectsOfType<NPC>()) {
     _allNPCs.emplace_back(npc);
-    if (TownWalker* w = npc->Walker()) w->Subscribe();
+    if (TownWalker* w = npc->Walker()) {
+      w->Subscribe();
+      w->LoadLook();
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/presentation/render.h"
 #include "engine/world.h"
 #include "town/npcs/npcs_manager.h"
 
@@ -28,6 +29,7 @@ const char* OrderText(TownWalker::OrderState order) {
 void TownWalker::OnCreated() {
   _navMeshAgent = GetComponent<engine::NavAgent>();
   _animator = GetComponent<engine::Animator>();
+  LoadLook();
   Subscribe();
 }
 
@@ -47,7 +49,17 @@ void TownWalker::Subscribe() {
   subscriptions_[2] = manager->onWarMode.Add(call(&TownWalker::OnWarMode));
 }
 
-void TownWalker::OnFirstFrame() { Subscribe(); }
+void TownWalker::LoadLook() {
+  // Its look comes with it: the body's material, with its colour, is loaded
+  // for whoever draws it. The body may be made after the walker.
+  for (GameObject* part : gameObject().Children())
+    if (auto* look = part->GetComponent<engine::Renderer>()) (void)look->SharedMaterial();
+}
+
+void TownWalker::OnFirstFrame() {
+  LoadLook();
+  Subscribe();
+}
 
 void TownWalker::OnDestroyed() {
   if (!subscribed_) return;

@@ -71,6 +71,8 @@ class TownWalker : public engine::Component {
   /// Joins the manager's three events, once; the manager calls it too, as
   /// either may be made first.
   void Subscribe();
+  /// Loads the body's material (its colour) for whoever draws it.
+  void LoadLook();
   void OnDestroyed() override;
   void OnFrame() override;
 

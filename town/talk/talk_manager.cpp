@@ -148,6 +148,19 @@ void TalkManager::StopThree() {
 
 void TalkManager::Tag(const char* trigger) {
   if (auto* a = _nameTextAnimator.Get()) a->SetTrigger(trigger);
+  // The label and the phrase follow the tag's triggers, so that what the
+  // window draws is what the tag shows.
+  const std::string t = trigger;
+  if (t == "NameAppear") Label(_name);
+  else if (t == "TitleAppear") Label(_title.empty() ? _name : _title);
+  else if (t == "NameDisappear") Label("");
+  else if (t == "MessageDisappear")
+    if (auto* text = _messageText.Get()) text->SetText("");
+}
+
+void TalkManager::Label(const std::string& term) {
+  if (auto* label = _nameLabel.Get())
+    label->SetText(term.empty() ? std::string() : world().System<engine::Localisation>().Translate(term));
 }
 
 bool TalkManager::ShowPhrase(const std::vector<std::string>& list) {

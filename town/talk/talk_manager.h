@@ -63,7 +63,11 @@ class TalkManager final : public engine::Component {
   int _messageActiveTime = 3;      ///< Seconds a phrase shows (plus 0.3).
   engine::Handle<engine::Animator> _nameTextAnimator;
   engine::Handle<engine::Text3D> _messageText;
+  /// Where the tag writes the name and the title while they show; none: no label.
+  engine::Handle<engine::Text3D> _nameLabel;
+  std::string _name, _title;  ///< Localisation terms of the tag's name and title.
   static void Fields(engine::FieldList<TalkManager>& f) {
+    f("_nameLabel", &TalkManager::_nameLabel)("_name", &TalkManager::_name)("_title", &TalkManager::_title);
     f("_myType", &TalkManager::_myType)("_minTimeBetweenPhrase", &TalkManager::_minTimeBetweenPhrase)(
         "_chanceToSpeak", &TalkManager::_chanceToSpeak)("_messageActiveTime", &TalkManager::_messageActiveTime)(
         "_nameTextAnimator", &TalkManager::_nameTextAnimator)("_messageText", &TalkManager::_messageText);
@@ -95,6 +99,8 @@ class TalkManager final : public engine::Component {
   engine::Routine TraderThankForPurchase();
   void StopThree();
   void Tag(const char* trigger);
+  /// What the window's label shows: the name, the title, or nothing.
+  void Label(const std::string& term);
   /// Writes a phrase of the list; false for an empty list.
   bool ShowPhrase(const std::vector<std::string>& list);
   void InteractSound();
