@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/flow/mode_changer.h"
@@ -27,7 +28,7 @@ inline constexpr std::array<const char*, 7> kFolk = {"Blacksmith", "Doctor", "Fa
 class TownsfolkTown : public wartest::WarWorld {
  protected:
   void SetUp() override {
-    LoadTown();
+    LoadTown(prepare);
     for (std::size_t i = 0; i < kFolk.size(); ++i) {
       engine::GameObject* o = world.Find(std::string("Townsfolk/") + kFolk[i]);
       ASSERT_NE(o, nullptr) << kFolk[i];
@@ -59,6 +60,8 @@ class TownsfolkTown : public wartest::WarWorld {
     Mode(0);
   }
 
+  /// Runs once the town is made, before its first frame (set before SetUp).
+  std::function<void(engine::World&)> prepare;
   std::array<TownWalker*, 7> walkers{};
   town::NPCsManager* manager = nullptr;
 };

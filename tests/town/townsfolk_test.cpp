@@ -154,4 +154,31 @@ TEST_F(TownsfolkTown, EveryPlaceOfATownspersonIsReachableFromItsHome) {
     }
 }
 
+class TownsfolkWithAStranger : public TownsfolkTown {
+ protected:
+  void SetUp() override {
+    prepare = [this](engine::World& w) {
+      auto* o = stranger = w.CreateObject("Stranger");
+      o->transform.SetPosition(engine::Vec3(-30, 0, 84));
+      o->AddComponent<town::NPC>();
+    };
+    TownsfolkTown::SetUp();
+  }
+  engine::GameObject* stranger = nullptr;  ///< Hidden objects are found by no name.
+};
+
+TEST_F(TownsfolkWithAStranger, ATownspersonWithoutAWalkerHidesAndShowsWithTheOthersAndNeverMoves) {
+  ASSERT_NE(stranger, nullptr);
+  ASSERT_EQ(manager->AllNPCs().size(), 8u) << "gathered with the seven";
+  BeginPeace();
+  EXPECT_FALSE(stranger->ActiveSelf());
+  world.RunSeconds(16.1);  // the eighth comes out 14 s in
+  EXPECT_TRUE(stranger->ActiveSelf());
+  EXPECT_EQ(stranger->transform.Position(), engine::Vec3(-30, 0, 84));
+  Mode(1);
+  Mode(2);
+  world.RunSeconds(5);
+  EXPECT_EQ(stranger->transform.Position(), engine::Vec3(-30, 0, 84));
+}
+
 }  // namespace
