@@ -389,6 +389,10 @@ class IStablesPlaces {
   virtual ~IStablesPlaces() = default;
   virtual void GetSavedValues() = 0;
   virtual void DestroyAllHorses() = 0;
+  /// A stabled horse the stable girl can pet.
+  virtual bool HorsesAvailable() const { return false; }
+  /// Where she stands to pet one.
+  virtual engine::Vec3 FindPetPoint() const { return engine::Vec3(0); }
 };
 
 /// LevelManager; single instance.

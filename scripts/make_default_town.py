@@ -1081,6 +1081,98 @@ def heroes_rest():
         "_princessPreparePositions": "Posts/Rest/PrincessPrepare", "_groundLayer": (1 << 8) | (1 << 16) | (1 << 17)}])
 
 
+# ---------------------------------------------------------------------------
+# Townsfolk
+# ---------------------------------------------------------------------------
+
+# They live in the strips behind the houses on either side of the keep (z 79-88), away from
+# every way the army and the enemies take, and hide by the back wall.
+TOWN_AREAS_LAYER = 10     # the walk areas a wander step must land in
+TOWNSFOLK_GROUND = (1 << 8)
+
+
+# The talk manager's character type of each townsperson.
+TALK_TYPES = {"Blacksmith": 4, "Doctor": 10, "FarmBoy": 9, "Farmer": 5, "King": 2, "StableGirl": 6, "Trader": 7}
+
+
+def townsperson(name, walker, pos, yaw, markers, fields, speed=1.4):
+    # On the default layer, so that no battle scan takes them for defenders.
+    body = obj("Body", components=[
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7, "center": v(0, 0.85, 0), "isTrigger": True},
+        {"type": "Renderer", "material": "Townsperson" + name}])
+    # The tag's name (or title) and the phrase above it, empty until shown.
+    tag = obj("NameTag", (0, 2.2, 0), components=[{"type": "Animator"}], children=[
+        obj("Name", (0, 0, 0), components=[{"type": "Text3D", "text": "", "fontSize": 0.25}]),
+        obj("Message", (0, 0.45, 0), components=[{"type": "Text3D", "text": "", "fontSize": 0.3}])])
+    path = "Townsfolk/" + name
+    comps = [
+        {"type": "NPC", "_warType": 1},
+        {"type": "SphereCollider", "radius": 2.5, "center": v(0, 1, 0), "isTrigger": True},
+        {"type": "TalkManager", "_myType": TALK_TYPES[name], "_minTimeBetweenPhrase": 10, "_chanceToSpeak": 60,
+         "_messageActiveTime": 3, "_nameTextAnimator": path + "/NameTag",
+         "_messageText": path + "/NameTag/Message", "_nameLabel": path + "/NameTag/Name",
+         "_name": "Name_" + name, "_title": "Title_" + name},
+        {"type": "NavAgent", "speed": speed, "angularSpeed": 360, "acceleration": 8, "radius": 0.3, "height": 1.7,
+         "stoppingDistance": 0.2, "avoidance": False},
+        {"type": "Animator"},
+        dict({"type": walker, "_groundLayer": TOWNSFOLK_GROUND, "_farmAreaLayer": 1 << TOWN_AREAS_LAYER}, **fields),
+    ]
+    return obj(name, pos, rot=(0, yaw, 0), components=comps, children=[body, tag] + markers)
+
+
+def walk_area(name, pos, size):
+    o = marker(name, pos, scale=size)
+    o["layer"] = TOWN_AREAS_LAYER
+    add(o, box((1, 1, 1), (0, 0.5, 0), trigger=True))
+    return o
+
+
+def townsfolk():
+    root = "Townsfolk"
+    places = obj("Places", children=[
+        marker("BlacksmithHome", (-44, 0, 81), yaw=180), marker("Forge", (-38, 0, 81.5)),
+        marker("BlacksmithHide", (-46, 0, 85.5)),
+        marker("DoctorHome", (-32, 0, 81), yaw=180), walk_area("DoctorWalkArea", (-26, 0, 83.5), (6, 2, 6)),
+        marker("TreatPoint", (-23, 0, 86)), marker("DoctorHide", (-30, 0, 86)),
+        marker("FarmBoyHome", (-36, 0, 86.5), yaw=180), marker("FarmBoyWork", (-19, 0, 85.5)),
+        marker("FarmBoySeat", (-19, 0, 86.1)), marker("FarmBoyHide", (-21, 0, 86.5)),
+        marker("TraderStall", (-16, 0, 81), yaw=180), marker("TraderHide", (-16, 0, 86)),
+        marker("KingHome", (16, 0, 81), yaw=180), walk_area("KingWalkArea", (20, 0, 83.5), (6, 2, 6)),
+        marker("KingHide", (16, 0, 86.5)),
+        marker("StableGirlHome", (25, 0, 80.5), yaw=180), walk_area("StableGirlWalkArea", (28.5, 0, 84), (4, 2, 6)),
+        marker("StableGirlHide", (26, 0, 87)),
+        marker("FarmerHome", (46, 0, 81), yaw=180), walk_area("FarmArea", (36, 0, 83.5), (6, 2, 6)),
+        marker("FarmerHide", (46, 0, 85.5)),
+        marker("QuickSpawnArea", (-28, 0, 84), scale=(16, 1, 4)),
+    ])
+    area_box(places["children"][-1])
+    p = root + "/Places/"
+    hats = [dict(marker(f"Hat{k}", (0, 1.9, 0)), active=False) for k in range(1, 3)]
+    folk = [
+        townsperson("Blacksmith", "SimpleBlacksmithAI", (-44, 0, 81), 180, [], {
+            "_restPoint": p + "BlacksmithHome", "_hidePoint": p + "BlacksmithHide", "_workPoint": p + "Forge"}),
+        townsperson("Doctor", "SimpleDoctorAI", (-32, 0, 81), 180, [], {
+            "_restPoint": p + "DoctorHome", "_hidePoint": p + "DoctorHide", "_walkArea": p + "DoctorWalkArea",
+            "_treatPoint": p + "TreatPoint", "_minIdleTime": 2, "_maxIdleTime": 4}),
+        townsperson("FarmBoy", "SimpleFarmBoyAI", (-36, 0, 86.5), 180, [], {
+            "_restPoint": p + "FarmBoyHome", "_hidePoint": p + "FarmBoyHide", "_workPoint": p + "FarmBoyWork",
+            "_sitPoint": p + "FarmBoySeat"}),
+        townsperson("Farmer", "SimpleFarmerAI", (46, 0, 81), 180, [], {
+            "_restPoint": p + "FarmerHome", "_hidePoint": p + "FarmerHide", "_farmArea": p + "FarmArea",
+            "_minWorkTime": 3, "_maxWorkTime": 6}),
+        townsperson("King", "SimpleKingAI", (16, 0, 81), 180, hats, {
+            "_restPoint": p + "KingHome", "_hidePoint": p + "KingHide", "_walkArea": p + "KingWalkArea",
+            "_hats": [f"{root}/King/Hat{k}" for k in range(1, 3)], "_minIdleTime": 3, "_maxIdleTime": 6}, speed=1.1),
+        townsperson("StableGirl", "SimpleStableGirlAI", (25, 0, 80.5), 180, [], {
+            "_restPoint": p + "StableGirlHome", "_hidePoint": p + "StableGirlHide",
+            "_walkArea": p + "StableGirlWalkArea", "_minIdleTime": 2, "_maxIdleTime": 4}),
+        townsperson("Trader", "SimpleTraderAI", (-16, 0, 81), 180, [], {
+            "_hidePoint": p + "TraderHide", "_standPoint": p + "TraderStall"}),
+    ]
+    manager = obj("NPCsManager", components=[{"type": "NPCsManager", "_quickSpawnArea": p + "QuickSpawnArea"}])
+    return obj(root, children=[places, manager] + folk)
+
+
 def game_scene():
     scene = {"objects": [
         terrain(), walls(), stairs(), gate(), town(), field(),
@@ -1100,6 +1192,7 @@ def game_scene():
         obj("SceneLoaders", children=[obj("LogicSceneLoader", components=[{"type": "LogicSceneLoader"}]),
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
         chests(),
+        townsfolk(),
     ]}
     garrison(scene)
     attached_buildings(scene)

@@ -18,6 +18,7 @@
 #include "economy/buildings/production_buildings.h"
 #include "economy/chests/chest_new.h"
 #include "progression/tutorial/tutorial_helper.h"
+#include "town/npcs/npcs_manager.h"
 #include "window/rich_text.h"
 
 namespace window::scene {
@@ -153,7 +154,18 @@ bool ShowsAsThing(const engine::GameObject& o) {
   return o.GetComponent<engine::RigidBody>() || o.GetComponent<core::IPickup>();
 }
 
-bool Drawn(const engine::Collider& c) { return !c.isTrigger || ShowsAsThing(c.gameObject()); }
+namespace {
+/// A townsperson's body: the shape on a child of the object that carries the
+/// townsperson's marker (the marker's own object holds the talk zone).
+bool TownspersonBody(const engine::GameObject& o) {
+  const engine::GameObject* up = o.Parent();
+  return up && up->GetComponent<town::NPC>() && !o.GetComponent<town::NPC>();
+}
+}  // namespace
+
+bool Drawn(const engine::Collider& c) {
+  return !c.isTrigger || ShowsAsThing(c.gameObject()) || TownspersonBody(c.gameObject());
+}
 
 BodyKind Classify(const engine::GameObject& o, const engine::Collider& c, const engine::GameObject* hero) {
   if (hero && (&o == hero || o.IsDescendantOf(hero))) return BodyKind::Hero;
@@ -161,6 +173,8 @@ BodyKind Classify(const engine::GameObject& o, const engine::Collider& c, const 
   if (o.CompareTag(battle::kEnemyUnitTag) || o.GetComponentInParent<battle::EnemyUnit>()) return BodyKind::Enemy;
   // The enemy's creatures without a unit record (the boss) are red too; its siege engines are boxes.
   if (o.Layer() == battle::kEnemiesLayer && !dynamic_cast<const engine::BoxCollider*>(&c)) return BodyKind::Enemy;
+  // The townsfolk in their own colours, their renderers'.
+  if (TownspersonBody(o)) return BodyKind::Scenery;
   if (c.isTrigger) return BodyKind::Thing;
   return BodyKind::Scenery;
 }

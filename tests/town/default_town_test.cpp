@@ -124,8 +124,9 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   EXPECT_LE(hero, 16u) << "the hero should stay light";
   // The tutorial's sword is a whole item of some twenty objects (model, labels, bar);
   // the chests, their places and the day's random chests some thirty more, and
-  // the upgradable buildings two dozen (labels, goods boards, zones).
-  EXPECT_LT(world.ObjectCount() - hero, 640u) << "the town should load fast";
+  // the upgradable buildings two dozen (labels, goods boards, zones), and the
+  // seven townsfolk some forty (their places, name tags and the king's hats).
+  EXPECT_LT(world.ObjectCount() - hero, 680u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {
@@ -326,11 +327,14 @@ TEST_F(DefaultTown, AnAgentClimbsFromTheSquareOntoTheWall) {
   EXPECT_NEAR(p.y, kWallTop, 0.2f);
 }
 
-TEST(DefaultTownScenes, NavigationMadeAfterTheLoadBakesWhatIsThere) {
+TEST(DefaultTownScenes, TheTownsfolksAgentsMakeTheNavigationAtTheLoadOverTheWholeTown) {
   engine::World world(Options());
   world.LoadScene("GameScene1");
-  ASSERT_EQ(world.FindSystem<Navigation>(), nullptr) << "the town holds no agent of its own yet";
-  EXPECT_TRUE(world.System<Navigation>().HasMesh());
+  auto* nav = world.FindSystem<Navigation>();
+  ASSERT_NE(nav, nullptr) << "the townsfolk walk on it";
+  EXPECT_TRUE(nav->HasMesh());
+  for (const char* who : {"Blacksmith", "Doctor", "FarmBoy", "Farmer", "King", "StableGirl", "Trader"})
+    EXPECT_TRUE(world.Find(std::string("Townsfolk/") + who)->GetComponent<NavAgent>()->IsOnNavMesh()) << who;
 }
 
 TEST(DefaultTownScenes, StartUpLoadsTheGameSceneThenTheLogicScenes) {
