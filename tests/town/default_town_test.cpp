@@ -124,8 +124,10 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   EXPECT_LE(hero, 16u) << "the hero should stay light";
   // The tutorial's sword is a whole item of some twenty objects (model, labels, bar);
   // the chests, their places and the day's random chests some thirty more, and
-  // the upgradable buildings two dozen (labels, goods boards, zones).
-  EXPECT_LT(world.ObjectCount() - hero, 640u) << "the town should load fast";
+  // the upgradable buildings two dozen (labels, goods boards, zones), and the
+  // build places some fifty (each place with what it builds and its preview,
+  // the statue's stages and brick areas, the treasury).
+  EXPECT_LT(world.ObjectCount() - hero, 690u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {
