@@ -10,6 +10,8 @@
 #include "defence/archer/arrow_ai.h"
 #include "defence/barracks/barracks_manager.h"
 #include "defence/soldier/soldier_base.h"
+#include "economy/beans/bean_controller.h"
+#include "economy/build_places/build_upgrade_system.h"
 #include "economy/chests/chest_new.h"
 #include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
@@ -104,6 +106,12 @@ PlayResult DayCycle::Run(const PlayLimits& limits) {
   return run_.result;
 }
 
+void DayCycle::TellBeans() {
+  auto* beans = world_.FindSystem<economy::BeanNews>();
+  const int n = beans ? beans->Take() : 0;
+  if (n > 0) buildNews.Invoke(std::to_string(n) + (n == 1 ? " bean" : " beans") + " collected this peace", Played());
+}
+
 std::vector<engine::Subscription> DayCycle::Listen() {
   std::vector<engine::Subscription> out;
   if (auto* barracks = defence::BarracksManager::I(world_))
@@ -135,6 +143,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
         [this](const screens::BarracksPurchaseNews& n) { barracksPurchased.Invoke(BarracksPurchase{n, Played()}); }));
   out.push_back(world_.System<economy::ChestNews>().told.Subscribe(
       [this](const std::string& news) { chestNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<economy::BuildNews>().told.Subscribe(
+      [this](const std::string& news) { buildNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
       [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))
@@ -161,6 +171,7 @@ std::vector<engine::Subscription> DayCycle::Listen() {
 
 bool DayCycle::OnModeChange(core::WorldModes mode) {
   using core::WorldModes;
+  if (run_.last == WorldModes::PIECE && mode != WorldModes::PIECE) TellBeans();
   if (run_.last == WorldModes::WAR && mode == WorldModes::PIECE && run_.victory) {
     ++run_.daysDone;
     run_.day = world_.Prefs().GetInt("CurrentDay", run_.day < std::numeric_limits<int>::max() ? run_.day + 1 : run_.day);

@@ -193,6 +193,8 @@ class DayCycle {
   engine::Event<const BarracksPurchase&> barracksPurchased;
   /// Each chest's loot once it is all out, and the chests a peace put out.
   engine::Event<const std::string&, double> chestNews;
+  /// Builds bought, bricks counted at the statue, and the beans of each peace as it ends.
+  engine::Event<const std::string&, double> buildNews;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
@@ -238,6 +240,8 @@ class DayCycle {
   std::vector<engine::Subscription> Listen();
   /// A change of the world's mode; false when nothing could end the war it starts.
   bool OnModeChange(core::WorldModes mode);
+  /// The beans the peace that ends brought in, in one line.
+  void TellBeans();
   void BeginWar();
   WarEnd EndOfWar(bool victory) const;
   /// A defeat told as its window opens, and the window's replay pressed a second later.

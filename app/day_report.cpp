@@ -176,6 +176,8 @@ DayReport::DayReport(DayCycle& days) {
   subscriptions_.push_back(days.barracksPurchased.Subscribe([](const BarracksPurchase& p) { PrintLine(BarracksLine(p)); }));
   subscriptions_.push_back(
       days.chestNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
+  subscriptions_.push_back(
+      days.buildNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
   subscriptions_.push_back(days.goodsCollected.Subscribe([](const GoodsCollected& c) {
     // An empty building fetched is no news.
     if (c.goods.count <= 0) return;

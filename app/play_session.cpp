@@ -15,6 +15,7 @@
 #include "core/util/main_thread_dispatcher.h"
 #include "defence/army/army_state_controller.h"
 #include "defence/barracks/purchase_script.h"
+#include "economy/build_places/build_script.h"
 #include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
@@ -127,6 +128,7 @@ PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data)
   defence::AddPurchaseScriptLines(world);  // {"t": 5, "buy": "swordsman", "post": "wall"}
   screens::AddArmyScriptLines(world);      // {"t": 40, "send": 2, "from": "wall", "to": "rest"}
   economy::AddUpgradeScriptLines(world);   // {"t": 10, "upgrade": "Farm"}, {"t": 1, "beans": 50}
+  economy::AddBuildScriptLines(world);     // {"t": 10, "build": "Yard_Tomb"}
   // {"t": 5, "buy": "swordsman", "post": "wall"}: the barracks window's taps.
   defence::AddPurchaseScriptLines(world, [&world](core::UnitType type, core::UnitLocation post, int count) {
     auto* barracks = screens::BarracksWindowContext::I(world);

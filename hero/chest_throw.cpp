@@ -13,11 +13,17 @@ float ChestThrow::DrawForwardSpeed(engine::Random& rng, float speed, float range
   return rng.Range(speed - range, speed + range / 2);
 }
 
-void ChestThrow::Launch(engine::World& world, const engine::Transform& spawnPoint, float launchSpeed) {
+void ChestThrow::Launch(engine::World& world, const engine::Transform& spawnPoint, float launchSpeed,
+                        float spreadDegrees) {
+  Launch(world.Rng(), spawnPoint, launchSpeed, spreadDegrees);
+}
+
+void ChestThrow::Launch(engine::Random& rng, const engine::Transform& spawnPoint, float launchSpeed,
+                        float spreadDegrees) {
   flying_ = true;
   rising_ = true;
   speed_ = launchSpeed;
-  const float turn = world.Rng().Range(-kSpreadDegrees, kSpreadDegrees);
+  const float turn = rng.Range(-spreadDegrees, spreadDegrees);
   dir_ = engine::YawRotation(turn) * spawnPoint.Forward();
   up_ = spawnPoint.Up();
 }

@@ -37,8 +37,12 @@ class ChestThrow {
   /// A forward speed drawn once when the thing is made: speed - range .. speed + range / 2.
   static float DrawForwardSpeed(engine::Random& rng, float speed, float range);
 
-  /// Starts the flight (one draw from the world's source for the spread).
-  void Launch(engine::World& world, const engine::Transform& spawnPoint, float launchSpeed);
+  /// Starts the flight (one draw from the world's source for the spread,
+  /// either way of the spawn point's forward). Degrees.
+  void Launch(engine::World& world, const engine::Transform& spawnPoint, float launchSpeed,
+              float spreadDegrees = kSpreadDegrees);
+  /// The same with the spread drawn from another source.
+  void Launch(engine::Random& rng, const engine::Transform& spawnPoint, float launchSpeed, float spreadDegrees);
   /// One physics step of the flight from `at`: the move to make, or nothing
   /// and the flight over once it has come down.
   engine::Vec3 Step(engine::World& world, const engine::Vec3& at, const Shape& shape, float dt);

@@ -144,7 +144,128 @@ def templates():
     t["TownBench"] = obj("Bench", children=[obj(f"Seat{k + 1}", (x, 0, -0.6)) for k, x in enumerate((-0.8, 0, 0.8))])
     war_end_templates(t)
     chest_templates(t)
+    bean_and_brick_templates(t)
     return t
+
+
+# --- Beans and build bricks (economy/beans, economy/build) ------------------
+# The plain bean takes one of the looks; the golden one is the special bean.
+BEAN_LOOKS = ["BeanGreen", "BeanRed", "BeanYellow"]
+# Each row: where its first place lies, its direction (0 +x, 1 -x, 2 +z, 3 -z) and its places.
+BEAN_ROWS = [((18, 0, 44), 0, 10), ((18, 0, 48.5), 0, 10), ((-48, 0, 5), 2, 10), ((6, 0, 14), 0, 10)]
+
+
+def bean_and_brick_templates(t):
+    def bean(name, look):
+        return obj(name, layer="Beans", components=[
+            {"type": "BeanController", "_beanHeight": 0.3, "_ground": GROUND_LAYERS},
+            {"type": "SphereCollider", "isTrigger": True, "radius": 0.3},
+            {"type": "Renderer", "material": look}])
+    t["Bean"] = bean("Bean", BEAN_LOOKS[0])
+    t["GoldenBean"] = bean("GoldenBean", "BeanGolden")
+    t["BuildBrick"] = obj("BuildBrick", layer="Ignore Raycast", components=[
+        {"type": "BuildBrick", "_heightFromGround": 0.25, "_ground": GROUND_LAYERS},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.5, "center": v(0, 0.25, 0)},
+        {"type": "Renderer", "material": "BuildBrick"}])
+    t["GoldBar"] = obj("GoldBar", layer="Ignore Raycast", components=[{"type": "Renderer", "material": "GoldBar"}])
+
+
+def bean_rows():
+    return [obj(f"BeanRow{k + 1}", at, components=[{
+        "type": "BeansSpawnPoint", "_serialNum": k + 1, "direction": direction, "_quantity": places,
+        "_groundLayer": GROUND_LAYERS, "_Bean": "Bean", "_beanMaterials": BEAN_LOOKS, "_specialBeans": ["GoldenBean"]}])
+        for k, (at, direction, places) in enumerate(BEAN_ROWS)]
+
+
+# --- Build places, the statue and the treasury (economy/build) --------------
+# Currencies: 0 coins, 1 beans, 2 gems, 3 miracle stones. Types: 0 one-time,
+# 1 army statue, 2 room decoration. Upgrades: 0 none, 1 tomb, 2 energy
+# monument, 3 melee attack, 4 defence, 5 range attack, 6 fire defence.
+# What a place builds stands BUILT_OFFSET from it, clear of its zone.
+BUILD_PLACES = [
+    # name, type, upgrade, title term, currency, price, where
+    ("Yard_Tomb", 0, 1, "Tomb", 0, 200, (-40, 0, 27)),
+    ("Yard_EnergyMonument", 0, 2, "Energy Monument", 2, 30, (-30, 0, 20)),
+    ("Statue_MeleeAttack", 1, 3, "Statue of Swords", 0, 400, (-38, 0, 12)),
+    ("Statue_Defence", 1, 4, "Statue of Shields", 0, 400, (-34, 0, 12)),
+    ("Statue_RangeAttack", 1, 5, "Statue of Bows", 0, 400, (-30, 0, 12)),
+    ("Statue_FireDefence", 1, 6, "Statue of Fire", 0, 400, (-26, 0, 12)),
+]
+BUILT_OFFSET = (0, 0, -3)
+# The rooms' decorations, in offer order, each built at its own spot; three
+# positions before the keep take the first three not yet bought.
+ROOM_PLACES = [("Room_Carpet", "Carpet", (-9, 0, 60.5)), ("Room_Armchair", "Armchair", (-3, 0, 60.5)),
+               ("Room_Paintings", "Paintings", (3, 0, 60.5)), ("Room_Chandelier", "Chandelier", (9, 0, 60.5))]
+ROOM_PRICE = 20  # beans
+ROOM_POSITIONS = [(-6, 0, 64.5), (0, 0, 64.5), (6, 0, 64.5)]
+STATUE_AT = (-30, 0, 30)
+BRICK_AREAS = [((-26, 0, 16), (8, 1, 5)), ((20, 0, 40), (6, 1, 3))]
+
+
+def build_place(name, kind, upgrade, title, currency, price, at, built_at, active=True):
+    root = "BuildPlaces"
+    place = obj(name, at, layer="Ignore Raycast", components=[
+        {"type": "BuildObjectPlace", "_name": name, "_type": kind, "_permanentUpgrade": upgrade,
+         "TitleText": title, "DescriptionText": title + " Description", "_CurrencyType": currency, "Price": price,
+         "_previewObjectsOn": [f"{root}/Preview/{name}"], "_objectsOn": [f"{root}/Built/{name}"],
+         "_defaultMat": "BuildPlace", "_highlightedMat": "BuildPlaceLit"},
+        box((2, 2, 2), (0, 1, 0), trigger=True), {"type": "Renderer", "material": "BuildPlace"}])
+    built = dict(obj(name, built_at, layer="Buildings", components=[
+        box((1.5, 2, 1.5), (0, 1, 0), obstacle=True), {"type": "Renderer", "material": "Built_" + name}]), active=False)
+    preview = dict(obj(name, built_at, layer="Ignore Raycast", components=[
+        box((1.5, 2, 1.5), (0, 1, 0), trigger=True), {"type": "Renderer", "material": "Preview"}]), active=False)
+    if not active:
+        place["active"] = False
+    return place, built, preview
+
+
+def statue():
+    stages = [dict(obj(f"Stage{k + 1}", layer="Buildings", components=[
+        box((2, 1 + 0.6 * k, 2), (0, (1 + 0.6 * k) / 2, 0), obstacle=True),
+        {"type": "Renderer", "material": f"StatueStage{k + 1}"}]), active=False) for k in range(5)]
+    # The areas lie where BRICK_AREAS says, under the statue.
+    areas = [obj(f"BrickArea{k + 1}", tuple(a - b for a, b in zip(at, STATUE_AT)), layer="Ignore Raycast",
+                 components=[box(size, (0, 0.5, 0), trigger=True)]) for k, (at, size) in enumerate(BRICK_AREAS)]
+    path = "BuildPlaces/Statue"
+    return obj("Statue", STATUE_AT, components=[{
+        "type": "BuildUpgradeSystem",
+        "_purchaseRoomUpgrades": [f"BuildPlaces/Rooms/{name}" for name, _, _ in ROOM_PLACES],
+        "_roomUpgradesPositions": [f"BuildPlaces/Rooms/Position{k + 1}" for k in range(len(ROOM_POSITIONS))],
+        "_statueStatesObjects": [f"{path}/Stages/Stage{k + 1}" for k in range(5)],
+        "_spawnBricksAreas": [f"{path}/BrickAreas/BrickArea{k + 1}" for k in range(len(BRICK_AREAS))],
+        "_neededBricksText": f"{path}/Label", "_buildBrick": "BuildBrick", "_purchaseParticle": f"{path}/Particle",
+        "_groundLayer": GROUND_LAYERS}], children=[
+        obj("Stages", children=stages), obj("BrickAreas", children=areas),
+        obj("Label", (0, 4.5, 0), components=[{"type": "Text3D", "text": "0/10"}]),
+        obj("Particle", components=[{"type": "ParticleSystem", "duration": 1.0, "playOnEnable": False}])])
+
+
+def build_places():
+    places, built, preview = [], [], []
+    for name, kind, upgrade, title, currency, price, at in BUILD_PLACES:
+        built_at = tuple(a + b for a, b in zip(at, BUILT_OFFSET))
+        for part, out in zip(build_place(name, kind, upgrade, title, currency, price, at, built_at),
+                             (places, built, preview)):
+            out.append(part)
+    rooms = []
+    for name, title, spot in ROOM_PLACES:
+        place, b, p = build_place(name, 2, 0, title, 1, ROOM_PRICE, ROOM_POSITIONS[0], spot, active=False)
+        rooms.append(place)
+        built.append(b)
+        preview.append(p)
+    rooms += [marker(f"Position{k + 1}", at) for k, at in enumerate(ROOM_POSITIONS)]
+    return obj("BuildPlaces", children=places + [
+        obj("Rooms", children=rooms), obj("Built", children=built), obj("Preview", children=preview), statue()])
+
+
+def treasury():
+    # The treasury's gold, in the keep: a bar for every 100 coins and one more.
+    return obj("Treasury", (-4, 0, 70), components=[{
+        "type": "TreasuryManager", "_goldBar": "GoldBar", "_goldNumText": "Treasury/Board/Text",
+        "_coinsText": "Treasury/Board", "_startSpawnPos": "Treasury/Start", "_goldBarValue": 100}], children=[
+        marker("Start", (0, 0.2, 0)),
+        dict(obj("Board", (0, 2.5, 0), children=[obj("Text", components=[{"type": "Text3D", "text": "0"}])]),
+             active=False)])
 
 
 # ---------------------------------------------------------------------------
@@ -551,7 +672,7 @@ def loot_registry():
     items = {f"_all{kind}sNonBuyable": [f"{word}{n}" for n in range(1, LOOT_ITEMS[word] + 1)]
              for kind, word in (("Armor", "Armour"), ("Helmet", "Helmet"), ("Weapon", "Weapon"))}
     return dict({"type": "AllItemsNeeded", "_allCoinsBig": ["CoinPile"], "_allGems": ["Gem"],
-                 "_allMiracleStones": ["MiracleStone"],
+                 "_allMiracleStones": ["MiracleStone"], "_allBuildBricks": ["BuildBrick"],
                  "_allCardsNonBuyable": ["LootCard"]}, **items)
 
 
@@ -562,8 +683,8 @@ def loot_registry():
 CHEST_TABLES = {
     "ChestCommon": {"_rarity": 0},
     "ChestRare": {"_rarity": 1, "_beansChance": 100, "_goldChance": 60, "_gemsChance": 25, "_cardChance": 10,
-                  "_itemChance": 35, "_miracleStoneChance": 40, "_buildBrickChance": 0, "_beansNum": 10,
-                  "_goldNum": 40, "_gemsNum": 2, "_miracleStonesNum": 2, "_buildBricksNum": 0},
+                  "_itemChance": 35, "_miracleStoneChance": 40, "_buildBrickChance": 30, "_beansNum": 10,
+                  "_goldNum": 40, "_gemsNum": 2, "_miracleStonesNum": 2, "_buildBricksNum": 1},
 }
 # The first is a few steps west of the hero's start point.
 PERMANENT_CHESTS = [(1, 38, 90), (-8, 54, 180), (8, 54, 180)]
@@ -1193,6 +1314,8 @@ def game_scene():
                                       obj("BeanStockLoader", components=[{"type": "LogicSceneLoader2"}])]),
         chests(),
         townsfolk(),
+        build_places(),
+        treasury(),
     ]}
     garrison(scene)
     attached_buildings(scene)
@@ -1229,6 +1352,11 @@ def barracks_window(scene):
     windows = find(scene["objects"], "Windows")
     add(windows, {"type": "ContextHolder", "contextClass": "BarracksWindowContext"})
     windows.setdefault("children", []).append(window_view("BarracksWindowView", "BarracksWindowContext", 0.35, holder=False))
+
+
+def build_window(scene):
+    # The build place window shows and hides at once: its holder needs no clip.
+    add(find(scene["objects"], "Windows"), {"type": "ContextHolder", "contextClass": "BuildUIContext"})
 
 
 def upgrade_window(scene):
@@ -1293,6 +1421,7 @@ def logic_scene():
     army_window(scene)
     barracks_window(scene)
     upgrade_window(scene)
+    build_window(scene)
     army_tally(scene)
     return scene
 
@@ -1393,8 +1522,7 @@ def army_tally(scene):
 
 
 def bean_stock_scene():
-    rows = [marker(f"BeanRow{k + 1}", p) for k, p in enumerate([(18, 0, 44), (18, 0, 48.5), (-48, 0, 5), (6, 0, 14)])]
-    return {"objects": [obj("BeanStock", children=rows)]}
+    return {"objects": [obj("BeanStock", children=bean_rows())]}
 
 
 def loading_scene():

@@ -14,6 +14,10 @@
 #include "core/state/player_state_controller.h"
 #include "core/zones/interact_tag.h"
 #include "economy/all_items_needed.h"
+#include "economy/beans/bean_controller.h"
+#include "economy/beans/beans_spawn_point.h"
+#include "economy/build_places/build_brick.h"
+#include "economy/build_places/build_upgrade_system.h"
 #include "economy/pickups/pickups.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/animator.h"
@@ -412,11 +416,22 @@ bool ChestNew::Throw(const ChestPiece& piece) {
   auto* sound = core::AudioManager::I(w);
   auto& from = SpawnPoint();
   switch (piece.kind) {
-    case Kind::BEAN:
-      // Beans have no pickup of their own yet: they go straight into the bank.
-      if (sound) sound->BeanCollectd();
-      core::PlayerStateController::I(w).AddBeans(piece.amount, true);
+    case Kind::BEAN: {
+      // The bean pops out as a row's would look; a town without rows credits it.
+      // Struck off as it leaves, as cards and items are: a stop before it is
+      // taken loses it rather than paying it twice.
+      auto* row = w.FindObjectOfType<BeansSpawnPoint>();
+      for (int i = 0; i < piece.amount; ++i) {
+        auto* bean = row ? row->MakeBean(from.Position()) : nullptr;
+        if (!bean) {
+          if (sound) sound->BeanCollectd();
+          core::PlayerStateController::I(w).AddBeans(1, true);
+          continue;
+        }
+        bean->SpawnFromChest(from);
+      }
       return false;
+    }
     case Kind::COINS:
     case Kind::GEMS:
     case Kind::MIRACLE_STONE: {
@@ -439,10 +454,16 @@ bool ChestNew::Throw(const ChestPiece& piece) {
       pickup->whenSettled = [&w, chest = SaveName(), piece](bool) { pending_loot::StrikeOff(w, chest, {piece}); };
       return true;
     }
-    case Kind::BRICK:
+    case Kind::BRICK: {
       if (sound) sound->BuildBrickCollected();
-      Make(w, piece.templ, from.Position());
+      auto* made = Make(w, piece.templ, from.Position());
+      if (auto* brick = made ? made->GetComponent<BuildBrick>() : nullptr) {
+        if (auto* statue = w.FindObjectOfType<BuildUpgradeSystem>()) brick->Init(*statue);
+        brick->SetQuantity(1, false);
+        brick->SpawnFromChest(from);
+      }
       return false;
+    }
     case Kind::CARD:
       if (sound) sound->CardCollected();
       Make(w, piece.templ, from.Position());

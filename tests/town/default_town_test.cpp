@@ -125,8 +125,10 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   // The tutorial's sword is a whole item of some twenty objects (model, labels, bar);
   // the chests, their places and the day's random chests some thirty more, and
   // the upgradable buildings two dozen (labels, goods boards, zones), and the
-  // seven townsfolk some forty (their places, name tags and the king's hats).
-  EXPECT_LT(world.ObjectCount() - hero, 680u) << "the town should load fast";
+  // seven townsfolk some forty (their places, name tags and the king's hats),
+  // and the build places some fifty (each place with what it builds and its
+  // preview, the statue's stages and brick areas, the treasury).
+  EXPECT_LT(world.ObjectCount() - hero, 730u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

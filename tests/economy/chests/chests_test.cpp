@@ -16,6 +16,7 @@
 #include "core/flow/mode_changer.h"
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
+#include "economy/beans/bean_controller.h"
 #include "economy/chests/chest_new.h"
 #include "economy/chests/chests_manager.h"
 #include "economy/pickups/pickups.h"
@@ -92,6 +93,12 @@ class TownChests : public ::testing::Test {
   template <class T>
   int Count() {
     return int(world->FindObjectsOfType<T>().size());
+  }
+  /// Beans a chest threw that lie on the ground (a row's beans carry their row's key).
+  int ThrownBeans() {
+    int n = 0;
+    for (auto* b : world->FindObjectsOfType<economy::BeanController>()) n += b->_saveName.empty() ? 1 : 0;
+    return n;
   }
 
   testing_support::TempDir dir;
@@ -213,14 +220,16 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   for (Kind k : {Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE, Kind::CARD, Kind::ITEM}) expected.push_back(k);
   EXPECT_EQ(kinds, expected);
   EXPECT_EQ(chest->LootLeft().back().templ, "Weapon2") << "the first weapon above the best found (none: 1)";
-  // Nothing leaves before 1.2 s, then a piece every 0.3 s.
+  // Nothing leaves before 1.2 s, then a piece every 0.3 s; beans pop out
+  // and wait on the ground for the hero.
   world->RunSeconds(0.8);
-  EXPECT_EQ(Beans(), beans);
+  EXPECT_EQ(ThrownBeans(), 0);
   world->RunSeconds(0.4);
-  EXPECT_EQ(Beans(), beans + 1);
+  EXPECT_EQ(ThrownBeans(), 1);
   world->RunSeconds(0.3 * double(expected.size()) + 0.5);
   EXPECT_FALSE(chest->LootRunning());
-  EXPECT_EQ(Beans(), beans + beansNum);
+  EXPECT_EQ(ThrownBeans(), beansNum);
+  EXPECT_EQ(Beans(), beans) << "not taken yet";
   const auto coins = world->FindObjectsOfType<economy::CoinController>();
   ASSERT_EQ(coins.size(), 1u);
   EXPECT_EQ(coins[0]->GetQuantity(), chest->_goldNum);
@@ -239,7 +248,7 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   Script({});
   Open(chest);
   world->RunSeconds(2);
-  EXPECT_EQ(Beans(), beans + beansNum);
+  EXPECT_EQ(ThrownBeans(), beansNum);
 }
 
 TEST_F(TownChests, OpenedChestsStayOpenThroughARestartOfTheSameDayAndCloseOnANewDay) {
@@ -299,12 +308,13 @@ class CutShort : public TownChests {
     Open(chest);
     Unscript();
     world->RunSeconds(1.2);
-    ASSERT_EQ(Beans(), beans + 1);
+    ASSERT_EQ(ThrownBeans(), 1) << "the first bean out, on the ground";
     ASSERT_TRUE(chest->LootRunning());
     beansNum = chest->_beansNum, goldNum = chest->_goldNum, gemsNum = chest->_gemsNum;
   }
+  /// Everything but the bean that was thrown before the cut (it lies on the ground).
   void ExpectAllOnce() {
-    EXPECT_EQ(Beans(), beans + beansNum);
+    EXPECT_EQ(Beans(), beans + beansNum - 1);
     EXPECT_EQ(Coins(), coins + goldNum);
     EXPECT_EQ(Gems(), gems + gemsNum);
     EXPECT_EQ(Stones(), stones + 1);
@@ -337,13 +347,13 @@ TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
   Start();
   chest = manager->Permanent()[0];
   EXPECT_TRUE(chest->empty) << "opened today";
-  EXPECT_EQ(Beans(), beans + beansNum);
+  EXPECT_EQ(Beans(), beans + beansNum - 1) << "all but the bean thrown before the close";
   EXPECT_EQ(Coins(), coins + goldNum);
   EXPECT_EQ(Gems(), gems + gemsNum);
   EXPECT_EQ(Stones(), stones + 1);
   EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
   Start();
-  EXPECT_EQ(Beans(), beans + beansNum) << "paid once";
+  EXPECT_EQ(Beans(), beans + beansNum - 1) << "paid once";
   EXPECT_EQ(Coins(), coins + goldNum);
 }
 

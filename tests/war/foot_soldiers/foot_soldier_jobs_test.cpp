@@ -95,6 +95,7 @@ TEST_F(FootSoldierJobs, AJobHandedOutBeforeTheMarchBeginsIsNotUndoneByIt) {
     const double end = world.Clock().time + 16;  // past the cries and the march's start
     while (world.Clock().time < end && h && !h->Record()->IsDead()) {
       world.Step();
+      if (h && h->Record()->IsDead()) break;  // shot on the way: a death is no job undone
       if (h && (seen.empty() || seen.back() != h->GetAttackState())) seen.push_back(h->GetAttackState());
     }
     for (int s : seen)
