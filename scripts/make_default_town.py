@@ -1103,6 +1103,7 @@ def game_scene():
     ]}
     garrison(scene)
     attached_buildings(scene)
+    minimap_markers(scene)
     return scene
 
 
@@ -1202,6 +1203,7 @@ def logic_scene():
     upgrade_window(scene)
     army_tally(scene)
     sky_objects(scene)
+    minimap_hud(scene)
     return scene
 
 
@@ -1260,6 +1262,31 @@ def sky_objects(scene):
     precipitation = {"type": "NewWeatherController", "_skyboxRotateSpeed": 0.5, "_rainParticle": "Sky/Rain",
                      "_snowParticle": "Sky/Snowfall"}
     scene["objects"].append(obj("Sky", components=[day_night, weather, precipitation], children=effects))
+
+
+# --- The minimap: a radar on the HUD, markers on the hero and the buildings --
+def minimap_hud(scene):
+    """The radar on the HUD of the logic scene, centred on the CitadelMarker's object (the hero)."""
+    inner = obj("InnerMap", components=[{"type": "RectTransform", "size": [120, 120]}, {"type": "InnerMap"},
+                                        {"type": "ScreenImage", "sprite": "MinimapDisc"}],
+                children=[obj("MarkerGroup", components=[{"type": "RectTransform", "size": [120, 120]},
+                                                         {"type": "MarkerGroup"}])])
+    arrow = obj("MapArrow", components=[{"type": "RectTransform", "size": [12, 12]}, {"type": "MapArrow"},
+                                        {"type": "ScreenImage", "sprite": "MinimapArrow"}])
+    radar = obj("Minimap", components=[
+        {"type": "RectTransform", "anchoredPosition": [-90, -90], "size": [130, 130]},
+        {"type": "MapCanvasController", "radarDistance": 40, "maxRadarDistance": 60, "hideOutOfRadius": False,
+         "useOpacity": True, "scale": 1, "minimalOpacity": 0.3}], children=[inner, arrow])
+    find(scene["objects"], "Screens").setdefault("children", []).append(radar)
+
+
+def minimap_markers(scene):
+    """Markers of the game scene: the hero (the radar's centre) and the town's buildings."""
+    find(scene["objects"], "Hero").setdefault("components", []).extend([
+        {"type": "CitadelMarker"}, {"type": "MapMarker", "markerSprite": "MinimapHero", "markerSize": 8}])
+    for building in ("Blacksmith", "Farm", "Barracks"):
+        find(scene["objects"], f"TownBuildings/{building}").setdefault("components", []).append(
+            {"type": "MapMarker", "markerSprite": "MinimapBuilding"})
 
 
 # --- The garrison: the post managers, the rest camp, the barracks ----------

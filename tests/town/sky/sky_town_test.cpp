@@ -10,6 +10,7 @@
 #include "engine/presentation/particles.h"
 #include "hero_town.h"
 #include "town/sky/day_night_controller.h"
+#include "town/sky/minimap.h"
 #include "town/sky/weather_controller.h"
 
 namespace {
@@ -97,6 +98,35 @@ TEST_F(SkyTown, SwitchingTheWeatherBringsTheSnowLookAndSnowInsteadOfRain) {
   rain->SwitchWeather();
   EXPECT_FALSE(rain->IsSnowing());
   EXPECT_FALSE(rain->IsSnowLocation());
+}
+
+}  // namespace
+
+namespace {
+
+class TownMinimap : public herotest::HeroTown {};
+
+TEST_F(TownMinimap, TheHerosIconSitsAtTheRadarsCentreAndTheBuildingsAroundIt) {
+  world.RunSeconds(town::MapMarker::kRetrySeconds + 0.5);
+  auto* radar = town::MapCanvasController::Instance(world);
+  ASSERT_NE(radar, nullptr);
+  EXPECT_EQ(radar->Centre(), &hero->gameObject());
+  auto* heroMarker = hero->gameObject().GetComponent<town::MapMarker>();
+  ASSERT_TRUE(heroMarker && heroMarker->Registered());
+  EXPECT_TRUE(heroMarker->isVisible());
+  EXPECT_EQ(heroMarker->MarkerImage()->transform().LocalPosition(), engine::Vec3(0));
+  EXPECT_EQ(heroMarker->MarkerImage()->sprite, "MinimapHero");
+  // The dump of the screens holds every icon.
+  const engine::Json icons = town::MinimapDump(world);
+  EXPECT_EQ(icons.size(), 4u);
+  // Walking moves the buildings' icons, not the hero's.
+  auto* smith = world.Find("TownBuildings/Blacksmith")->GetComponent<town::MapMarker>();
+  ASSERT_TRUE(smith->Registered());
+  const engine::Vec3 before = smith->MarkerImage()->transform().LocalPosition();
+  Joystick({0, 1});
+  world.RunSeconds(1);
+  EXPECT_EQ(heroMarker->MarkerImage()->transform().LocalPosition(), engine::Vec3(0));
+  EXPECT_NE(smith->MarkerImage()->transform().LocalPosition(), before);
 }
 
 }  // namespace
