@@ -16,6 +16,7 @@
 #include "engine/localisation/localisation.h"
 #include "engine/object.h"
 #include "screens/windows/barracks_window_context.h"
+#include "town/sky/day_night_controller.h"
 #include "temp_dir.h"
 #include "window/fonts.h"
 #include "window/game_window.h"
@@ -107,6 +108,8 @@ TEST_F(WindowScreens, RussianReadsInAFontThatHasItsLetters) {
 }
 
 TEST_F(WindowScreens, AnOpenBarracksWindowIsDrawnOverTheHud) {
+  // The panel is told from the town by its darkness, so the town is seen by day.
+  if (auto* cycle = world.Instance<town::DayNightController>()) cycle->SetFullDay();
   Frames(10);
   const auto before = Shot("hud");
   auto* barracks = screens::BarracksWindowContext::I(world);
