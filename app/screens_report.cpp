@@ -4,6 +4,7 @@
 
 #include "engine/binding/registry.h"
 #include "screens/window_context.h"
+#include "town/sky/minimap.h"
 
 namespace app {
 
@@ -15,6 +16,8 @@ engine::Json ScreensDump(engine::World& world) {
     if (const auto* window = dynamic_cast<const screens::BaseWindowContext*>(context))
       windows[window->ClassName()] = window->StateName();
   out["Windows"] = std::move(windows);
+  // The HUD's radar is no screen context, but its icons are part of what the screen shows.
+  if (world.FindObjectOfType<town::MapCanvasController>(true)) out["Minimap"] = town::MinimapDump(world);
   return out;
 }
 

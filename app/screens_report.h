@@ -6,7 +6,8 @@
 //   {"MainUIContext": {...}, ..., "Windows": {"BarracksWindowContext": "open"}}
 //
 // A window's state is "closed", "opening", "open" or "closing"; a window that
-// is only shown and hidden is "shown" or "hidden".
+// is only shown and hidden is "shown" or "hidden". Where the HUD has a radar,
+// "Minimap" lists its icons: the marked object, sprite, shown, position, opacity.
 
 #include <string>
 

@@ -1319,6 +1319,7 @@ def game_scene():
     ]}
     garrison(scene)
     attached_buildings(scene)
+    minimap_markers(scene)
     return scene
 
 
@@ -1423,7 +1424,91 @@ def logic_scene():
     upgrade_window(scene)
     build_window(scene)
     army_tally(scene)
+    sky_objects(scene)
+    minimap_hud(scene)
     return scene
+
+
+# --- The sky: time of day, weather, precipitation --------------------------
+SKY_RAIN_HEIGHT = 14.0    # the rain and snow fall from this height above the hero
+
+
+def sky_objects(scene):
+    """The time of day and the weather, with their HUD icons, in the logic scene."""
+    screens = find(scene["objects"], "Screens")
+    screens.setdefault("children", []).extend([
+        obj("DayTimeIcon", components=[{"type": "ScreenImage", "sprite": "DayTimeDay"}]),
+        obj("WeatherIcon", components=[{"type": "ScreenImage"}]),
+    ])
+
+    def particles(name, pos=None, looping=True, children=None, components=()):
+        o = obj(name, pos, components=[{"type": "ParticleSystem", "duration": 5, "looping": looping, "startLifetime": 2,
+                                         "playOnEnable": True}] + list(components), children=children)
+        o["active"] = False
+        return o
+
+    def rain(name):
+        # Played and stopped by the precipitation's periods, not by being shown.
+        o = obj(name, (0, SKY_RAIN_HEIGHT, 0), components=[{"type": "ParticleSystem", "duration": 5, "looping": True,
+                                                             "startLifetime": 1.5, "playOnEnable": False}])
+        return o
+
+    strengths = ("Light", "Mid", "Hard")
+    effects = [particles(f"Snow{k}", (0, SKY_RAIN_HEIGHT, 0)) for k in strengths]
+    effects += [particles(f"SnowClouds{k}", (0, SKY_RAIN_HEIGHT + 6, 0)) for k in strengths]
+    effects.append(particles("SnowOnGround", children=[
+        obj("Flakes", components=[{"type": "ParticleSystem", "duration": 5, "looping": True, "startLifetime": 3},
+                                  {"type": "Renderer", "material": "GroundSnow"}])]))
+    effects += [rain("Rain"), rain("Snowfall")]
+    day_night = {
+        "type": "DayNightController", "_sunriseLength": 30, "_dayLength": 240, "_sunsetLength": 30, "_nightLength": 120,
+        "_dayTimeIconUI": "Screens/DayTimeIcon", "_dayTimeIcons": ["DayTimeSunrise", "DayTimeDay", "DayTimeSunset", "DayTimeNight"],
+        "_fogDayColor": [0.78, 0.84, 0.9, 1], "_fogNightColor": [0.08, 0.1, 0.2, 1], "_whiteColor": [1, 1, 1, 1],
+        "_terrainNightColor": [0.28, 0.3, 0.45, 1], "_wallsNightColor": [0.3, 0.3, 0.48, 1],
+        "_housesNightColor": [0.32, 0.3, 0.45, 1], "_uxElementsNightColor": [0.45, 0.45, 0.6, 1],
+        "_terrainMat": "Ground", "_wallsMat1": "Walls", "_wallsMat2_castle": "Castle", "_mainCharBodyMat": "Hero",
+        "_houseYourMat": "Houses", "_farmField": "Fields", "_sheepMat": "Sheep", "_cowMat": "Cows", "_doorMat": "Doors",
+    }
+    weather = {
+        "type": "WeatherController", "_skyDomeDoubleMat": "SkyDome",
+        "_daySkyTestures": ["SkyDay1", "SkyDay2"], "_nightSkyTestures": ["SkyNight1", "SkyNight2"],
+        "_midSnowSkyTestures": ["SkySnowMid1", "SkySnowMid2"], "_hardSnowSkyTestures": ["SkySnowHard1"],
+        "_snowParticleLight": "Sky/SnowLight", "_snowParticleMid": "Sky/SnowMid", "_snowParticleHard": "Sky/SnowHard",
+        "_snowCloudsPartcleL": "Sky/SnowCloudsLight", "_snowCloudsPartcleM": "Sky/SnowCloudsMid",
+        "_snowCloudsPartcleH": "Sky/SnowCloudsHard", "_snowOnGroundPartcl": "Sky/SnowOnGround",
+        "_lightWeatherChance": 50, "_midWeatherChance": 30, "_partclsFadeOutDuration": 3,
+        "_weatherIcons": ["WeatherSunny", "WeatherWind", "WeatherClouds", "WeatherRain", "WeatherSnow", "WeatherStorm",
+                          "WeatherBlizzard"],
+        "_currentWeatherIcon": "Screens/WeatherIcon",
+    }
+    precipitation = {"type": "NewWeatherController", "_skyboxRotateSpeed": 0.5, "_rainParticle": "Sky/Rain",
+                     "_snowParticle": "Sky/Snowfall"}
+    scene["objects"].append(obj("Sky", components=[day_night, weather, precipitation], children=effects))
+
+
+# --- The minimap: a radar on the HUD, markers on the hero and the buildings --
+def minimap_hud(scene):
+    """The radar on the HUD of the logic scene, centred on the CitadelMarker's object (the hero)."""
+    inner = obj("InnerMap", components=[{"type": "RectTransform", "size": [120, 120]}, {"type": "InnerMap"},
+                                        {"type": "ScreenImage", "sprite": "MinimapDisc"}],
+                children=[obj("MarkerGroup", components=[{"type": "RectTransform", "size": [120, 120]},
+                                                         {"type": "MarkerGroup"}])])
+    arrow = obj("MapArrow", components=[{"type": "RectTransform", "size": [12, 12]}, {"type": "MapArrow"},
+                                        {"type": "ScreenImage", "sprite": "MinimapArrow"}])
+    radar = obj("Minimap", components=[
+        {"type": "RectTransform", "anchoredPosition": [-90, -90], "size": [130, 130]},
+        {"type": "MapCanvasController", "radarDistance": 40, "maxRadarDistance": 60, "hideOutOfRadius": False,
+         "useOpacity": True, "scale": 1, "minimalOpacity": 0.3}], children=[inner, arrow])
+    find(scene["objects"], "Screens").setdefault("children", []).append(radar)
+
+
+def minimap_markers(scene):
+    """Markers of the game scene: the hero (the radar's centre) and the town's buildings."""
+    find(scene["objects"], "Hero").setdefault("components", []).extend([
+        {"type": "CitadelMarker"}, {"type": "MapMarker", "markerSprite": "MinimapHero", "markerSize": 8}])
+    for building in ("Blacksmith", "Farm", "Barracks"):
+        find(scene["objects"], f"TownBuildings/{building}").setdefault("components", []).append(
+            {"type": "MapMarker", "markerSprite": "MinimapBuilding"})
 
 
 # --- The garrison: the post managers, the rest camp, the barracks ----------

@@ -16,6 +16,7 @@
 #include "core/flow/army_start_spawner.h"
 #include "core/zones/player_trigger_controller.h"
 #include "economy/buildings/production_buildings.h"
+#include "town/sky/day_night_controller.h"
 #include "economy/chests/chest_new.h"
 #include "progression/tutorial/tutorial_helper.h"
 #include "town/npcs/npcs_manager.h"
@@ -216,6 +217,19 @@ Colour BodyColour(const engine::World& world, const engine::GameObject& o, const
     else if (b.min.y > -0.01f) colour = kPaving;
   }
   return colour;
+}
+
+Colour TimeOfDayTint(const engine::World& world, const engine::GameObject& o, const engine::GameObject* hero) {
+  const auto* cycle = world.Instance<town::DayNightController>();
+  const auto* library = world.FindSystem<engine::MaterialLibrary>();
+  if (!cycle || !library || cycle->CurrentBrightness() < 0) return engine::kWhite;
+  bool isHero = false;
+  for (const engine::GameObject* g = &o; g && hero; g = g->Parent()) isHero = isHero || g == hero;
+  const std::string& name = isHero ? cycle->_mainCharBodyMat : o.Layer() == battle::kGroundLayer ? cycle->_terrainMat : cycle->_wallsMat1;
+  const engine::Material* m = name.empty() ? nullptr : library->Find(name);
+  Colour c = m ? m->properties.GetColour(town::DayNightController::kColourProperty) : engine::kWhite;
+  c.a = 1;
+  return c;
 }
 
 bool RendererColour(const engine::World& world, const engine::GameObject& o, Colour& out) {

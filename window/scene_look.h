@@ -69,6 +69,10 @@ engine::Colour LayerColour(int layer);
 /// The colour the body is drawn in.
 engine::Colour BodyColour(const engine::World& world, const engine::GameObject& o, const engine::Collider& c,
                           const engine::GameObject* hero);
+/// The time of day's tint of a body: the colour the town's day and night
+/// cycle gave the material of its group (the ground, the hero, the rest as
+/// walls); white where no cycle has tinted yet.
+engine::Colour TimeOfDayTint(const engine::World& world, const engine::GameObject& o, const engine::GameObject* hero);
 /// The colour a renderer on the object or one of its children asks for, if any.
 bool RendererColour(const engine::World& world, const engine::GameObject& o, engine::Colour& out);
 

@@ -20,6 +20,7 @@
 #include "engine/presentation/render.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
+#include "town/sky/day_night_controller.h"
 #include "window/scene_look.h"
 
 namespace window {
@@ -374,7 +375,7 @@ struct SceneRenderer::Gpu {
       if (!view.Sees(o.Layer(), bounds.Center(), glm::length(bounds.Size()) * 0.5f)) continue;
       if (place) AddPlace(*place, *c, bounds);
       if (!drawn && !showTriggers) continue;
-      AddShape(drawn ? solids : faint, *c, bounds, drawn ? scene::BodyColour(world, o, *c, hero) : kTriggers);
+      AddShape(drawn ? solids : faint, *c, bounds, drawn ? scene::BodyColour(world, o, *c, hero) * scene::TimeOfDayTint(world, o, hero) : kTriggers);
     }
     return hasCollider;
   }
@@ -577,7 +578,9 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   const auto* settings = world.FindSystem<engine::RenderSettings>();
-  const Colour sky = settings && settings->fog ? settings->fogColour : kSky;
+  // Under a day and night cycle the sky takes the fog's colour, which runs from night to day with it.
+  const bool timeOfDay = world.Instance<town::DayNightController>() && world.Instance<town::DayNightController>()->CurrentBrightness() >= 0;
+  const Colour sky = settings && (settings->fog || timeOfDay) ? settings->fogColour : kSky;
   ClearFrame(width, height, sky);
   if (!g.Init()) return;
   const scene::View view = scene::ViewThrough(scene::ScreenCamera(world), width, height);

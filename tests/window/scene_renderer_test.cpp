@@ -17,6 +17,7 @@
 #include "engine/presentation/camera.h"
 #include "engine/presentation/render.h"
 #include "progression/tutorial/tutorial_helper.h"
+#include "town/sky/day_night_controller.h"
 #include "window/scene_look.h"
 #include "war_fixtures.h"
 
@@ -300,4 +301,32 @@ TEST_F(SceneRendererTest, ThreeDTextsStandWhereTheyAreSeenAndOnlyNearAndAhead) {
   EXPECT_NEAR(texts[0].x, kW / 2, 2);
   EXPECT_NEAR(texts[0].y, kH / 2, 2);
   EXPECT_GE(texts[0].pixels, 11);
+}
+
+TEST_F(SceneRendererTest, ANightFrameIsDarkerThanADayFrameAndTheSkyDarkensWithIt) {
+  Lawn();
+  Box("Wall", "Walls", {0, 2, 10}, {8, 4, 1});
+  auto* obj = world.CreateObject("DayNight");
+  obj->SetActive(false);
+  auto* cycle = obj->AddComponent<town::DayNightController>();
+  cycle->_terrainMat = "Ground";
+  cycle->_wallsMat1 = "Walls";
+  obj->SetActive(true);
+  const auto brightness = [](const std::vector<unsigned char>& p) {
+    double sum = 0;
+    for (unsigned char c : p) sum += c;
+    return sum / double(p.size());
+  };
+  cycle->SetFullDay();
+  const auto day = Picture();
+  cycle->SetFullNight();
+  const auto night = Picture();
+  ASSERT_FALSE(day.empty());
+  ASSERT_FALSE(night.empty());
+  EXPECT_LT(brightness(night), brightness(day) * 0.7);
+  // The sky at the top and the lawn at the bottom both darken.
+  for (int y : {2, kH - 3}) {
+    const Rgb d = At(day, kW / 2, y), n = At(night, kW / 2, y);
+    EXPECT_LT(n.r + n.g + n.b, d.r + d.g + d.b) << "row " << y;
+  }
 }

@@ -18,6 +18,7 @@
 #include "engine/object.h"
 #include "headless_gui.h"
 #include "screens/windows/barracks_window_context.h"
+#include "town/sky/day_night_controller.h"
 #include "temp_dir.h"
 #include "window/fonts.h"
 #include "window/game_window.h"
@@ -138,6 +139,8 @@ TEST_F(WindowScreens, ThePausePanelReadsInThePlayersLanguage) {
 }
 
 TEST_F(WindowScreens, AnOpenBarracksWindowIsDrawnOverTheHud) {
+  // The panel is told from the town by its darkness, so the town is seen by day.
+  if (auto* cycle = world.Instance<town::DayNightController>()) cycle->SetFullDay();
   Frames(10);
   const auto before = Shot("hud");
   auto* barracks = screens::BarracksWindowContext::I(world);
