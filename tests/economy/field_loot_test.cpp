@@ -89,8 +89,12 @@ class FieldLoot : public wartest::TownWar {
     const double now = world.Clock().time;
     for (const auto& d : drops) {
       const double age = now - d.at;
-      if (age > d.life + 0.1) EXPECT_FALSE(d.item) << "war " << war << ": an item " << age << " s old is still there";
-      if (age < d.life - 0.1) EXPECT_TRUE(d.item) << "war " << war << ": an item went after " << age << " s";
+      if (age > d.life + 0.1) {
+        EXPECT_FALSE(d.item) << "war " << war << ": an item " << age << " s old is still there";
+      }
+      if (age < d.life - 0.1) {
+        EXPECT_TRUE(d.item) << "war " << war << ": an item went after " << age << " s";
+      }
     }
   }
 

@@ -353,7 +353,9 @@ TEST_F(Building, DamagedStoredLevelsAndTimersAreBoundedWithALineAndGiveNoFreeLev
     for (const auto& l : world->GetLog().LinesAt(engine::LogLevel::Error))
       if (l.find(r.line) != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
-    if (r.upgrading) EXPECT_LE(building->UpgradeTimer()->SecondsLeft(), 61);
+    if (r.upgrading) {
+      EXPECT_LE(building->UpgradeTimer()->SecondsLeft(), 61);
+    }
     world->Step();
     // The store holds the bounded values: the next start has nothing to say.
     EXPECT_EQ(StoredLevel(), r.expectedLevel);

@@ -197,7 +197,9 @@ TEST_F(Level, EachDamagedValueIsOneWarningAndTheKeyIsRewrittenBounded) {
     level = world->CreateObject("Hero")->AddComponent<LevelManager>();
     EXPECT_EQ(world->GetLog().LinesAt(engine::LogLevel::Warning).size(), 1u);
     EXPECT_EQ(Prefs().GetInt(hero::kCurrentRankKey), r.storedRank);
-    if (r.storedXP >= 0) EXPECT_FLOAT_EQ(Prefs().GetFloat(hero::kCurrentXPKey, -1), r.storedXP);
+    if (r.storedXP >= 0) {
+      EXPECT_FLOAT_EQ(Prefs().GetFloat(hero::kCurrentXPKey, -1), r.storedXP);
+    }
     Restart();
     EXPECT_TRUE(world->GetLog().LinesAt(engine::LogLevel::Warning).empty()) << "told once";
   }

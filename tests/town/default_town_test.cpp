@@ -127,8 +127,9 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   // the upgradable buildings two dozen (labels, goods boards, zones), and the
   // seven townsfolk some forty (their places, name tags and the king's hats),
   // and the build places some fifty (each place with what it builds and its
-  // preview, the statue's stages and brick areas, the treasury).
-  EXPECT_LT(world.ObjectCount() - hero, 730u) << "the town should load fast";
+  // preview, the statue's stages and brick areas, the treasury), and the sky
+  // and minimap some twenty-five (the sky, its snow, the radar and its icons).
+  EXPECT_LT(world.ObjectCount() - hero, 780u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

@@ -48,7 +48,7 @@ class WindowScreens : public ::testing::Test {
     if (!window::DisplayAvailable()) GTEST_SKIP() << "no display";
     std::string error;
     ASSERT_TRUE(session.Start(error)) << error;
-    win = std::make_unique<window::GameWindow>(world, window::WindowOptions{kW, kH, true, ""});
+    win = std::make_unique<window::GameWindow>(world, window::WindowOptions{kW, kH, true, false, "", window::WallClock::Steady(), {}});
     ASSERT_TRUE(win->Open(error)) << error;
   }
   void TearDown() override { win.reset(); }

@@ -370,7 +370,7 @@ TEST_F(CutShort, PickupsLeftToVanishAreOwedUntilThenAndNotPaidAfter) {
   Start();
   EXPECT_EQ(Coins(), coins) << "what vanished is not paid at the next start";
   EXPECT_EQ(Gems(), gems);
-  EXPECT_EQ(Beans(), beans + beansNum);
+  EXPECT_EQ(Beans(), beans) << "the thrown beans lay untaken: struck off as they left, paid only when taken";
 }
 
 TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
