@@ -75,7 +75,9 @@ class TownBuilds : public testing_support::RestartableTown {
     const int have = type == core::CurrencyTypes::GOLD ? bank.Coins()
                      : type == core::CurrencyTypes::GEMS ? bank.Gems()
                                                          : bank.Beans();
-    if (have > 0) ASSERT_TRUE(State().Buy(type, have));
+    if (have > 0) {
+      ASSERT_TRUE(State().Buy(type, have));
+    }
   }
 };
 
