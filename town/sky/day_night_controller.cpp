@@ -113,10 +113,12 @@ void DayNightController::SetFullNight() {
 
 engine::Routine DayNightController::SetNextDayMode() {
   // Counted so a test sees two chains if a restart ever failed to stop the old one.
+  // The count is shared: a world tearing down frees this component before
+  // the routine's frame, whose end still counts down.
   struct Count {
-    int& n;
-    explicit Count(int& c) : n(c) { ++n; }
-    ~Count() { --n; }
+    std::shared_ptr<int> n;
+    explicit Count(std::shared_ptr<int> c) : n(std::move(c)) { ++*n; }
+    ~Count() { --*n; }
   } count(runningChains_);
   while (true) {
     Tell();

@@ -9,6 +9,7 @@
 //    "_nightLength": 60, "_dayTimeIconUI": "HUD/DayTimeIcon", "_dayTimeIcons": ["Sunrise", "Day", "Sunset", "Night"],
 //    "_fogDayColor": [...], "_fogNightColor": [...], "_terrainNightColor": [...], "_terrainMat": "Ground", ...}
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ class DayNightController : public engine::Component {
   float CurrentBrightness() const { return brightness_; }
   bool ChainRunning() const;
   /// Chains started and not yet ended (one at most, by design).
-  int RunningChains() const { return runningChains_; }
+  int RunningChains() const { return *runningChains_; }
   /// The tinted materials, in the order they are applied, with each one's night colour.
   std::vector<std::pair<std::string, engine::Colour>> TintedMaterials() const;
 
@@ -75,7 +76,7 @@ class DayNightController : public engine::Component {
   float _currentTime = 0;
   int _framesCount = 0;
   float brightness_ = -1;
-  int runningChains_ = 0;
+  std::shared_ptr<int> runningChains_ = std::make_shared<int>(0);
   bool phaseEnded_ = false;  ///< This sunrise or sunset reached its end colour.
   engine::RoutineHandle chain_;
 };

@@ -35,16 +35,17 @@ class TownStatue : public testing_support::RestartableTown {
     return shown;
   }
   /// A brick made beside the hero's spot at (6, 0, 30), picked up by him there.
-  BuildBrick* PickUpBrick(float flySpeed = 3) {
+  void PickUpBrick(float flySpeed = 3) {
     Put({6, 0, 30}, 0.1);
     auto* o = world->Instantiate("BuildBrick", Vec3(6, 0.25f, 34));
     auto* brick = o->GetComponent<BuildBrick>();
     brick->Init(*Statue());
     brick->_flySpeed = flySpeed;
+    const int bricks = Count<BuildBrick>();
     Put({6, 0, 34}, 0.1);
-    EXPECT_TRUE(brick->_isCollected);
+    // A fast brick may have arrived and gone already.
+    EXPECT_TRUE(Count<BuildBrick>() < bricks || brick->_isCollected);
     Put({6, 0, 30}, 0);
-    return brick;
   }
   /// Until the brick arrived, at most `seconds`.
   void Fly(double seconds = 30) {
