@@ -229,11 +229,11 @@ TEST_F(TownBuilds, TheArmyStatuesRaiseTheArmysDamageAndHealthInWar) {
 
 TEST_F(TownBuilds, RoomPlacesAreOfferedByTurnAndABoughtOneFreesItsTurnForTheNext) {
   StartNew();
-  auto* rooms = world->FindObjectOfType<BuildUpgradeSystem>();
-  ASSERT_NE(rooms, nullptr);
+  ASSERT_NE(world->FindObjectOfType<BuildUpgradeSystem>(), nullptr);
+  const auto rooms = [&] { return world->FindObjectOfType<BuildUpgradeSystem>(); };  // a restart makes a new one
   const auto offered = [&] {
     std::string out;
-    for (const auto& h : rooms->_spawnedRoomUpgrades)
+    for (const auto& h : rooms()->_spawnedRoomUpgrades)
       if (auto* p = h.Get()) out += p->_name + "@" + std::to_string(p->PlaceNumber) + " ";
     return out;
   };
@@ -245,7 +245,7 @@ TEST_F(TownBuilds, RoomPlacesAreOfferedByTurnAndABoughtOneFreesItsTurnForTheNext
   world->Step();
   EXPECT_TRUE(Built("Room_Armchair"));
   EXPECT_EQ(offered(), "Room_Carpet@0 Room_Paintings@2 ");
-  EXPECT_FALSE(rooms->_roomUpgradePlacesFillStates[1]);
+  EXPECT_FALSE(rooms()->_roomUpgradePlacesFillStates[1]);
   Mode(2);
   EXPECT_FALSE(Place("Room_Carpet")->gameObject().ActiveSelf()) << "war hides them";
   Mode(0);
