@@ -244,7 +244,9 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   ASSERT_EQ(owed.size(), 1u);
   std::vector<Kind> lying;
   for (const auto& p : owed[0].pieces) lying.push_back(p.kind);
-  EXPECT_EQ(lying, (std::vector<Kind>{Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}));
+  std::vector<Kind> untaken(std::size_t(beansNum), Kind::BEAN);
+  for (Kind k : {Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}) untaken.push_back(k);
+  EXPECT_EQ(lying, untaken);
   // An open chest gives nothing more.
   Script({});
   Open(chest);
