@@ -5,7 +5,10 @@
 #include "core/state/player_state_controller.h"
 #include "economy/beans/beans_spawn_point.h"
 #include "economy/pickup_draws.h"
+#include <optional>
+
 #include "engine/object.h"
+#include "engine/storage.h"
 #include "engine/physics/collider.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
@@ -88,6 +91,9 @@ void BeanController::Pull(float dt) {
 void BeanController::Collect() {
   collected_ = true;
   auto& w = world();
+  auto settled = std::exchange(whenSettled, nullptr);
+  std::optional<engine::SavePoint> together;
+  if (settled) together.emplace(w.Files(), w.Prefs());
   if (!_saveName.empty()) {
     if (auto* row = row_.Get()) row->BeanCollected();
     else w.Prefs().SetInt(_saveName, std::max(0, w.Prefs().GetInt(_saveName, 0) - 1));
@@ -100,6 +106,7 @@ void BeanController::Collect() {
   if (levels) levels->AddXP(XPforOpen);
   core::PlayerStateController::I(w).AddBeans(1, core::CurrentWorldMode(w) == core::WorldModes::PIECE);
   ++w.System<BeanNews>().collectedThisPeace;
+  if (settled) settled(true);
   w.Destroy(&gameObject());
 }
 

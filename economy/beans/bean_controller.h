@@ -3,7 +3,9 @@
 // touches it (or a collector's trigger catches it) it flies to its target and
 // pays one bean and a little experience, once.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "battle/layers.h"
 #include "engine/component.h"
@@ -66,6 +68,10 @@ class BeanController final : public engine::Component {
   /// Lies on that row's place.
   void SetPlace(BeansSpawnPoint& row, int place);
   bool Collected() const { return collected_; }
+
+  /// Whoever still owes this bean elsewhere (a chest's list of loot owed):
+  /// told once, when the bean pays, inside the save point of its payout.
+  std::function<void(bool taken)> whenSettled;
 
  private:
   void Pull(float dt);

@@ -5,7 +5,11 @@
 #include "core/sound/audio_manager.h"
 #include "economy/build_places/build_upgrade_system.h"
 #include "economy/pickup_draws.h"
+#include <optional>
+#include <utility>
+
 #include "engine/object.h"
+#include "engine/storage.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
 
@@ -37,6 +41,7 @@ void BuildBrick::SetQuantity(int num, bool disappears) {
 
 engine::Routine BuildBrick::Vanish() {
   co_await engine::Wait(_dissapearTime);
+  if (auto settled = std::exchange(whenSettled, nullptr)) settled(false);
   world().Destroy(&gameObject());
 }
 
@@ -112,8 +117,19 @@ void BuildBrick::CollectBrick() {
     sound->BuildBrickCollected();
     sound->CardCollected();
   }
+  auto settled = std::exchange(whenSettled, nullptr);
+  std::optional<engine::SavePoint> together;
+  if (settled) together.emplace(world().Files(), world().Prefs());
   if (auto* statue = System()) statue->AddBuildBrick(*this);
   else world().Destroy(&gameObject());
+  if (settled) settled(true);
+}
+
+void BuildBrick::CountAt(BuildUpgradeSystem& statue) {
+  fromChest_ = true;
+  Init(statue);
+  counted_ = true;
+  statue.AddBuildBrick(*this);
 }
 
 }  // namespace economy

@@ -3,6 +3,8 @@
 // popped out of a chest. Touched by the hero's interaction zone it flies in
 // a straight line to the statue and is counted there.
 
+#include <functional>
+
 #include "battle/layers.h"
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -59,6 +61,13 @@ class BuildBrick final : public engine::Component {
   void Disable();
   /// The arrival at the statue.
   void CollectBrick();
+  /// A chest's brick owed from an earlier run: counted there without its flight.
+  void CountAt(BuildUpgradeSystem& statue);
+
+  /// Whoever still owes this brick elsewhere (a chest's list of loot owed):
+  /// told once, true when it is counted at the statue (inside the save point
+  /// of the count) or false when it vanishes uncounted.
+  std::function<void(bool counted)> whenSettled;
 
  private:
   engine::Routine Vanish();

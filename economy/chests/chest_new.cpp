@@ -75,12 +75,14 @@ std::string Damage(engine::World& world, const nlohmann::json& p) {
   // Only what a chest can throw: a pickup or card (its loot amount), or a wearable item.
   const std::string name = templ->get<std::string>();
   const bool item = Kind(kind->get<int>()) == Kind::ITEM;
+  const bool brick = Kind(kind->get<int>()) == Kind::BRICK;
   try {
     engine::SceneBuilder builder(world);  // built unborn and discarded: no hook runs
     const engine::GameObject* made = builder.BuildTemplate(name);
-    const bool fits = item ? made->GetComponent<hero::WearingItem>() != nullptr
-                           : made->GetComponent<core::CurrencyPickup>() != nullptr;
-    if (!fits) return "the template [" + name + "], which is no " + (item ? "item" : "pickup");
+    const bool fits = item    ? made->GetComponent<hero::WearingItem>() != nullptr
+                      : brick ? made->GetComponent<BuildBrick>() != nullptr
+                              : made->GetComponent<core::CurrencyPickup>() != nullptr;
+    if (!fits) return "the template [" + name + "], which is no " + (item ? "item" : brick ? "brick" : "pickup");
   } catch (const std::exception&) {
     return "the unknown template [" + name + "]";
   }
@@ -186,8 +188,27 @@ void StrikeOff(engine::World& world, const std::string& chest, const std::vector
   auto all = Read(world);
   const auto it = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.chest == chest; });
   if (it == all.end()) return;
-  for (const auto& piece : pieces)
-    if (const auto p = std::find(it->pieces.begin(), it->pieces.end(), piece); p != it->pieces.end()) it->pieces.erase(p);
+  auto& owed = it->pieces;
+  for (const auto& piece : pieces) {
+    if (const auto p = std::find(owed.begin(), owed.end(), piece); p != owed.end()) {
+      owed.erase(p);
+      continue;
+    }
+    // Beans are all alike and leave one by one: a handful owed is struck off
+    // bean by bean, never below none.
+    if (piece.kind != Kind::BEAN) continue;
+    int left = piece.amount;
+    for (auto p = owed.begin(); p != owed.end() && left > 0;) {
+      if (p->kind != Kind::BEAN) {
+        ++p;
+        continue;
+      }
+      const int off = std::min(left, p->amount);
+      left -= off;
+      p->amount -= off;
+      p = p->amount == 0 ? owed.erase(p) : p + 1;
+    }
+  }
   Write(world, all);
 }
 
@@ -418,19 +439,23 @@ bool ChestNew::Throw(const ChestPiece& piece) {
   switch (piece.kind) {
     case Kind::BEAN: {
       // The bean pops out as a row's would look; a town without rows credits it.
-      // Struck off as it leaves, as cards and items are: a stop before it is
-      // taken loses it rather than paying it twice.
+      // Each bean thrown stays owed until the hero takes it, as a coin pile does.
       auto* row = w.FindObjectOfType<BeansSpawnPoint>();
+      const ChestPiece one{Kind::BEAN, 1, {}, false};
+      int credited = 0;
       for (int i = 0; i < piece.amount; ++i) {
         auto* bean = row ? row->MakeBean(from.Position()) : nullptr;
         if (!bean) {
           if (sound) sound->BeanCollectd();
           core::PlayerStateController::I(w).AddBeans(1, true);
+          ++credited;
           continue;
         }
         bean->SpawnFromChest(from);
+        bean->whenSettled = [&w, chest = SaveName(), one](bool) { pending_loot::StrikeOff(w, chest, {one}); };
       }
-      return false;
+      if (credited > 0) pending_loot::StrikeOff(w, SaveName(), {{Kind::BEAN, credited, {}, false}});
+      return true;
     }
     case Kind::COINS:
     case Kind::GEMS:
@@ -457,12 +482,17 @@ bool ChestNew::Throw(const ChestPiece& piece) {
     case Kind::BRICK: {
       if (sound) sound->BuildBrickCollected();
       auto* made = Make(w, piece.templ, from.Position());
-      if (auto* brick = made ? made->GetComponent<BuildBrick>() : nullptr) {
-        if (auto* statue = w.FindObjectOfType<BuildUpgradeSystem>()) brick->Init(*statue);
-        brick->SetQuantity(1, false);
-        brick->SpawnFromChest(from);
+      auto* brick = made ? made->GetComponent<BuildBrick>() : nullptr;
+      if (!brick) {
+        if (made) w.Destroy(made);
+        return false;
       }
-      return false;
+      if (auto* statue = w.FindObjectOfType<BuildUpgradeSystem>()) brick->Init(*statue);
+      brick->SetQuantity(1, false);
+      brick->SpawnFromChest(from);
+      // Owed until it reaches the statue, as a coin pile is until taken.
+      brick->whenSettled = [&w, chest = SaveName(), piece](bool) { pending_loot::StrikeOff(w, chest, {piece}); };
+      return true;
     }
     case Kind::CARD:
       if (sound) sound->CardCollected();
@@ -489,6 +519,14 @@ void ChestNew::Credit(engine::World& w, const ChestPiece& piece, const Vec3& at)
     case Kind::GEMS: state.AddGems(piece.amount, true); return;
     case Kind::MIRACLE_STONE: state.AddMiracleStones(piece.amount, true); return;
     case Kind::BRICK:
+      // Counted at the statue at once; a town without one gets the brick to take.
+      for (int i = 0; i < piece.amount; ++i) {
+        auto* made = Make(w, piece.templ, at);
+        auto* brick = made ? made->GetComponent<BuildBrick>() : nullptr;
+        auto* statue = w.FindObjectOfType<BuildUpgradeSystem>();
+        if (brick && statue) brick->CountAt(*statue);
+      }
+      return;
     case Kind::CARD: Make(w, piece.templ, at); return;
     case Kind::ITEM:
       if (auto* made = Make(w, piece.templ, at))

@@ -218,16 +218,10 @@ TEST_F(StopBetweenFiles, AChestCreditsItsBeansOnceWhereverItStops) {
   int stop = 0;
   EveryStop(open, [&](engine::World& w) {
     ASSERT_GT(owed, 1);
+    // Beans still in the chest, flying or lying on the ground are owed and
+    // paid at this start; those the hero took were struck off as he took them.
     const bool opened = w.Prefs().GetInt(key) != 0;
-    if (!opened || stop == 0) {
-      EXPECT_EQ(Beans(w), opened ? start + owed : start) << (opened ? "opened" : "not opened");
-    } else {
-      // The beans thrown out lie on the ground until the hero takes them: a
-      // stop meanwhile loses those still lying (chests do not yet keep a
-      // thrown piece owed until it is taken), but never pays one twice.
-      EXPECT_GE(Beans(w), start);
-      EXPECT_LE(Beans(w), start + owed);
-    }
+    EXPECT_EQ(Beans(w), opened ? start + owed : start) << (opened ? "opened" : "not opened") << ", stop " << stop;
     EXPECT_FALSE(w.Prefs().HasKey(economy::pending_loot::kKey));
     ++stop;
   });

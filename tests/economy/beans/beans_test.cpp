@@ -145,10 +145,24 @@ TEST_F(TownBeans, AChestThrowsRealBeansThatWaitOnTheGroundUntilTaken) {
       lying.push_back(b->transform().Position());
     }
   ASSERT_EQ(int(lying.size()), thrown);
-  for (const Vec3& at : lying) Put({at.x, 0, at.z}, 0.6);
+  // Each is owed until taken, and struck off as the hero takes it.
+  const auto owed = [&] {
+    int n = 0;
+    for (const auto& e : economy::pending_loot::Read(*world))
+      for (const auto& p : e.pieces) n += p.kind == economy::ChestPiece::Kind::BEAN ? p.amount : 0;
+    return n;
+  };
+  EXPECT_EQ(owed(), thrown);
+  for (const Vec3& at : lying) {
+    Put({at.x, 0, at.z}, 0.6);
+    EXPECT_EQ(owed() + Beans() - beans, thrown) << "paid or owed, never both";
+  }
   Put({6, 0, 45}, 0.5);
   EXPECT_EQ(Beans(), beans + thrown);
   EXPECT_EQ(Count<BeanController>(), rowBeans);
+  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  Start();
+  EXPECT_EQ(Beans(), beans + thrown) << "not paid again at the next start";
 }
 
 TEST_F(TownBeans, ACollectorPullsBeansInWithNoHeroAboutAndTheRowCountStopsAtNothing) {

@@ -2,7 +2,8 @@
 // brick areas at peace and removed at preparation; a brick the hero touches
 // flies to the statue, whatever the frame length, and is counted toward the
 // next stage, the count kept across a restart; a chest's brick pops, lands,
-// and counts without lowering the day's allowance.
+// and counts without lowering the day's allowance; until it is counted it
+// stays owed, paid once at the next start.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,32 @@ class TownStatue : public testing_support::RestartableTown {
   void Fly(double seconds = 30) {
     const int before = Count<BuildBrick>();
     for (double t = 0; t < seconds && Count<BuildBrick>() == before; t += 0.1) world->RunSeconds(0.1);
+  }
+  /// Opens the first one-time chest with beans and one brick and waits for the brick to be out.
+  BuildBrick* ThrowABrick() {
+    auto* manager = world->FindObjectOfType<economy::ChestsManager>();
+    economy::ChestNew* chest = manager->OneTime()[0];
+    EXPECT_EQ(chest->_rarity, economy::ChestNew::Rarity::RARE);
+    // Beans (always) and the brick; every other group misses.
+    wartest::ScriptedDraws draws({0, 99, 99, 99, 0, 99, 99});
+    world->System<economy::ChestDraws>().scripted = draws.Fn();
+    Put(chest->transform().Position(), 0.2);
+    world->System<economy::ChestDraws>().scripted = nullptr;
+    Put({6, 0, 30}, 0.1);
+    BuildBrick* thrown = nullptr;
+    for (double t = 0; t < 8 && !thrown; t += 0.05) {
+      world->RunSeconds(0.05);
+      for (auto* b : world->FindObjectsOfType<BuildBrick>())
+        if (b->FromChest()) thrown = b;
+    }
+    return thrown;
+  }
+  int OwedBricks() {
+    int n = 0;
+    for (const auto& e : economy::pending_loot::Read(*world))
+      for (const auto& p : e.pieces)
+        if (p.kind == economy::ChestPiece::Kind::BRICK) n += p.amount;
+    return n;
   }
 };
 
@@ -145,24 +172,11 @@ TEST_F(TownStatue, ABrickArrivesWhateverTheFrameLength) {
   EXPECT_EQ(Count<BuildBrick>(), 2);
 }
 
+
 TEST_F(TownStatue, AChestsBrickPopsLandsAndCountsWithoutLoweringTheDaysAllowance) {
   StartNew();
-  auto* manager = world->FindObjectOfType<economy::ChestsManager>();
-  economy::ChestNew* chest = manager->OneTime()[0];
-  ASSERT_EQ(chest->_rarity, economy::ChestNew::Rarity::RARE);
   const int allowance = Prefs().GetInt(BuildUpgradeSystem::kSpawnedBricksLeft, 2);
-  // Beans (always) and the brick; every other group misses.
-  wartest::ScriptedDraws draws({0, 99, 99, 99, 0, 99, 99});
-  world->System<economy::ChestDraws>().scripted = draws.Fn();
-  Put(chest->transform().Position(), 0.2);
-  world->System<economy::ChestDraws>().scripted = nullptr;
-  Put({6, 0, 30}, 0.1);
-  BuildBrick* thrown = nullptr;
-  for (double t = 0; t < 8 && !thrown; t += 0.05) {
-    world->RunSeconds(0.05);
-    for (auto* b : world->FindObjectsOfType<BuildBrick>())
-      if (b->FromChest()) thrown = b;
-  }
+  BuildBrick* thrown = ThrowABrick();
   ASSERT_NE(thrown, nullptr);
   EXPECT_TRUE(thrown->_spawningFromChest);
   EXPECT_FALSE(thrown->GetComponent<engine::Collider>()->Enabled()) << "no pickup in flight";
@@ -171,9 +185,27 @@ TEST_F(TownStatue, AChestsBrickPopsLandsAndCountsWithoutLoweringTheDaysAllowance
   EXPECT_TRUE(thrown->GetComponent<engine::Collider>()->Enabled());
   Put(thrown->transform().Position(), 0.1);
   Put({6, 0, 30}, 0);
+  EXPECT_EQ(OwedBricks(), 1) << "owed until it reaches the statue";
   Fly();
   EXPECT_EQ(Statue()->_curBuildBricks, 1);
   EXPECT_EQ(Prefs().GetInt(BuildUpgradeSystem::kSpawnedBricksLeft, 2), allowance) << "a chest's brick is extra";
+  EXPECT_EQ(OwedBricks(), 0) << "struck off as it was counted";
+  Start();
+  EXPECT_EQ(Statue()->_curBuildBricks, 1) << "counted once";
+}
+
+TEST_F(TownStatue, AChestsBrickStoppedBeforeItReachesTheStatueIsCountedOnceAtTheNextStart) {
+  StartNew();
+  const int allowance = Prefs().GetInt(BuildUpgradeSystem::kSpawnedBricksLeft, 2);
+  ASSERT_NE(ThrowABrick(), nullptr);
+  world->RunSeconds(4);  // landed, lying there untaken
+  EXPECT_EQ(OwedBricks(), 1);
+  Start();
+  EXPECT_EQ(Statue()->_curBuildBricks, 1) << "paid at the start";
+  EXPECT_EQ(OwedBricks(), 0);
+  EXPECT_EQ(Prefs().GetInt(BuildUpgradeSystem::kSpawnedBricksLeft, 2), allowance) << "a chest's brick is extra";
+  Start();
+  EXPECT_EQ(Statue()->_curBuildBricks, 1) << "never twice";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/saves/saves_manager.h"
 #include "core/state/player_state_controller.h"
 #include "economy/beans/bean_controller.h"
+#include "economy/build_places/build_upgrade_system.h"
 #include "economy/chests/chest_new.h"
 #include "economy/chests/chests_manager.h"
 #include "economy/pickups/pickups.h"
@@ -243,7 +244,9 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   ASSERT_EQ(owed.size(), 1u);
   std::vector<Kind> lying;
   for (const auto& p : owed[0].pieces) lying.push_back(p.kind);
-  EXPECT_EQ(lying, (std::vector<Kind>{Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}));
+  std::vector<Kind> untaken(std::size_t(beansNum), Kind::BEAN);
+  for (Kind k : {Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}) untaken.push_back(k);
+  EXPECT_EQ(lying, untaken);
   // An open chest gives nothing more.
   Script({});
   Open(chest);
@@ -312,13 +315,25 @@ class CutShort : public TownChests {
     ASSERT_TRUE(chest->LootRunning());
     beansNum = chest->_beansNum, goldNum = chest->_goldNum, gemsNum = chest->_gemsNum;
   }
-  /// Everything but the bean that was thrown before the cut (it lies on the ground).
-  void ExpectAllOnce() {
-    EXPECT_EQ(Beans(), beans + beansNum - 1);
+  /// Everything once; the bean thrown before the cut lies on the ground,
+  /// owed until taken or until the next start pays it.
+  void ExpectAllOnce(bool lyingBeanPaid) {
+    EXPECT_EQ(Beans(), beans + beansNum - (lyingBeanPaid ? 0 : 1));
     EXPECT_EQ(Coins(), coins + goldNum);
     EXPECT_EQ(Gems(), gems + gemsNum);
     EXPECT_EQ(Stones(), stones + 1);
-    EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+    EXPECT_EQ(OwedBeans(), lyingBeanPaid ? 0 : 1);
+    EXPECT_EQ(Prefs().HasKey(economy::pending_loot::kKey), !lyingBeanPaid);
+  }
+  /// The beans on the owed list; fails on anything else there.
+  int OwedBeans() {
+    int n = 0;
+    for (const auto& e : economy::pending_loot::Read(*world))
+      for (const auto& p : e.pieces) {
+        EXPECT_EQ(p.kind, economy::ChestPiece::Kind::BEAN) << "only beans are left owed";
+        n += p.amount;
+      }
+    return n;
   }
   ChestNew* chest = nullptr;
   int beans = 0, coins = 0, gems = 0, stones = 0;
@@ -331,13 +346,15 @@ TEST_F(CutShort, AWarDuringTheRoutineCreditsWhatIsStillInsideOnce) {
   coins = Coins();
   Mode(2);
   EXPECT_FALSE(chest->LootRunning());
-  ExpectAllOnce();
+  ExpectAllOnce(false);
   EXPECT_EQ(Count<economy::CoinController>(), 0) << "credited, not thrown";
   coins = Coins() - goldNum;
   world->RunSeconds(5);
   Mode(0);
   Start();
-  ExpectAllOnce();
+  ExpectAllOnce(true);
+  Start();
+  ExpectAllOnce(true);
 }
 
 TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
@@ -347,13 +364,13 @@ TEST_F(CutShort, AGameClosedDuringTheRoutineIsPaidAtTheNextStartOnce) {
   Start();
   chest = manager->Permanent()[0];
   EXPECT_TRUE(chest->empty) << "opened today";
-  EXPECT_EQ(Beans(), beans + beansNum - 1) << "all but the bean thrown before the close";
+  EXPECT_EQ(Beans(), beans + beansNum) << "the bean thrown before the close as well";
   EXPECT_EQ(Coins(), coins + goldNum);
   EXPECT_EQ(Gems(), gems + gemsNum);
   EXPECT_EQ(Stones(), stones + 1);
   EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
   Start();
-  EXPECT_EQ(Beans(), beans + beansNum - 1) << "paid once";
+  EXPECT_EQ(Beans(), beans + beansNum) << "paid once";
   EXPECT_EQ(Coins(), coins + goldNum);
 }
 
@@ -365,12 +382,16 @@ TEST_F(CutShort, PickupsLeftToVanishAreOwedUntilThenAndNotPaidAfter) {
   EXPECT_TRUE(Prefs().HasKey(economy::pending_loot::kKey)) << "owed while it lies there";
   world->RunSeconds(65);
   EXPECT_EQ(Count<economy::CoinController>(), 0) << "vanished untaken";
-  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  EXPECT_EQ(Beans(), beans);
+  EXPECT_EQ(OwedBeans(), beansNum) << "beans do not vanish: all still owed as they lie";
   coins = Coins(), gems = Gems();
   Start();
   EXPECT_EQ(Coins(), coins) << "what vanished is not paid at the next start";
   EXPECT_EQ(Gems(), gems);
-  EXPECT_EQ(Beans(), beans) << "the thrown beans lay untaken: struck off as they left, paid only when taken";
+  EXPECT_EQ(Beans(), beans + beansNum) << "the beans lying untaken are paid at the next start, once";
+  EXPECT_FALSE(Prefs().HasKey(economy::pending_loot::kKey));
+  Start();
+  EXPECT_EQ(Beans(), beans + beansNum);
 }
 
 TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
@@ -398,6 +419,7 @@ TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
       {entry(R"({"kind": 5, "amount": 1, "template": "NoSuchTemplate"})"), 0, 0},
       {entry(R"({"kind": 5, "amount": 1, "template": "Armour1"})"), 0, 0},
       {entry(R"({"kind": 6, "amount": 1, "template": "CoinPile"})"), 0, 0},
+      {entry(R"({"kind": 4, "amount": 1, "template": "CoinPile"})"), 0, 0},
       {entry(coins7 + R"(, {"kind": 0, "amount": -1}, {"kind": 0, "amount": 2, "template": 4})"), 2, 7},
   };
   for (const auto& c : cases) {
@@ -419,9 +441,13 @@ TEST_F(CutShort, DamagedOwedLootIsReportedOnceAndDropped) {
     p.DeleteAll();
     p.SetString(economy::pending_loot::kKey,
                 entry(coins7 + R"(, {"kind": 6, "amount": 1, "record": false, "template": "Armour1"},
-                                   {"kind": 5, "amount": 1, "template": "LootCard"})"));
+                                   {"kind": 5, "amount": 1, "template": "LootCard"},
+                                   {"kind": 4, "amount": 1, "template": "BuildBrick"})"));
   });
   EXPECT_EQ(Coins(), newCoins + 7);
+  auto* statue = world->FindObjectOfType<economy::BuildUpgradeSystem>();
+  ASSERT_NE(statue, nullptr);
+  EXPECT_EQ(statue->_curBuildBricks, 1) << "an owed brick is counted at the statue";
   EXPECT_TRUE(world->GetLog().LinesAt(engine::LogLevel::Error).empty());
   // A chest cut short still round-trips through the stored text.
   OpenAndCut();
