@@ -19,6 +19,9 @@
 #include "engine/storage.h"
 #include "engine/snapshot/snapshot.h"
 #include "engine/snapshot/state_hash.h"
+#include "engine/navigation/navigation.h"
+#include "engine/presentation/render.h"
+#include "town/npcs/npcs_manager.h"
 #include "hero/level_manager.h"
 
 namespace app {
@@ -91,6 +94,32 @@ void MemoryReport::Frame(engine::World& world) {
   last_ = mode;
 }
 
+engine::SnapshotOptions GameSnapshotOptions(engine::World& world) {
+  engine::SnapshotOptions options;
+  options.agentColour = [&world](const engine::NavAgent& agent) -> std::optional<std::array<std::uint8_t, 3>> {
+    const engine::GameObject& o = agent.gameObject();
+    if (!o.GetComponent<town::NPC>()) return std::nullopt;
+    const auto* library = world.FindSystem<engine::MaterialLibrary>();
+    // The body is a child of the townsperson's object; the object itself holds the talk zone.
+    for (const engine::GameObject* body : o.Children())
+      for (const auto& comp : body->Components()) {
+        const auto* r = dynamic_cast<const engine::Renderer*>(comp.get());
+        if (!r || !r->IsActiveAndEnabled()) continue;
+        engine::Colour c{};
+        if (r->GetPropertyBlock().HasColour("_Color")) c = r->GetPropertyBlock().GetColour("_Color");
+        else if (const engine::Material* m = library ? library->Find(r->MaterialName()) : nullptr;
+                 m && m->properties.HasColour("_Color"))
+          c = m->properties.GetColour("_Color");
+        else
+          continue;
+        const auto byte = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        return std::array<std::uint8_t, 3>{byte(c.r), byte(c.g), byte(c.b)};
+      }
+    return std::nullopt;
+  };
+  return options;
+}
+
 Snapshot::Snapshot(engine::World& world, std::string path, double at)
     : world_(world), path_(std::move(path)), at_(at), taken_(path_.empty()) {}
 
@@ -101,7 +130,7 @@ void Snapshot::Due() {
 void Snapshot::Take() {
   if (taken_) return;
   taken_ = true;
-  if (engine::WriteSnapshot(world_, path_)) {
+  if (engine::WriteSnapshot(world_, path_, GameSnapshotOptions(world_))) {
     std::printf("snapshot at %.2f game seconds: %s\n", world_.Clock().time, path_.c_str());
     std::fflush(stdout);
   } else {

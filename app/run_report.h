@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/partners.h"
+#include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
 
 namespace app {
@@ -26,6 +27,9 @@ class MemoryReport {
   core::WorldModes last_ = core::WorldModes::NONE;
   int daysBegun_ = 0;
 };
+
+/// The snapshot's options for the game: each townsperson drawn in its body's colour.
+engine::SnapshotOptions GameSnapshotOptions(engine::World& world);
 
 /// A top-down picture of the world, taken once: when due, else at the end.
 class Snapshot {

@@ -211,8 +211,18 @@ SnapshotImage RenderSnapshot(World& world, const SnapshotOptions& options) {
     const auto corners = a->PathCorners();
     for (std::size_t i = 1; i < corners.size(); ++i) cv.Line(cv.ToPixel(corners[i - 1]), cv.ToPixel(corners[i]), kPath, 2);
   }
-  for (NavAgent* a : agents)
-    cv.Disc(cv.ToPixel(a->transform().Position()), std::max(2.0f, a->radius * ppm), a->IsOnNavMesh() ? kAgent : kLostAgent);
+  for (NavAgent* a : agents) {
+    Rgb col = a->IsOnNavMesh() ? kAgent : kLostAgent;
+    // Still ringed in the lost-agent blue when off the mesh, so a lost one stays plain to see.
+    if (options.agentColour)
+      if (const auto own = options.agentColour(*a)) {
+        const float r = std::max(2.0f, a->radius * ppm);
+        if (!a->IsOnNavMesh()) cv.Disc(cv.ToPixel(a->transform().Position()), r + 1, kLostAgent);
+        cv.Disc(cv.ToPixel(a->transform().Position()), r, Rgb{float((*own)[0]), float((*own)[1]), float((*own)[2])});
+        continue;
+      }
+    cv.Disc(cv.ToPixel(a->transform().Position()), std::max(2.0f, a->radius * ppm), col);
+  }
   for (CharacterMover* m : world.FindObjectsOfType<CharacterMover>()) {
     const auto& trail = m->Trail();
     for (std::size_t i = 1; i < trail.size(); ++i) cv.Line(cv.ToPixel(trail[i - 1]), cv.ToPixel(trail[i]), kMoverTrail, 2);

@@ -1,24 +1,31 @@
 #pragma once
 // A top-down picture of the world, written as PNG: the ground and every
 // collider coloured by layer (lighter when higher), triggers as outlines,
-// the navigation mesh as a blue tint, agents as red dots with their walked
+// the navigation mesh as a blue tint, agents as red dots (or a colour of
+// their own that the caller gives, the townsfolk's) with their walked
 // trails (orange) and the path still ahead (yellow), movers in magenta and
 // rigid bodies in white. North (+z, towards the castle) is up.
 // It is how a person checks a headless run at a glance.
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class World;
+class NavAgent;
 
 struct SnapshotOptions {
   float metresPerPixel = 0.1f;  ///< Picture scale. [Limit: > 0]
   int maxPixels = 2048;         ///< Longest side; the scale grows to fit. [Limit: >= 16]
   float margin = 2;             ///< Metres around the scene's bounds. [Limit: >= 0]
   bool navMesh = true;          ///< Tint the walkable mesh.
+  /// An agent's own colour (0-255 RGB) where it has one; the others keep the red dot.
+  std::function<std::optional<std::array<std::uint8_t, 3>>(const NavAgent&)> agentColour;
 };
 
 /// An RGB picture, row 0 at the top.
