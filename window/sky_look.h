@@ -1,0 +1,31 @@
+#pragma once
+// What the window shows of the sky over the town, read from the state the
+// town's sky keeps: the minimap's icons about its centre and the HUD's time
+// of day icon. Apart from the
+// drawing, so that each can be checked without a display.
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace window::sky {
+
+/// One shown icon of the minimap.
+struct MapIcon {
+  std::string sprite;
+  float x = 0, y = 0;  ///< From the map's centre, in map radii (1 on the edge); y up.
+  float size = 0;      ///< Its width, in map radii.
+  float opacity = 1;
+};
+/// The icons the radar shows now; none without a single started radar.
+std::vector<MapIcon> MinimapIcons(engine::World& world);
+
+/// The sprite of the time of day's icon; empty before the cycle set one.
+std::string TimeOfDayIcon(engine::World& world);
+
+}  // namespace window::sky
