@@ -21,6 +21,7 @@
 #include "engine/snapshot/snapshot.h"
 #include "engine/world.h"
 #include "town/sky/day_night_controller.h"
+#include "window/sky_look.h"
 #include "window/scene_look.h"
 
 namespace window {
@@ -528,6 +529,17 @@ struct SceneRenderer::Gpu {
     }
   }
 
+  /// The rain's streaks or the snow's flakes about the hero while the weather lets them fall.
+  void AddFalling(engine::World& world, const scene::View& view) {
+    const sky::Precipitation p = sky::FallingNow(world);
+    if (p.fall == sky::Fall::None) return;
+    const bool rain = p.fall == sky::Fall::Rain;
+    const Vec3 size = rain ? Vec3(0.02f, 0.45f, 0.02f) : Vec3(0.07f, 0.07f, 0.07f);
+    const Colour colour = rain ? Colour{0.75f, 0.8f, 0.9f, 0.45f} : Colour{1, 1, 1, 0.85f};
+    for (const Vec3& at : sky::FallingParticles(p, world.Clock().unscaledTime, rain ? 400 : 300))
+      if (view.frustum.Sees(at, 0.5f)) faint.push_back({kBox, nullptr, PoseMatrix(at, engine::Quat(1, 0, 0, 0), size), colour});
+  }
+
   /// The solids, the bars over them, then the faint ones blended without writing depth.
   void DrawAll() {
     glEnable(GL_DEPTH_TEST);
@@ -585,6 +597,7 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   if (!g.Init()) return;
   const scene::View view = scene::ViewThrough(scene::ScreenCamera(world), width, height);
   g.Collect(world, view, showTriggers_);
+  g.AddFalling(world, view);
   texts_ = scene::TextsInSight(world, view, width, height);
   g.SetLight(view, settings, sky);
   g.DrawAll();

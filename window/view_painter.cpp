@@ -18,6 +18,7 @@
 #include "engine/presentation/view_animation.h"
 #include "engine/world.h"
 #include "window/rich_text.h"
+#include "window/sky_look.h"
 
 namespace window {
 
@@ -587,6 +588,30 @@ void ViewPainter::PaintWidget(const engine::ViewWidget& widget, engine::BindingC
       const ImVec2 size = ImGui::GetContentRegionAvail();
       ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetColorU32(colour));
     }
+    ImGui::End();
+  } else if (widget.kind == "minimap") {
+    if (BeginBox(id, rect, false, false, scale_, front_)) {
+      auto* draw = ImGui::GetWindowDrawList();
+      const ImVec2 centre(rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f);
+      const float radius = std::min(rect.w, rect.h) * 0.5f;
+      draw->AddCircleFilled(centre, radius, ImGui::GetColorU32(ImVec4(0.12f, 0.16f, 0.12f, 0.75f * alpha)), 48);
+      draw->AddCircle(centre, radius, ImGui::GetColorU32(ImVec4(0.75f, 0.65f, 0.4f, alpha)), 48, 2);
+      // The centre's own icon last, over the others that crowd it.
+      std::vector<sky::MapIcon> icons = sky::MinimapIcons(world_);
+      std::stable_sort(icons.begin(), icons.end(),
+                       [](const sky::MapIcon& a, const sky::MapIcon& b) { return a.x * a.x + a.y * a.y > b.x * b.x + b.y * b.y; });
+      for (const sky::MapIcon& icon : icons) {
+        const float side = std::max(4.0f, icon.size * radius);
+        const float x = centre.x + icon.x * radius, y = centre.y - icon.y * radius;
+        DrawPicture(*draw, x - side * 0.5f, y - side * 0.5f, side, side, pictures_.LookOf(icon.sprite), icon.sprite,
+                    std::clamp(icon.opacity, 0.0f, 1.0f) * alpha);
+      }
+    }
+    ImGui::End();
+  } else if (widget.kind == "daytime") {
+    const std::string name = sky::TimeOfDayIcon(world_);
+    if (BeginBox(id, rect, false, false, scale_, front_))
+      if (!name.empty()) DrawPicture(*ImGui::GetWindowDrawList(), rect.x, rect.y, rect.w, rect.h, pictures_.LookOf(name), name, alpha);
     ImGui::End();
   } else {
     WarnOnce("a widget of kind \"" + widget.kind + "\" cannot be drawn");

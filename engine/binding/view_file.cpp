@@ -77,7 +77,8 @@ class ViewReader {
                      "labelTerm", "x", "y", "w", "h", "item"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
-    static const char* const kKinds[] = {"text", "number", "bar", "button", "toggle", "list", "picture", "swatch"};
+    static const char* const kKinds[] = {"text",    "number", "bar",     "button", "toggle",
+                                         "list",    "picture", "swatch", "minimap", "daytime"};
     if (std::find(std::begin(kKinds), std::end(kKinds), w.kind) == std::end(kKinds))
       Fail(at + "/kind", "unknown kind \"" + w.kind + "\"");
     const bool hasValue = Name(j, at, "value", w.value);
@@ -107,7 +108,8 @@ class ViewReader {
     if (hasLabel && hasTerm) Fail(at + "/labelTerm", "both a label and a labelTerm");
 
     const std::string& k = w.kind;
-    const bool takesValue = k != "button" && k != "list";
+    // The minimap and the time of day's icon show the scene's sky, not a bound value.
+    const bool takesValue = k != "button" && k != "list" && k != "minimap" && k != "daytime";
     const bool takesCommand = k == "button" || k == "toggle";
     const bool isList = k == "list";
     if (hasValue && !takesValue) Fail(at + "/value", "a " + k + " takes no value");

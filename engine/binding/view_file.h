@@ -18,7 +18,9 @@
 // "list" (a list, its "item" widgets bound to each item's context, laid out
 // in the item's own box stacked downward), "picture" (a placeholder box
 // showing its string value, the picture's name), "swatch" (a box filled
-// with a colour value, r g b a). Layout is in fractions of
+// with a colour value, r g b a), "minimap" (the scene's radar: a circle
+// with its icons) and "daytime" (the time of day's icon), which take no
+// value: they show the scene's sky. Layout is in fractions of
 // the screen (x, y from the top left; w, h), or of the list item's box.
 // A button may also call "press" when it goes down and "release" when it
 // comes up (a held button), and hand "arg", an int, to the commands of it

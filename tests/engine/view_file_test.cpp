@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "takes no arg"},
         Malformed{"button with a value", Widgets(R"({"kind": "button", "command": "Go", "value": "Coins"})"),
                   "/widgets/0/value", "takes no value"},
+        Malformed{"minimap with a value", Widgets(R"({"kind": "minimap", "value": "Coins"})"), "/widgets/0/value",
+                  "takes no value"},
         Malformed{"number with a command", Widgets(R"({"kind": "number", "value": "Coins", "command": "Go"})"),
                   "/widgets/0/command", "takes no command"},
         Malformed{"text with a list", Widgets(R"({"kind": "text", "value": "Title", "list": "Tips"})"), "/widgets/0/list",

@@ -1,6 +1,7 @@
 // The real town in a hidden window under Xvfb, as its screenshots show it: the
 // screens in Russian in a font that has its letters, the barracks window
-// drawn over the HUD, and a chest standing where it is. Skipped without a
+// drawn over the HUD, a chest standing where it is, and the minimap and the
+// time of day's icon on the HUD. Skipped without a
 // display (ctest runs these under xvfb-run).
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <png.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "window/fonts.h"
 #include "window/game_window.h"
 #include "window/scene_look.h"
+#include "window/sky_look.h"
 
 namespace {
 
@@ -178,6 +181,36 @@ TEST_F(WindowScreens, AChestIsSeenWhereItStands) {
   }
   ASSERT_GT(tried, 0) << "no chest in sight of the start";
   EXPECT_EQ(seen, tried);
+}
+
+TEST_F(WindowScreens, TheMinimapShowsTheHeroAtItsCentreAndTheTimeOfDayItsIcon) {
+  if (auto* cycle = world.Instance<town::DayNightController>()) cycle->SetFullDay();
+  // The radar starts after a second and the markers register three seconds after they start.
+  Frames(4 * 60);
+  bool heroAtCentre = false;
+  for (const auto& icon : window::sky::MinimapIcons(world))
+    heroAtCentre |= icon.sprite == "MinimapHero" && std::abs(icon.x) < 1e-3f && std::abs(icon.y) < 1e-3f;
+  ASSERT_TRUE(heroAtCentre) << "the radar shows no hero at its centre";
+  const auto p = Shot("minimap");
+  // The HUD's minimap box (x 0.74, y 0.01, 0.1 by 0.178 of the screen) and the icon's yellow.
+  const int cx = int((0.74f + 0.05f) * kW), cy = int((0.01f + 0.089f) * kH), radius = int(0.089f * kH);
+  const auto heroYellow = [](Rgb c) { return c.r > 200 && c.g > 170 && c.b < 120; };
+  EXPECT_TRUE(heroYellow(At(p, cx, cy))) << At(p, cx, cy).r << " " << At(p, cx, cy).g << " " << At(p, cx, cy).b;
+  // Only there: the map's ground is dark about it.
+  int yellowAway = 0;
+  for (int a = 0; a < 16; ++a) {
+    const float t = float(a) * 0.3927f;
+    yellowAway += heroYellow(At(p, cx + int(std::cos(t) * radius * 0.7f), cy + int(std::sin(t) * radius * 0.7f)));
+  }
+  EXPECT_LE(yellowAway, 1);
+  // By day the sun's icon left of the map, by night the night's ring (hollow in its middle).
+  const int ix = int((0.685f + 0.0225f) * kW), iy = int((0.01f + 0.04f) * kH);
+  EXPECT_EQ(window::sky::TimeOfDayIcon(world), "DayTimeDay");
+  EXPECT_TRUE(heroYellow(At(p, ix, iy)));
+  world.Instance<town::DayNightController>()->SetFullNight();
+  Frames(2);
+  EXPECT_EQ(window::sky::TimeOfDayIcon(world), "DayTimeNight");
+  EXPECT_FALSE(heroYellow(At(Shot("night"), ix, iy)));
 }
 
 }  // namespace
