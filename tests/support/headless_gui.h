@@ -2,7 +2,11 @@
 // Dear ImGui on no display for the window's screen tests: a context with a
 // built font and a fixed screen, whose frames are built and thrown away.
 
+#include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <string>
+#include <utility>
 
 #include "window/view_painter.h"
 
@@ -58,5 +62,13 @@ class HeadlessGui {
  private:
   ImGuiContext* context_;
 };
+
+/// The middle of the widget in view that runs command, where a click presses it.
+inline std::pair<float, float> CentreOf(const engine::ViewFile& view, const std::string& command) {
+  for (const auto& w : view.widgets)
+    if (w.command == command) return {w.x + w.w / 2, w.y + w.h / 2};
+  ADD_FAILURE() << "no widget runs " << command;
+  return {0, 0};
+}
 
 }  // namespace testing_support

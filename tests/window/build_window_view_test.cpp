@@ -20,6 +20,8 @@ namespace {
 
 constexpr float kW = testing_support::HeadlessGui::kWidth, kH = testing_support::HeadlessGui::kHeight;
 
+using testing_support::CentreOf;
+
 class PlaceStandIn final : public engine::Component, public screens::IBuildPlace {
  public:
   const std::string& TitleTerm() const override { return title; }
@@ -46,12 +48,6 @@ class BuildWindowView : public ::testing::Test {
       world.Step();
       gui.Frame(painter, {-1, -1}, false);
     }
-  }
-  std::pair<float, float> CentreOf(const engine::ViewFile& view, const std::string& command) {
-    for (const auto& w : view.widgets)
-      if (w.command == command) return {w.x + w.w / 2, w.y + w.h / 2};
-    ADD_FAILURE() << "no widget runs " << command;
-    return {0, 0};
   }
 
   testing_support::TempDir dir;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr float kW = testing_support::HeadlessGui::kWidth, kH = testing_support::HeadlessGui::kHeight;
 
+using testing_support::CentreOf;
+
 class HudButtons : public ::testing::Test {
  protected:
   HudButtons() : world(testing_support::TestOptions(dir, true)) {}
@@ -33,12 +35,6 @@ class HudButtons : public ::testing::Test {
   }
   static engine::ViewFile View(const char* context) {
     return engine::LoadViewFile(engine::AssetStore::DefaultRoot() + "/views/" + context + ".json");
-  }
-  std::pair<float, float> CentreOf(const engine::ViewFile& view, const std::string& command) {
-    for (const auto& w : view.widgets)
-      if (w.command == command) return {w.x + w.w / 2, w.y + w.h / 2};
-    ADD_FAILURE() << "no widget runs " << command;
-    return {0, 0};
   }
 
   testing_support::TempDir dir;

@@ -24,6 +24,8 @@ struct HeldTimer final : screens::IUpgradeTimer {
   engine::WallTicks TimeLeft() override { return 90 * engine::kTicksPerSecond; }
 };
 
+using testing_support::CentreOf;
+
 class UpgradeWindowView : public ::testing::Test {
  protected:
   UpgradeWindowView() : world(testing_support::TestOptions(dir, true)) {}
@@ -40,12 +42,6 @@ class UpgradeWindowView : public ::testing::Test {
     gui.Click(painter, {x * kW, y * kH});
   }
   /// The centre of the view's widget that runs that command.
-  std::pair<float, float> CentreOf(const engine::ViewFile& view, const std::string& command) {
-    for (const auto& w : view.widgets)
-      if (w.command == command) return {w.x + w.w / 2, w.y + w.h / 2};
-    ADD_FAILURE() << "no widget runs " << command;
-    return {0, 0};
-  }
 
   testing_support::TempDir dir;
   engine::World world;
