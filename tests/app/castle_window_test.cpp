@@ -4,7 +4,6 @@
 // build's tests/window_shots/ folder for a reader to look at.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "castle_run.h"
+#include "png_pixels.h"
 #include "temp_dir.h"
 
 namespace {
@@ -56,14 +56,8 @@ struct Picture {
 };
 
 bool ReadPng(const std::string& path, Picture& out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+  out.rgb = testing_support::ReadRgbPng(path, &out.width, &out.height);
+  return !out.rgb.empty();
 }
 
 /// Why the window cannot be tested here, or empty.

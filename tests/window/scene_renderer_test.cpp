@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +18,7 @@
 #include "progression/tutorial/tutorial_helper.h"
 #include "town/sky/day_night_controller.h"
 #include "window/scene_look.h"
+#include "png_pixels.h"
 #include "war_fixtures.h"
 
 namespace {
@@ -62,9 +62,7 @@ GlContext& Gl() {
   return gl;
 }
 
-struct Rgb {
-  int r, g, b;
-};
+using testing_support::Rgb;
 
 class SceneRendererTest : public wartest::WarWorld {
  protected:
@@ -102,24 +100,14 @@ class SceneRendererTest : public wartest::WarWorld {
     const std::string path = dir / ("frame" + std::to_string(++shots) + ".png");
     std::string error;
     EXPECT_TRUE(window::SaveFramebufferPng(world, kW, kH, path, error)) << error;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<unsigned char> rgb;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-      ADD_FAILURE() << "unreadable " << path;
-      return rgb;
-    }
-    EXPECT_EQ(int(image.width), kW);
-    EXPECT_EQ(int(image.height), kH);
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb = testing_support::ReadRgbPng(path, &width, &height);
+    if (rgb.empty()) ADD_FAILURE() << "unreadable " << path;
+    EXPECT_EQ(width, kW);
+    EXPECT_EQ(height, kH);
     return rgb;
   }
-  static Rgb At(const std::vector<unsigned char>& p, int x, int y) {
-    const auto* q = &p[(std::size_t(y) * kW + std::size_t(x)) * 3];
-    return {q[0], q[1], q[2]};
-  }
+  static Rgb At(const std::vector<unsigned char>& p, int x, int y) { return testing_support::PixelAt(p, kW, x, y); }
   static bool Grass(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }
   static bool Sky(Rgb c) { return c.b > c.r + 30 && c.b > c.g; }
   static bool Reddish(Rgb c) { return c.r > c.g + 40 && c.r > c.b + 40; }

@@ -27,6 +27,7 @@
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/hud/main_ui_context.h"
 #include "temp_dir.h"
+#include "town_window.h"
 #include "window/frame_pacer.h"
 #include "window/game_window.h"
 
@@ -83,27 +84,8 @@ class WindowPlay : public ::testing::Test {
     }
     return done();
   }
-  void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    SDL_PushEvent(&e);
-  }
-  void Click(int x, int y, bool down) {
-    SDL_Event m{};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.x = x, m.motion.y = y;
-    SDL_PushEvent(&m);
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x, e.button.y = y;
-    SDL_PushEvent(&e);
-  }
+  void Key(SDL_Scancode sc, bool down) { testing_support::PushKey(sc, down); }
+  void Click(int x, int y, bool down) { testing_support::PushClick(x, y, down); }
 
   /// A click on a widget of the screens at this place of the 1280x720 window: pressed in one drawn frame, let go in the next.
   void ClickUi(float x, float y) {

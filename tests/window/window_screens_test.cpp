@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <png.h>
 #include <SDL.h>
 
 #include <cmath>
@@ -21,7 +20,7 @@
 #include "headless_gui.h"
 #include "screens/windows/barracks_window_context.h"
 #include "town/sky/day_night_controller.h"
-#include "temp_dir.h"
+#include "town_window.h"
 #include "window/fonts.h"
 #include "window/game_window.h"
 #include "window/scene_look.h"
@@ -29,32 +28,11 @@
 
 namespace {
 
+using testing_support::Rgb;
 using testing_support::TempDir;
 
-constexpr int kW = 1280, kH = 720;
-
-struct Rgb {
-  int r, g, b;
-};
-
-app::SessionOptions ReturningPlayer(const TempDir& dir) {
-  app::SessionOptions o;
-  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
-  o.world = testing_support::TestOptions(dir, true);
-  o.clock = app::DeviceClock::Reproducible;
-  return o;
-}
-
-class WindowScreens : public ::testing::Test {
+class WindowScreens : public testing_support::TownWindowTest {
  protected:
-  void SetUp() override {
-    if (!window::DisplayAvailable()) GTEST_SKIP() << "no display";
-    std::string error;
-    ASSERT_TRUE(session.Start(error)) << error;
-    win = std::make_unique<window::GameWindow>(world, window::WindowOptions{kW, kH, true, false, "", window::WallClock::Steady(), {}});
-    ASSERT_TRUE(win->Open(error)) << error;
-  }
-  void TearDown() override { win.reset(); }
   /// Frames as castle plays them in its window: events, the frame drawn, the step.
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -64,37 +42,6 @@ class WindowScreens : public ::testing::Test {
     }
     win->Draw();
   }
-  std::vector<unsigned char> Shot(const std::string& name) {
-    const std::string path = dir.Path() + "/" + name + ".png";
-    std::string error;
-    EXPECT_TRUE(win->Screenshot(path, error)) << error;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<unsigned char> rgb;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-      ADD_FAILURE() << "unreadable " << path;
-      return rgb;
-    }
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-    EXPECT_EQ(int(image.width), win->Width());
-    return rgb;
-  }
-  Rgb At(const std::vector<unsigned char>& p, int x, int y) const {
-    const auto* q = &p[(std::size_t(y) * std::size_t(win->Width()) + std::size_t(x)) * 3];
-    return {q[0], q[1], q[2]};
-  }
-  bool WarnedOf(const std::string& part) {
-    for (const auto& line : world.GetLog().Lines())
-      if (line.text.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  TempDir dir;
-  app::PlaySession session{ReturningPlayer(dir)};
-  engine::World& world = session.World();
-  std::unique_ptr<window::GameWindow> win;
 };
 
 TEST_F(WindowScreens, RussianReadsInAFontThatHasItsLetters) {

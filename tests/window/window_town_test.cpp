@@ -5,22 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "app/play_session.h"
-#include "core/saves/saves_manager.h"
 #include "engine/math.h"
 #include "hero/camera_smooth_follow.h"
 #include "hero/character_controller.h"
-#include "temp_dir.h"
+#include "town_window.h"
 #include "window/input_bridge.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-app::SessionOptions ReturningPlayer(const TempDir& dir) {
-  app::SessionOptions o;
-  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
-  o.world = testing_support::TestOptions(dir, true);
-  o.clock = app::DeviceClock::Reproducible;
+app::SessionOptions ReturningPlayerWithLog(const TempDir& dir) {
+  app::SessionOptions o = testing_support::ReturningPlayer(dir);
   o.bus.emplace();
   o.bus->log.folder = dir.Path();
   return o;
@@ -51,7 +47,7 @@ class WindowTown : public ::testing::Test {
   engine::Vec3 At() const { return hero->transform().Position(); }
 
   TempDir dir;
-  app::PlaySession session{ReturningPlayer(dir)};
+  app::PlaySession session{ReturningPlayerWithLog(dir)};
   engine::World& world = session.World();
   window::InputBridge bridge{world};
   hero::CharacterController* hero = nullptr;

@@ -4,7 +4,6 @@
 // held keys, comes up to it. Skipped without a display.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,43 +18,26 @@
 #include "engine/math.h"
 #include "hero/camera_smooth_follow.h"
 #include "hero/character_controller.h"
-#include "temp_dir.h"
 #include "town/npcs/npcs_manager.h"
 #include "town/npcs/walkers.h"
 #include "town/sky/day_night_controller.h"
+#include "town_window.h"
 #include "window/game_window.h"
 #include "window/scene_look.h"
 
 namespace {
 
+using testing_support::Rgb;
 using testing_support::TempDir;
 
-constexpr int kW = 1280, kH = 720;
-
-struct Rgb {
-  int r, g, b;
-};
-
-app::SessionOptions ReturningPlayer(const TempDir& dir) {
-  app::SessionOptions o;
-  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
-  o.world = testing_support::TestOptions(dir, true);
-  o.clock = app::DeviceClock::Reproducible;
-  return o;
-}
-
-class WindowTownsfolk : public ::testing::Test {
+class WindowTownsfolk : public testing_support::TownWindowTest {
  protected:
   void SetUp() override {
-    if (!window::DisplayAvailable()) GTEST_SKIP() << "no display";
-    std::string error;
-    ASSERT_TRUE(session.Start(error)) << error;
-    win = std::make_unique<window::GameWindow>(world, window::WindowOptions{kW, kH, true, false, "", window::WallClock::Steady(), {}});
-    ASSERT_TRUE(win->Open(error)) << error;
+    TownWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     hero = hero::CharacterController::Ref(world);
     ASSERT_NE(hero, nullptr);
   }
-  void TearDown() override { win.reset(); }
   /// Frames as the window plays them: its events, the step, a drawing now and then and after the last.
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -65,34 +47,7 @@ class WindowTownsfolk : public ::testing::Test {
     }
     win->Draw();
   }
-  void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    SDL_PushEvent(&e);
-  }
-  std::vector<unsigned char> Shot(const std::string& name) {
-    const std::string path = dir.Path() + "/" + name + ".png";
-    std::string error;
-    EXPECT_TRUE(win->Screenshot(path, error)) << error;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<unsigned char> rgb;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-      ADD_FAILURE() << "unreadable " << path;
-      return rgb;
-    }
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-    return rgb;
-  }
-  Rgb At(const std::vector<unsigned char>& p, int x, int y) const {
-    const auto* q = &p[(std::size_t(y) * std::size_t(win->Width()) + std::size_t(x)) * 3];
-    return {q[0], q[1], q[2]};
-  }
+  void Key(SDL_Scancode sc, bool down) { testing_support::PushKey(sc, down); }
   window::scene::View Eye() {
     return window::scene::ViewThrough(window::scene::ScreenCamera(world), win->Width(), win->Height());
   }
@@ -125,10 +80,6 @@ class WindowTownsfolk : public ::testing::Test {
     return nullptr;
   }
 
-  TempDir dir;
-  app::PlaySession session{ReturningPlayer(dir)};
-  engine::World& world = session.World();
-  std::unique_ptr<window::GameWindow> win;
   hero::CharacterController* hero = nullptr;
   std::vector<window::scene::ScreenText> shown;
 };
