@@ -128,7 +128,13 @@ engine::Routine DayNightController::SetNextDayMode() {
     switch (_currentDayMode) {
       case DayMode::SUN_RISING: SetIcon(0); length = _sunriseLength; next = DayMode::DAY; break;
       case DayMode::DAY: Brightness(1); SetIcon(1); length = _dayLength; next = DayMode::SUN_SETTING; break;
-      case DayMode::SUN_SETTING: SetIcon(2); length = _sunsetLength; next = DayMode::NIGHT; break;
+      case DayMode::SUN_SETTING:
+        // Full day leaves the clock at the sunrise's length; the sunset counts down from its own.
+        _currentTime = _sunsetLength;
+        SetIcon(2);
+        length = _sunsetLength;
+        next = DayMode::NIGHT;
+        break;
       case DayMode::NIGHT: Brightness(0); SetIcon(3); length = _nightLength; next = DayMode::SUN_RISING; break;
     }
     co_await engine::Wait(length);

@@ -156,6 +156,34 @@ TEST_F(DayNight, TheSunsetDarkensInStepsEvery31FramesAndReachesNightAsNightStart
   EXPECT_LE(biggest, oneStep + 1e-4f);
 }
 
+TEST_F(DayNight, AfterFullDayTheSunsetDarkensOverItsOwnLengthWhateverTheSunrisesLength) {
+  struct Case {
+    float sunrise, sunset;
+  };
+  for (const Case c : {Case{2, 6}, Case{6, 2}}) {
+    SCOPED_TRACE(testing::Message() << "sunrise " << c.sunrise << " s, sunset " << c.sunset << " s");
+    dn->_sunriseLength = c.sunrise;
+    dn->_sunsetLength = c.sunset;
+    dn->SetFullDay();
+    FramesUntilChange();
+    ASSERT_EQ(dn->CurrentDayMode(), Mode::SUN_SETTING);
+    float last = GroundBrightness();
+    EXPECT_FLOAT_EQ(last, 1);
+    float biggest = 0;
+    int frames = 0;
+    while (dn->CurrentDayMode() == Mode::SUN_SETTING && frames < 2000) {
+      Frame();
+      ++frames;
+      biggest = std::max(biggest, last - GroundBrightness());
+      last = GroundBrightness();
+    }
+    EXPECT_NEAR(frames, c.sunset * 60, 1);
+    EXPECT_NEAR(last, 0, 1e-5f);
+    // No step bigger than 31 frames' share of the sunset: no jump to night at its end.
+    EXPECT_LE(biggest, 31 * float(world->Clock().frameTime) / c.sunset + 1e-4f);
+  }
+}
+
 TEST_F(DayNight, SettingFullDayInAnyPhaseLeavesExactlyOneChainStartingWithADay) {
   dn->SetFullNight();
   for (Mode phase : {Mode::NIGHT, Mode::SUN_RISING, Mode::DAY, Mode::SUN_SETTING}) {
