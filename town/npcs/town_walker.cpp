@@ -140,9 +140,41 @@ void TownWalker::ApplyOrder(OrderState order) {
 }
 
 void TownWalker::ArriveHome() {
-  if (GameObject* rest = _restPoint.Get()) FaceAlong(-rest->transform.Right());
+  FaceAlong(HomeFacing());
   _isOnIdle = true;
   SetActionState(IDLE);
+}
+
+Vec3 TownWalker::HomeFacing() const {
+  const GameObject* rest = _restPoint.Get();
+  return rest ? -rest->transform.Right() : Vec3(0);
+}
+
+engine::Routine TownWalker::IdleThenStroll(float wait, int visitAfter, int& idleCount, bool& running,
+                                           std::function<bool()> startVisit) {
+  running = true;
+  co_await engine::Wait(wait);
+  if (idleCount == visitAfter) {
+    idleCount = 0;
+    if (!startVisit() && !WanderStep(minWalkDist, maxWalkDist)) co_return;
+  } else {
+    ++idleCount;
+    if (!WanderStep(minWalkDist, maxWalkDist)) co_return;
+  }
+  _isOnIdle = false;
+  SetActionState(WALK);
+  running = false;
+}
+
+engine::Routine TownWalker::VisitThenStroll(double seconds, const engine::Handle<engine::GameObject>& walkArea,
+                                            bool& visiting, bool& running) {
+  running = true;
+  co_await engine::Wait(seconds);
+  GoToGroundUnder(walkArea.Get());
+  visiting = false;
+  _isOnIdle = false;
+  SetActionState(WALK);
+  running = false;
 }
 
 void TownWalker::SetActionState(int state) {

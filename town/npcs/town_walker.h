@@ -7,6 +7,7 @@
 // Beside it on the townsperson's object: the NPC marker, a navigation agent
 // and an animator.
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -117,7 +118,10 @@ class TownWalker : public engine::Component {
   virtual void StopJobRoutines() {}
   /// Walks, runs or stands for an order; the common form by default.
   virtual void ApplyOrder(OrderState order);
+  /// Faces home's way, then stands idle.
   virtual void ArriveHome();
+  /// The way a walker faces at home: against its rest point's right by default; none keeps its heading.
+  virtual engine::Vec3 HomeFacing() const;
   virtual void ArriveAtWork() = 0;
   /// The job actions: true when the class took the state.
   virtual bool JobAction(int state) { (void)state; return false; }
@@ -143,6 +147,17 @@ class TownWalker : public engine::Component {
   /// battles, and the battles' own draws stay as they were without them.
   engine::Random& TownRng() const { return world().CosmeticRng(); }
   void StopJob(engine::RoutineHandle& handle, bool& running);
+
+  // The strollers' day (the doctor, the stable girl): idle spells between
+  // wander steps, and after so many of them a visit somewhere that lasts a while.
+  /// One idle spell, then the next wander step, or the visit once idleCount
+  /// reaches visitAfter; startVisit sends the walker there and is false when
+  /// there is nothing to visit, which makes it a wander step instead.
+  engine::Routine IdleThenStroll(float wait, int visitAfter, int& idleCount, bool& running,
+                                 std::function<bool()> startVisit);
+  /// Stays at the visit for its time, then strolls back into the walk area.
+  engine::Routine VisitThenStroll(double seconds, const engine::Handle<engine::GameObject>& walkArea, bool& visiting,
+                                  bool& running);
 
   engine::Handle<engine::NavAgent> _navMeshAgent;
   engine::Handle<engine::Animator> _animator;

@@ -22,11 +22,7 @@ Vec3 ForwardOf(const engine::Handle<engine::GameObject>& m) { return m ? m->tran
 
 // --- The blacksmith ---
 
-void SimpleBlacksmithAI::ArriveHome() {
-  FaceAlong(RightOf(_restPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
-}
+Vec3 SimpleBlacksmithAI::HomeFacing() const { return RightOf(_restPoint); }
 
 void SimpleBlacksmithAI::ArriveAtWork() {
   FaceAlong(RightOf(_restPoint));
@@ -56,12 +52,6 @@ void SimpleDoctorAI::StopJobRoutines() {
   StopJob(treat_, treatRunning_);
 }
 
-void SimpleDoctorAI::ArriveHome() {
-  FaceAlong(-RightOf(_restPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
-}
-
 void SimpleDoctorAI::ArriveAtWork() {
   if (_isTreating) {
     treatRunning_ = true;
@@ -85,30 +75,14 @@ bool SimpleDoctorAI::JobAction(int state) {
 }
 
 engine::Routine SimpleDoctorAI::Wander(float wait) {
-  wanderRunning_ = true;
-  co_await engine::Wait(wait);
-  if (_currentIdle == _idleNumberBeforeTreat) {
+  return IdleThenStroll(wait, _idleNumberBeforeTreat, _currentIdle, wanderRunning_, [this] {
     _isTreating = true;
-    _currentIdle = 0;
     GoToGroundUnder(_treatPoint.Get());
-  } else {
-    ++_currentIdle;
-    if (!WanderStep(minWalkDist, maxWalkDist)) co_return;
-  }
-  _isOnIdle = false;
-  SetActionState(WALK);
-  wanderRunning_ = false;
+    return true;
+  });
 }
 
-engine::Routine SimpleDoctorAI::Treat() {
-  treatRunning_ = true;
-  co_await engine::Wait(kTreatTime);
-  GoToGroundUnder(_walkArea.Get());
-  _isTreating = false;
-  _isOnIdle = false;
-  SetActionState(WALK);
-  treatRunning_ = false;
-}
+engine::Routine SimpleDoctorAI::Treat() { return VisitThenStroll(kTreatTime, _walkArea, _isTreating, treatRunning_); }
 
 // --- The farm boy ---
 
@@ -124,11 +98,7 @@ void SimpleFarmBoyAI::ApplyOrder(OrderState order) {
   TownWalker::ApplyOrder(order);
 }
 
-void SimpleFarmBoyAI::ArriveHome() {
-  FaceAlong(-ForwardOf(_restPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
-}
+Vec3 SimpleFarmBoyAI::HomeFacing() const { return -ForwardOf(_restPoint); }
 
 void SimpleFarmBoyAI::ArriveAtWork() {
   if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(false);
@@ -154,11 +124,7 @@ bool SimpleFarmBoyAI::JobAction(int state) {
 
 // --- The farmer ---
 
-void SimpleFarmerAI::ArriveHome() {
-  FaceAlong(-ForwardOf(_restPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
-}
+Vec3 SimpleFarmerAI::HomeFacing() const { return -ForwardOf(_restPoint); }
 
 void SimpleFarmerAI::ArriveAtWork() {
   workRunning_ = true;
@@ -209,11 +175,9 @@ void SimpleKingAI::ApplyOrder(OrderState order) {
   GoToGroundUnder(_walkArea.Get());
 }
 
-void SimpleKingAI::ArriveHome() {
-  // Only before his first order: every order after it is a stroll.
-  if (!ordered_) FaceAlong(-RightOf(_restPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
+Vec3 SimpleKingAI::HomeFacing() const {
+  // Only before his first order: every order after it is a stroll, and he keeps his heading.
+  return ordered_ ? Vec3(0) : -RightOf(_restPoint);
 }
 
 void SimpleKingAI::ArriveAtWork() {
@@ -257,12 +221,6 @@ void SimpleStableGirlAI::StopJobRoutines() {
   StopJob(pet_, petRunning_);
 }
 
-void SimpleStableGirlAI::ArriveHome() {
-  FaceAlong(-RightOf(_restPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
-}
-
 void SimpleStableGirlAI::ArriveAtWork() {
   if (_isPetting) {
     petRunning_ = true;
@@ -285,35 +243,16 @@ bool SimpleStableGirlAI::JobAction(int state) {
 }
 
 engine::Routine SimpleStableGirlAI::Wander(float wait) {
-  wanderRunning_ = true;
-  co_await engine::Wait(wait);
-  if (_currentIdle == _idleNumberBeforePetting) {
-    _currentIdle = 0;
+  return IdleThenStroll(wait, _idleNumberBeforePetting, _currentIdle, wanderRunning_, [this] {
     const auto* stables = stables_.Get(world());
-    if (stables && stables->HorsesAvailable()) {
-      _isPetting = true;
-      GoToGroundUnderPoint(stables->FindPetPoint());
-    } else if (!WanderStep(minWalkDist, maxWalkDist)) {
-      co_return;
-    }
-  } else {
-    ++_currentIdle;
-    if (!WanderStep(minWalkDist, maxWalkDist)) co_return;
-  }
-  _isOnIdle = false;
-  SetActionState(WALK);
-  wanderRunning_ = false;
+    if (!stables || !stables->HorsesAvailable()) return false;
+    _isPetting = true;
+    GoToGroundUnderPoint(stables->FindPetPoint());
+    return true;
+  });
 }
 
-engine::Routine SimpleStableGirlAI::Pet() {
-  petRunning_ = true;
-  co_await engine::Wait(kPetTime);
-  GoToGroundUnder(_walkArea.Get());
-  _isPetting = false;
-  _isOnIdle = false;
-  SetActionState(WALK);
-  petRunning_ = false;
-}
+engine::Routine SimpleStableGirlAI::Pet() { return VisitThenStroll(kPetTime, _walkArea, _isPetting, petRunning_); }
 
 // --- The trader ---
 
@@ -335,11 +274,7 @@ void SimpleTraderAI::ApplyOrder(OrderState order) {
   GoToGroundUnder(_standPoint.Get());
 }
 
-void SimpleTraderAI::ArriveHome() {
-  FaceAlong(ForwardOf(_standPoint));
-  _isOnIdle = true;
-  SetActionState(IDLE);
-}
+Vec3 SimpleTraderAI::HomeFacing() const { return ForwardOf(_standPoint); }
 
 bool SimpleTraderAI::JobAction(int state) {
   switch (state) {

@@ -25,7 +25,7 @@ class SimpleBlacksmithAI final : public TownWalker {
 
  protected:
   engine::GameObject* JobMarker() const override { return _workPoint.Get(); }
-  void ArriveHome() override;
+  engine::Vec3 HomeFacing() const override;
   void ArriveAtWork() override;
   bool JobAction(int state) override;
 };
@@ -51,7 +51,6 @@ class SimpleDoctorAI final : public TownWalker {
  protected:
   engine::GameObject* JobMarker() const override { return _walkArea.Get(); }
   void StopJobRoutines() override;
-  void ArriveHome() override;
   void ArriveAtWork() override;
   bool JobAction(int state) override;
 
@@ -76,7 +75,7 @@ class SimpleFarmBoyAI final : public TownWalker {
  protected:
   engine::GameObject* JobMarker() const override { return _workPoint.Get(); }
   void ApplyOrder(OrderState order) override;
-  void ArriveHome() override;
+  engine::Vec3 HomeFacing() const override;
   void ArriveAtWork() override;
   bool JobAction(int state) override;
 };
@@ -96,7 +95,7 @@ class SimpleFarmerAI final : public TownWalker {
  protected:
   engine::GameObject* JobMarker() const override { return _farmArea.Get(); }
   void StopJobRoutines() override { StopJob(work_, workRunning_); }
-  void ArriveHome() override;
+  engine::Vec3 HomeFacing() const override;
   void ArriveAtWork() override;
   bool JobAction(int state) override;
 
@@ -135,7 +134,7 @@ class SimpleKingAI final : public TownWalker {
   engine::GameObject* JobMarker() const override { return _walkArea.Get(); }
   void StopJobRoutines() override { StopJob(idle_, idleRunning_); }
   void ApplyOrder(OrderState order) override;
-  void ArriveHome() override;
+  engine::Vec3 HomeFacing() const override;
   void ArriveAtWork() override;
   bool JobAction(int state) override;
 
@@ -168,7 +167,6 @@ class SimpleStableGirlAI final : public TownWalker {
  protected:
   engine::GameObject* JobMarker() const override { return _walkArea.Get(); }
   void StopJobRoutines() override;
-  void ArriveHome() override;
   void ArriveAtWork() override;
   bool JobAction(int state) override;
 
@@ -199,7 +197,7 @@ class SimpleTraderAI final : public TownWalker {
  protected:
   engine::GameObject* JobMarker() const override { return _standPoint.Get(); }
   void ApplyOrder(OrderState order) override;
-  void ArriveHome() override;
+  engine::Vec3 HomeFacing() const override;
   void ArriveAtWork() override {}
   bool JobAction(int state) override;
 
