@@ -223,17 +223,21 @@ engine::Routine TalkManager::NameAppear() {
   // The second stream: a talk changes what the player is told, not the battles.
   if (!_talkingPause && world().CosmeticRng().Range(0, 100) < _chanceToSpeak) {
     ShowMessageText();
-    Tag("MessageAppear");
-    _curState = PHRASE;
-    StopRoutine(pause_);
-    pause_ = StartRoutine(TalkingPauseRoutine(), "TalkingPause");
-    co_await engine::Wait(_messageActiveTime + kTagStep);
-    Tag("MessageDisappear");
-    _curState = NAME;
-    co_await engine::Wait(kAfterPhrase);
+    co_await PhraseShown();
   }
   Tag("TitleAppear");
   _curState = TITLE;
+}
+
+engine::Routine TalkManager::PhraseShown() {
+  Tag("MessageAppear");
+  _curState = PHRASE;
+  StopRoutine(pause_);
+  pause_ = StartRoutine(TalkingPauseRoutine(), "TalkingPause");
+  co_await engine::Wait(_messageActiveTime + kTagStep);
+  Tag("MessageDisappear");
+  _curState = NAME;
+  co_await engine::Wait(kAfterPhrase);
 }
 
 engine::Routine TalkManager::NameDisappear() {
@@ -266,14 +270,7 @@ engine::Routine TalkManager::TraderThankForPurchase() {
   // Thanks from the purchase lines where the table has them.
   InteractSound();
   if (!ShowPhrase(purchased_)) ShowPhrase(phrases_[0]);
-  Tag("MessageAppear");
-  _curState = PHRASE;
-  StopRoutine(pause_);
-  pause_ = StartRoutine(TalkingPauseRoutine(), "TalkingPause");
-  co_await engine::Wait(_messageActiveTime + kTagStep);
-  Tag("MessageDisappear");
-  _curState = NAME;
-  co_await engine::Wait(kAfterPhrase);
+  co_await PhraseShown();
   Tag("NameDisappear");
   _nameActive = false;
 }

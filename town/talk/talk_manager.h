@@ -94,6 +94,8 @@ class TalkManager final : public engine::Component {
 
  private:
   engine::Routine NameAppear();
+  /// The phrase shown over the name tag for its time, then the name again, with the pause between phrases begun.
+  engine::Routine PhraseShown();
   engine::Routine NameDisappear();
   engine::Routine TalkingPauseRoutine();
   engine::Routine TraderThankForPurchase();
