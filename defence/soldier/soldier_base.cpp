@@ -378,49 +378,8 @@ void SoldierBase::SendToWalkArea() {
 void SoldierBase::StartRestIdle() {
   const battle::Defender* record = Record();
   const battle::Defender::Kind kind = record ? record->GetKind() : battle::Defender::Kind::SOLDIER;
-  auto sitAt = [this](float height) {
-    if (!_myRestPlace) return;
-    FaceDirection(_myRestPlace->_sitDirection);
-    if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(false);
-    transform().SetPosition(_myRestPlace->_sitPoint + Vec3(0, height, 0));
-  };
-  auto sit = [this] {
-    SetActionState(A::SIT_IDLE_SHORT);
-    _curIdleType = IdleTypes::SIT;
-    StartRandomizeIdle(RandomIdleSeconds(kSeatedVariationMin, kSeatedVariationMax));
-  };
-  auto faceRestPlace = [this] {
-    if (_myRestPlace) FaceDirection(_myRestPlace->_dir);
-  };
-  if (kind == battle::Defender::Kind::CAPTAIN) {
-    if (_currentPrepareType == PrepareTypes::TRAIN) {
-      faceRestPlace();
-      SetActionState(A::TRAIN);
-      return;
-    }
-    if (_currentRestType == RestTypes::FIREPLACE) {
-      sitAt(kCaptainFireplaceSeat);
-      sit();
-      return;
-    }
-    if (_currentRestType == RestTypes::SIT_ON_GROUND) {
-      faceRestPlace();
-      SetActionState(A::SIT_ON_GROUND);
-      _curIdleType = IdleTypes::SIT;
-      return;
-    }
-  } else if (kind == battle::Defender::Kind::PRINCESS) {
-    if (_currentRestType == RestTypes::FIREPLACE) {
-      sitAt(kPrincessFireplaceSeat);
-      sit();
-      return;
-    }
-    if (_currentPrepareType == PrepareTypes::STAND) {
-      faceRestPlace();
-      SetActionState(A::IDLE_SHORT);
-      return;
-    }
-  }
+  if (kind == battle::Defender::Kind::CAPTAIN && CaptainRests()) return;
+  if (kind == battle::Defender::Kind::PRINCESS && PrincessRests()) return;
   switch (_currentRestType) {
     case RestTypes::WALK_AREA:
       _curIdleType = IdleTypes::STAND;
@@ -428,20 +387,70 @@ void SoldierBase::StartRestIdle() {
       SetActionState(A::IDLE_SHORT);
       break;
     case RestTypes::BENCH:
-      if (_myRestPlace) {
-        FaceDirection(_myRestPlace->_sitDirection);
-        if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(false);
-        transform().SetPosition(_myRestPlace->_seatPoint);
-      }
-      sit();
+      if (_myRestPlace) SeatAt(_myRestPlace->_seatPoint);
+      SitIdle();
       break;
     case RestTypes::FIREPLACE:
-      sitAt(kSoldierFireplaceSeat);
-      sit();
+      SeatAtFireplace(kSoldierFireplaceSeat);
+      SitIdle();
       break;
     default:
       break;
   }
+}
+
+bool SoldierBase::CaptainRests() {
+  if (_currentPrepareType == PrepareTypes::TRAIN) {
+    FaceRestPlace();
+    SetActionState(A::TRAIN);
+    return true;
+  }
+  if (_currentRestType == RestTypes::FIREPLACE) {
+    SeatAtFireplace(kCaptainFireplaceSeat);
+    SitIdle();
+    return true;
+  }
+  if (_currentRestType == RestTypes::SIT_ON_GROUND) {
+    FaceRestPlace();
+    SetActionState(A::SIT_ON_GROUND);
+    _curIdleType = IdleTypes::SIT;
+    return true;
+  }
+  return false;
+}
+
+bool SoldierBase::PrincessRests() {
+  if (_currentRestType == RestTypes::FIREPLACE) {
+    SeatAtFireplace(kPrincessFireplaceSeat);
+    SitIdle();
+    return true;
+  }
+  if (_currentPrepareType == PrepareTypes::STAND) {
+    FaceRestPlace();
+    SetActionState(A::IDLE_SHORT);
+    return true;
+  }
+  return false;
+}
+
+void SoldierBase::SeatAt(const Vec3& seat) {
+  FaceDirection(_myRestPlace->_sitDirection);
+  if (auto* agent = _navMeshAgent.Get()) agent->SetEnabled(false);
+  transform().SetPosition(seat);
+}
+
+void SoldierBase::SeatAtFireplace(float height) {
+  if (_myRestPlace) SeatAt(_myRestPlace->_sitPoint + Vec3(0, height, 0));
+}
+
+void SoldierBase::SitIdle() {
+  SetActionState(A::SIT_IDLE_SHORT);
+  _curIdleType = IdleTypes::SIT;
+  StartRandomizeIdle(RandomIdleSeconds(kSeatedVariationMin, kSeatedVariationMax));
+}
+
+void SoldierBase::FaceRestPlace() {
+  if (_myRestPlace) FaceDirection(_myRestPlace->_dir);
 }
 
 void SoldierBase::ArrivedOffPost(float minIdle, float maxIdle) {

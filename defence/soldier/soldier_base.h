@@ -181,6 +181,16 @@ class SoldierBase : public engine::Component, public IPopulationUnit {
   /// Arrival away from a post's places: on patrol a pause of minIdle to
   /// maxIdle seconds, at rest full health and the seat's idle, unordered a stand.
   void ArrivedOffPost(float minIdle, float maxIdle);
+  /// The captain's and the princess's own ways of resting; false leaves them to rest as a soldier does.
+  bool CaptainRests();
+  bool PrincessRests();
+  /// Seated on the rest place (which must be held): facing its sitting way, the agent off.
+  void SeatAt(const engine::Vec3& seat);
+  /// Seated at the held fireplace's sitting point, raised by height.
+  void SeatAtFireplace(float height);
+  /// The seated idle and its variation.
+  void SitIdle();
+  void FaceRestPlace();
   /// Starts the idle variation / idle pause and keeps their handles.
   void StartRandomizeIdle(int seconds);
   void StartIdlePause(float seconds);
