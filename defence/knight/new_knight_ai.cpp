@@ -149,91 +149,92 @@ void NewKnightAI::StandAtPost(Animations warState) {
 // --- Posts ---
 
 void NewKnightAI::SetOrderState(int orderState) {
-  engine::World& w = world();
-  battle::Defender* record = Record();
-  auto takePlace = [&](std::vector<DefendPlacePtr>& places, std::size_t from, OrderState order, IUnitPost* post) {
-    const int i = FirstFreePlace(places, from);
-    if (i < 0) return false;
-    LeavePost();
-    _currentOrderState = order;
-    _curArrayNumber = i;
-    const DefendPlacePtr& place = places[std::size_t(i)];
-    SetDestination(place->position);
-    SetActionState(A::RUN);
-    HoldPlace(*place, record);
-    _myDefendPlace = place;
-    if (post && record) post->AddUnit(*record);
-    return true;
-  };
-  bool toRest = false;
+  bool held = true;
   switch (orderState) {
-    case 0:
-      if (_currentOrderState != OrderState::STAND_GUARD_ON_WALL) {
-        auto* wall = WallManager::I(w);
-        toRest = !wall || !takePlace(wall->wallMeleePositions, kFirstWallPlace, OrderState::STAND_GUARD_ON_WALL, wall);
-      }
-      break;
-    case 1:
-      if (_currentOrderState != OrderState::GUARD_CASTLE_DEFENCE_LINE) {
-        auto* line = CastleDefenceLineManager::I(w);
-        toRest = !line || !takePlace(line->castleDefLineMeleePositions, 0, OrderState::GUARD_CASTLE_DEFENCE_LINE, line);
-      }
-      break;
-    case 2: {
-      auto* guard = GuardManager::I(w);
-      const int found = guard ? FirstFreePlace(guard->_soldiersPositions) : -1;
-      if (found < 0) {
-        toRest = true;
-        break;
-      }
-      auto& list = _curMode == core::WorldModes::WAR ? guard->_soldiersWarPositions : guard->_soldiersPositions;
-      if (std::size_t(found) >= list.size()) {
-        toRest = true;
-        break;
-      }
-      const bool wasGuard = _currentOrderState == OrderState::GUARD_PLACES;
-      if (wasGuard) {
-        if (_myDefendPlace) _myDefendPlace->empty = true;
-      } else {
-        LeavePost();
-        if (record) guard->AddUnit(*record);
-      }
-      _currentOrderState = OrderState::GUARD_PLACES;
-      _curArrayNumber = found;
-      const DefendPlacePtr& place = list[std::size_t(found)];
-      place->empty = false;
-      SetDestination(place->position);
-      SetActionState(A::RUN);
-      _myDefendPlace = place;
-      break;
-    }
-    case 3:
-      if (_currentOrderState != OrderState::PATROL_CITY) {
-        LeavePost();
-        _currentOrderState = OrderState::PATROL_CITY;
-        _currentPatrolPos = 0;
-        auto* patrol = PatrolManager::I(w);
-        if (const auto* area = PatrolArea(patrol, 0)) SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
-        SetActionState(A::WALK);
-        if (patrol && record) patrol->AddUnit(*record);
-      }
-      break;
-    case 4:
-      toRest = true;
-      break;
-    default:
-      break;
+    case int(OrderState::STAND_GUARD_ON_WALL): held = OrderToWall(); break;
+    case int(OrderState::GUARD_CASTLE_DEFENCE_LINE): held = OrderToDefenceLine(); break;
+    case int(OrderState::GUARD_PLACES): held = OrderToGuardPlaces(); break;
+    case int(OrderState::PATROL_CITY): OrderToPatrol(); break;
+    case int(OrderState::REST): held = false; break;
+    default: break;
   }
-  if (toRest && _currentOrderState != OrderState::REST) {
-    if (_currentOrderState != OrderState::NONE) LeavePost();
-    _currentOrderState = OrderState::REST;
-    if (auto* rest = w.Instance<IRestPost>()) _walkArea = engine::Handle<engine::BoxCollider>(rest->WalkArea());
-    if (const auto* area = _walkArea.Get()) SetDestination(FindPointOnTerrain(area->transform().Position()));
-    _currentRestType = RestTypes::WALK_AREA;
-    SetActionState(A::WALK);
-    if (auto* rest = w.Instance<IRestPost>(); rest && record) rest->AddUnit(*record);
+  if (!held) OrderToRest();
+  RecountArmy(world());
+}
+
+bool NewKnightAI::OrderToWall() {
+  if (_currentOrderState == OrderState::STAND_GUARD_ON_WALL) return true;
+  auto* wall = WallManager::I(world());
+  return wall && TakeListedPlace(wall->wallMeleePositions, kFirstWallPlace, OrderState::STAND_GUARD_ON_WALL, wall);
+}
+
+bool NewKnightAI::OrderToDefenceLine() {
+  if (_currentOrderState == OrderState::GUARD_CASTLE_DEFENCE_LINE) return true;
+  auto* line = CastleDefenceLineManager::I(world());
+  return line && TakeListedPlace(line->castleDefLineMeleePositions, 0, OrderState::GUARD_CASTLE_DEFENCE_LINE, line);
+}
+
+bool NewKnightAI::TakeListedPlace(std::vector<DefendPlacePtr>& places, std::size_t from, OrderState order,
+                                  IUnitPost* post) {
+  const int i = FirstFreePlace(places, from);
+  if (i < 0) return false;
+  LeavePost();
+  _currentOrderState = order;
+  _curArrayNumber = i;
+  const DefendPlacePtr& place = places[std::size_t(i)];
+  SetDestination(place->position);
+  SetActionState(A::RUN);
+  battle::Defender* record = Record();
+  HoldPlace(*place, record);
+  _myDefendPlace = place;
+  if (post && record) post->AddUnit(*record);
+  return true;
+}
+
+bool NewKnightAI::OrderToGuardPlaces() {
+  auto* guard = GuardManager::I(world());
+  const int found = guard ? FirstFreePlace(guard->_soldiersPositions) : -1;
+  if (found < 0) return false;
+  auto& list = _curMode == core::WorldModes::WAR ? guard->_soldiersWarPositions : guard->_soldiersPositions;
+  if (std::size_t(found) >= list.size()) return false;
+  if (_currentOrderState == OrderState::GUARD_PLACES) {
+    if (_myDefendPlace) _myDefendPlace->empty = true;
+  } else {
+    LeavePost();
+    if (battle::Defender* record = Record()) guard->AddUnit(*record);
   }
-  RecountArmy(w);
+  _currentOrderState = OrderState::GUARD_PLACES;
+  _curArrayNumber = found;
+  const DefendPlacePtr& place = list[std::size_t(found)];
+  place->empty = false;
+  SetDestination(place->position);
+  SetActionState(A::RUN);
+  _myDefendPlace = place;
+  return true;
+}
+
+void NewKnightAI::OrderToPatrol() {
+  if (_currentOrderState == OrderState::PATROL_CITY) return;
+  engine::World& w = world();
+  LeavePost();
+  _currentOrderState = OrderState::PATROL_CITY;
+  _currentPatrolPos = 0;
+  auto* patrol = PatrolManager::I(w);
+  if (const auto* area = PatrolArea(patrol, 0)) SetDestination(FindPointOnTerrain(SoldierBase::RandomPointInBounds(*area, w.Rng())));
+  SetActionState(A::WALK);
+  if (battle::Defender* record = Record(); patrol && record) patrol->AddUnit(*record);
+}
+
+void NewKnightAI::OrderToRest() {
+  if (_currentOrderState == OrderState::REST) return;
+  engine::World& w = world();
+  if (_currentOrderState != OrderState::NONE) LeavePost();
+  _currentOrderState = OrderState::REST;
+  if (auto* rest = w.Instance<IRestPost>()) _walkArea = engine::Handle<engine::BoxCollider>(rest->WalkArea());
+  if (const auto* area = _walkArea.Get()) SetDestination(FindPointOnTerrain(area->transform().Position()));
+  _currentRestType = RestTypes::WALK_AREA;
+  SetActionState(A::WALK);
+  if (auto* rest = w.Instance<IRestPost>(); rest && Record()) rest->AddUnit(*Record());
 }
 
 void NewKnightAI::LeavePost() {

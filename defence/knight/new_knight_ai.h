@@ -100,6 +100,13 @@ class NewKnightAI : public engine::Component, public IPopulationUnit {
   int LastActionState() const { return lastAction_; }
 
  private:
+  // The orders, one step each; false when the post has no place for him, which sends him to rest.
+  bool OrderToWall();
+  bool OrderToDefenceLine();
+  bool TakeListedPlace(std::vector<DefendPlacePtr>& places, std::size_t from, OrderState order, IUnitPost* post);
+  bool OrderToGuardPlaces();
+  void OrderToPatrol();
+  void OrderToRest();
   void LeavePost();
   /// Takes a fireplace or bench seat and walks to it.
   void SendToSeat(const RestPlacePtr& place, RestTypes type);
