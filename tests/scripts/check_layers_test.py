@@ -16,7 +16,7 @@ def run(files):
     """Runs the check over a tree of engine, core, war and defence holding files; (exit code, lines)."""
     with tempfile.TemporaryDirectory() as d:
         root = pathlib.Path(d)
-        (root / "layers.txt").write_text("# bottom up\nengine\ncore\nwar\ndefence\n")
+        (root / "layers.txt").write_text("# bottom up\nengine\ncore\nwar\ndefence\napp\n")
         for name, text in files.items():
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text)
@@ -31,6 +31,9 @@ class CheckLayers(unittest.TestCase):
                                      '#include "../siege/ram.h"\n#include "./spawner.h"\n#include <vector>\n',
             "war/waves/spawner.h": '#include "spawner_parts.h"\n',
             "defence/a.h": '#include "war/waves/spawner.h"\n',
+            # The window front end sees every layer below the top one, and the top layer sees it.
+            "window/w.cpp": '#include "defence/a.h"\n#include "window/w.h"\n',
+            "app/main.cpp": '#include "window/w.h"\n#include "defence/a.h"\n',
         })
         self.assertEqual((code, lines), (0, []))
 
@@ -44,6 +47,10 @@ class CheckLayers(unittest.TestCase):
             ("war/waves/a.h", "../../core/x.h", "(it reaches core)"),
             ("war/waves/a.h", "../../../outside.h", "(it reaches outside the tree)"),
             ("war/waves/a.h", "sub/../../../defence/x.h", "(it reaches defence)"),
+            ("defence/a.cpp", "window/w.h", "defence may not include window: it comes later in layers.txt"),
+            ("window/a.cpp", "app/x.h", "window may not include app: it comes later in layers.txt"),
+            ("window/a.cpp", "tests/support/x.h", "window may not include tests"),
+            ("window/a.cpp", "../defence/x.h", "window may not climb out of its folder"),
         ]
         for file, target, says in cases:
             with self.subTest(file=file, include=target):
