@@ -7,7 +7,7 @@
 //
 // A scene component, the world's single instance while it lives (also as
 // the IWorldModeSource that the player state reads). Partners are found by
-// type (core/flow/partners.h) and skipped when absent; windows are reached
+// type (core/partners.h) and skipped when absent; windows are reached
 // by class name.
 
 #include <string>
