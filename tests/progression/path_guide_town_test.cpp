@@ -79,4 +79,22 @@ TEST_F(GuideInTown, FootprintsLieOnTheWalkableMeshAndLeadAcrossTheTownThenHiding
   EXPECT_TRUE(Laid().empty());
 }
 
+TEST_F(GuideInTown, AHeroAtItsHeelsIsLedAllTheWayOverTheMesh) {
+  guide->ShowPathTo(destination);
+  int offMesh = 0, seen = 0;
+  const bool arrived = world.RunUntil([&] {
+    // The hero keeps up: moved to the guide before each frame, as a player walking behind it.
+    hero->transform().SetPosition(agent->transform().Position());
+    for (FootStepBehaviour* f : agent->LaidFootprints()) {
+      engine::NavMeshHit hit;
+      ++seen;
+      offMesh += !nav().SamplePosition(f->transform().Position(), &hit, 0.3f);
+    }
+    return engine::FlatDistance(agent->transform().Position(), destination) < 1.5f;
+  }, 60);
+  EXPECT_TRUE(arrived) << "stopped at " << agent->transform().Position().x << ", " << agent->transform().Position().z;
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(offMesh, 0);
+}
+
 }  // namespace
