@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/util/player_marker.h"
 #include "engine/navigation/navigation.h"
@@ -183,7 +184,9 @@ TEST_F(GuideTown, NoWayToTheDestinationHidesTheTrailUntilThereIsOne) {
     const char* what;
     Vec3 destination;
   };
-  for (const Case& c : {Case{"on the platform the mesh cannot climb", {-15, 1, 20}}, Case{"far off the mesh", {500, 0, 500}}}) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Case& c : {Case{"on the platform the mesh cannot climb", {-15, 1, 20}}, Case{"far off the mesh", {500, 0, 500}},
+                        Case{"not a number", {nan, 0, 3}}}) {
     SCOPED_TRACE(c.what);
     guide->ShowPathTo(kBeyondTheGate);
     FollowFor(1);
