@@ -18,6 +18,8 @@ namespace {
 
 /// A destination this near the one it leads to already is the same one.
 constexpr float kSameDestination = 0.25f;
+/// One moved no farther than this is followed on, not led to afresh from the hero.
+constexpr float kNearbyDestination = 4;
 /// How often an unreachable destination is tried again. Seconds.
 constexpr float kRetrySeconds = 1;
 /// A footprint's ray starts this far above the guide, which walks on the mesh
@@ -102,7 +104,17 @@ engine::GameObject* PathHelperAgent::Hero() const {
 }
 
 void PathHelperAgent::ShowPathTo(const glm::vec3& destination) {
-  if (_isEnabled && _destination && engine::Distance(*_destination, destination) <= kSameDestination) return;
+  if (_isEnabled && _destination) {
+    const float moved = engine::Distance(*_destination, destination);
+    if (moved <= kSameDestination) return;
+    // A target that walked on a little (a townsperson) is followed from where the guide stands.
+    if (moved <= kNearbyDestination) {
+      const auto old = _destination;
+      _destination = destination;
+      if (PlanFrom(transform().Position())) return;
+      _destination = old;
+    }
+  }
   _destination = destination;
   EnableHelper();
 }

@@ -51,7 +51,9 @@ class PathHelperAgent final : public engine::Component, public IQuestGuide {
 
   // IQuestGuide.
   /// Leads from the hero to the mesh point nearest `destination`. The same
-  /// destination again while the guide leads there changes nothing.
+  /// destination again while the guide leads there changes nothing; one
+  /// moved a few metres (a walking target) is walked to from where the guide
+  /// stands.
   void ShowPathTo(const glm::vec3& destination) override;
   /// Stops the guide where it stands and takes every footprint up.
   void HidePath() override;

@@ -165,7 +165,7 @@ TEST_F(GuideTown, HidingStopsItWhereItStandsAndTakesEveryFootprintUp) {
   for (auto* f : world.FindObjectsOfType<FootStepBehaviour>(true)) EXPECT_FALSE(f->gameObject().ActiveSelf());
 }
 
-TEST_F(GuideTown, TheSameDestinationAgainKeepsItsWayAndANewOneStartsFromTheHero) {
+TEST_F(GuideTown, TheSameDestinationKeepsItsWayANearOneIsWalkedOnToAndAFarOneStartsFromTheHero) {
   guide->ShowPathTo(kBeyondTheGate);
   FollowFor(1);
   hero->transform.SetPosition(kStart);
@@ -173,6 +173,10 @@ TEST_F(GuideTown, TheSameDestinationAgainKeepsItsWayAndANewOneStartsFromTheHero)
   const Vec3 walked = guide->transform().Position();
   guide->ShowPathTo(kBeyondTheGate + Vec3(0.1f, 0, 0));
   EXPECT_EQ(guide->transform().Position(), walked);
+  // A target that walked on a few metres: the guide goes on from where it is.
+  guide->ShowPathTo(kBeyondTheGate + Vec3(3, 0, 0));
+  EXPECT_EQ(guide->transform().Position(), walked);
+  EXPECT_LT(engine::Distance(guide->WayAhead().back(), kBeyondTheGate + Vec3(3, 0, 0)), 0.3f);
   guide->ShowPathTo({10, 0, -20});
   EXPECT_LT(engine::FlatDistance(guide->transform().Position(), kStart), 0.5f);
 }
