@@ -275,12 +275,6 @@ void PlayerQuestDisplay::ApplyDeliveryButton() {
 
 void PlayerQuestData::Fields(engine::FieldList<PlayerQuestData>& f) { f("_questHelper", &PlayerQuestData::_questHelper); }
 
-void PlayerQuestData::OnEnabled() {
-  applySub_ = QuestEvents::Of(world()).ApplyNewQuest.Subscribe([this](QuestPtr q) { GetNewQuest(std::move(q)); });
-}
-
-void PlayerQuestData::OnDisabled() { applySub_.Reset(); }
-
 void PlayerQuestData::GetNewQuest(QuestPtr quest) {
   _currentQuest = std::move(quest);
   if (!_currentQuest) return;

@@ -225,13 +225,11 @@ class PlayerQuestDisplay final : public engine::Component {
 };
 
 /// The player's side of the quest: it holds the quest and leads the guide.
+/// It listens to no event: its operations run when the scene calls them.
 class PlayerQuestData final : public engine::Component {
  public:
   engine::Handle<PathHelperAgent> _questHelper;
   static void Fields(engine::FieldList<PlayerQuestData>& f);
-
-  void OnEnabled() override;
-  void OnDisabled() override;
 
   /// Holds the quest, marks it active and sends the guide to its target.
   void GetNewQuest(QuestPtr quest);
@@ -242,7 +240,6 @@ class PlayerQuestData final : public engine::Component {
 
  private:
   QuestPtr _currentQuest;
-  engine::Subscription applySub_;
 };
 
 /// Fades to the cut scene's camera between letterbox borders, and back.

@@ -78,13 +78,18 @@ TEST_F(OlderQuests, TheEldersPanelShowsHisFirstQuestWithItsRewards) {
   EXPECT_EQ(Text("Screens/GiverScreen/Quest/Experience"), "40");
   Press(screen, "DeclineButton");
   EXPECT_FALSE(Shown("Screens/GiverScreen/Quest"));
-  EXPECT_EQ(data->CurrentQuest(), nullptr) << "declined, nothing taken";
+  EXPECT_EQ(display->CurrentQuest(), nullptr) << "declined, nothing taken";
 }
 
 TEST_F(OlderQuests, AQuestRunsFromAcceptanceToTheRewardsAndTheNextQuest) {
   Press(screen, "EnterButton");
   Press(screen, "AcceptButton");
   EXPECT_FALSE(Shown("Screens/GiverScreen/Quest"));
+  ASSERT_NE(display->CurrentQuest(), nullptr);
+  EXPECT_EQ(data->CurrentQuest(), nullptr) << "the player's data hears no event";
+  EXPECT_FALSE(guide->IsEnabled());
+  // The scene hands the accepted quest to the player's data.
+  data->GetNewQuest(display->CurrentQuest());
   ASSERT_NE(data->CurrentQuest(), nullptr);
   EXPECT_TRUE(data->CurrentQuest()->IsActive);
   EXPECT_EQ(display->CurrentQuest(), data->CurrentQuest());
