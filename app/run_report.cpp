@@ -21,6 +21,7 @@
 #include "engine/snapshot/state_hash.h"
 #include "engine/navigation/navigation.h"
 #include "engine/presentation/render.h"
+#include "progression/quests/foot_step_behaviour.h"
 #include "town/npcs/npcs_manager.h"
 #include "hero/level_manager.h"
 
@@ -42,6 +43,10 @@ double ResidentMiB() {
   if (!(in >> pages >> resident)) return 0;
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// The guide's footprints: dark on the green ground and the blue mesh, the left a shade darker.
+constexpr std::array<std::uint8_t, 3> kLeftFootprint{60, 35, 15};
+constexpr std::array<std::uint8_t, 3> kRightFootprint{110, 70, 30};
 
 }  // namespace
 
@@ -116,6 +121,16 @@ engine::SnapshotOptions GameSnapshotOptions(engine::World& world) {
         return std::array<std::uint8_t, 3>{byte(c.r), byte(c.g), byte(c.b)};
       }
     return std::nullopt;
+  };
+  options.marks = [&world] {
+    std::vector<engine::SnapshotMark> marks;
+    for (const auto* step : world.FindObjectsOfType<progression::FootStepBehaviour>()) {
+      const engine::Transform& t = step->transform();
+      const bool left = step->_footType == progression::WhichFootNow::Left;
+      marks.push_back({t.Position().x, t.Position().z, engine::YawOf(t.Forward()), 0.34f,
+                       left ? kLeftFootprint : kRightFootprint});
+    }
+    return marks;
   };
   return options;
 }

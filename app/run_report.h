@@ -28,7 +28,8 @@ class MemoryReport {
   int daysBegun_ = 0;
 };
 
-/// The snapshot's options for the game: each townsperson drawn in its body's colour.
+/// The snapshot's options for the game: each townsperson drawn in its body's
+/// colour, and the path guide's footprints as short dark dashes.
 engine::SnapshotOptions GameSnapshotOptions(engine::World& world);
 
 /// A top-down picture of the world, taken once: when due, else at the end.

@@ -1193,6 +1193,28 @@ def tutorial():
     return obj("Tutorial", components=[controller], children=points + [plus])
 
 
+# --- The path guide (progression/quests) ------------------------------------
+# An unseen walker that lays the footprints from the hero to a quest's target.
+# Each foot's pool holds what one lifetime lays and a little more: 5 s at
+# 4.5 m/s with a footprint every 0.9 m is 25 footprints, about 13 a foot.
+FOOTPRINT_LIFETIME = 5.0
+FOOTPRINTS_PER_FOOT = 16
+
+
+def footprint_templates():
+    return {f"TownFootprint{side}": obj(f"Footprint{side}", scale=(0.22, 0.02, 0.34), components=[
+        {"type": "FootStepBehaviour", "_lifeTime": FOOTPRINT_LIFETIME, "_footType": foot}])
+        for foot, side in enumerate(("Left", "Right"))}
+
+
+def path_guide():
+    return obj("PathGuide", (6, 0, 38), layer="Ignore Raycast", components=[{
+        "type": "PathHelperAgent", "_helperSpeed": 4.5, "_stoppingDistance": 1.0, "_helperRespawnTime": 3,
+        "_distanceFromPlayer": 9, "_numberOfCashedFootprints": FOOTPRINTS_PER_FOOT,
+        "_leftFootPrint": "TownFootprintLeft", "_rightFootPrint": "TownFootprintRight", "_footPrintOffset": 0.9,
+        "_groundLayers": HERO_GROUND}])
+
+
 def heroes_rest():
     # The captain's and princess's seats: the heroes' campfire, the captain's
     # ground seats and their preparation places, all from the rest markers.
@@ -1316,6 +1338,7 @@ def game_scene():
         townsfolk(),
         build_places(),
         treasury(),
+        path_guide(),
     ]}
     garrison(scene)
     attached_buildings(scene)
@@ -1659,6 +1682,8 @@ def main():
     for name, doc in templates().items():
         write("templates", name, doc)
     for name, doc in ballista_templates().items():
+        write("templates", name, doc)
+    for name, doc in footprint_templates().items():
         write("templates", name, doc)
     write("scenes", "GameScene1", game_scene())
     write("scenes", "LogicScene", logic_scene())

@@ -479,6 +479,11 @@ bool GameWindow::BeforeStep() {
 bool GameWindow::Paused() const { return impl_->paused || impl_->PauseMenuShown(); }
 const std::vector<std::string>& GameWindow::PauseTexts() const { return impl_->pauseTexts; }
 
+const std::vector<scene::Footprint>& GameWindow::FootprintsDrawn() const {
+  static const std::vector<scene::Footprint> kNone;
+  return impl_->renderer ? impl_->renderer->Footprints() : kNone;
+}
+
 void GameWindow::UseViews(std::vector<engine::ViewFile> views) {
   Impl& m = *impl_;
   m.givenViews = views;

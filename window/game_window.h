@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "window/frame_pacer.h"
+#include "window/scene_look.h"
 
 namespace engine {
 class World;
@@ -63,6 +64,8 @@ class GameWindow {
   bool Paused() const;
   /// The pause panel's title, keys line and buttons as last drawn, in the player's language.
   const std::vector<std::string>& PauseTexts() const;
+  /// The path guide's footprints the last drawn frame showed.
+  const std::vector<scene::Footprint>& FootprintsDrawn() const;
   /// Draws these views from now on instead of the folder's (views made in
   /// memory, a front end's own).
   void UseViews(std::vector<engine::ViewFile> views);

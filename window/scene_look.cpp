@@ -18,6 +18,7 @@
 #include "economy/buildings/production_buildings.h"
 #include "town/sky/day_night_controller.h"
 #include "economy/chests/chest_new.h"
+#include "progression/quests/foot_step_behaviour.h"
 #include "progression/tutorial/tutorial_helper.h"
 #include "town/npcs/npcs_manager.h"
 #include "window/rich_text.h"
@@ -285,6 +286,17 @@ std::optional<HealthBar> HealthBarOf(const engine::GameObject& o) {
     return HealthBar{at, std::clamp(hp / maxHp, 0.0f, 1.0f), enemy};
   }
   return std::nullopt;
+}
+
+std::vector<Footprint> FootprintsInSight(engine::World& world, const View& view) {
+  std::vector<Footprint> out;
+  for (const auto* step : world.FindObjectsOfType<progression::FootStepBehaviour>()) {
+    const engine::Transform& t = step->transform();
+    const engine::Vec3 size = glm::abs(t.LossyScale());
+    if (!view.Sees(step->gameObject().Layer(), t.Position(), std::max(size.x, size.z) + 0.1f)) continue;
+    out.push_back({t.Position(), engine::YawOf(t.Forward()), size, step->_footType == progression::WhichFootNow::Left});
+  }
+  return out;
 }
 
 }  // namespace window::scene

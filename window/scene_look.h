@@ -104,6 +104,16 @@ struct ScreenText {
 /// The active 3D texts in sight and near enough to read, nearest last (drawn over the far ones).
 std::vector<ScreenText> TextsInSight(engine::World& world, const View& view, int width, int height);
 
+/// A footprint of the path guide where it lies.
+struct Footprint {
+  engine::Vec3 at;    ///< On the ground.
+  float yaw = 0;      ///< Its heading, degrees (0 along +z).
+  engine::Vec3 size;  ///< Width, thickness and length, from its scale. Metres.
+  bool left = true;
+};
+/// The path guide's footprints on the ground that the view sees.
+std::vector<Footprint> FootprintsInSight(engine::World& world, const View& view);
+
 /// The bar over a living unit.
 struct HealthBar {
   engine::Vec3 at;  ///< Its middle.

@@ -361,6 +361,15 @@ struct SceneRenderer::Gpu {
     }
   }
 
+  /// The path guide's footprints: dark soles flat on the ground, the left a shade darker.
+  void AddFootprints(const std::vector<scene::Footprint>& footprints) {
+    for (const scene::Footprint& f : footprints) {
+      const Colour colour = f.left ? Rgb(0.24f, 0.14f, 0.06f) : Rgb(0.36f, 0.22f, 0.1f);
+      marks.push_back({kBox, nullptr, PoseMatrix(f.at + Vec3(0, 0.025f, 0), engine::YawRotation(f.yaw),
+                                                 Vec3(f.size.x, 0.03f, f.size.z)), colour});
+    }
+  }
+
   /// The object's colliders in sight: solid, or faint for triggers when they are shown. False when it has none.
   bool AddBodies(const engine::World& world, const engine::GameObject& o, const scene::View& view,
                  const engine::GameObject* hero, bool showTriggers) {
@@ -598,6 +607,8 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
   const scene::View view = scene::ViewThrough(scene::ScreenCamera(world), width, height);
   g.Collect(world, view, showTriggers_);
   g.AddFalling(world, view);
+  footprints_ = scene::FootprintsInSight(world, view);
+  g.AddFootprints(footprints_);
   texts_ = scene::TextsInSight(world, view, width, height);
   g.SetLight(view, settings, sky);
   g.DrawAll();

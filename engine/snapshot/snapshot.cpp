@@ -205,6 +205,14 @@ SnapshotImage RenderSnapshot(World& world, const SnapshotOptions& options) {
   for (Collider* c : triggers) cv.Outline(Hull(footprint(c).first), LayerColour(c->Layer()));
 
   const float ppm = cv.PixelsPerMetre();
+  if (options.marks)
+    for (const SnapshotMark& m : options.marks()) {
+      const float half = std::max(1.5f, m.length * ppm * 0.5f) / ppm;
+      const float yaw = m.yawDegrees * 3.14159265f / 180.0f;
+      const Vec3 along(std::sin(yaw) * half, 0, std::cos(yaw) * half);
+      const Vec3 at(m.x, 0, m.z);
+      cv.Line(cv.ToPixel(at - along), cv.ToPixel(at + along), Rgb{float(m.colour[0]), float(m.colour[1]), float(m.colour[2])}, 2);
+    }
   for (NavAgent* a : agents) {
     const auto& trail = a->Trail();
     for (std::size_t i = 1; i < trail.size(); ++i) cv.Line(cv.ToPixel(trail[i - 1]), cv.ToPixel(trail[i]), kTrail, 2);

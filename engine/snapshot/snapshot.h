@@ -4,7 +4,7 @@
 // the navigation mesh as a blue tint, agents as red dots (or a colour of
 // their own that the caller gives, the townsfolk's) with their walked
 // trails (orange) and the path still ahead (yellow), movers in magenta and
-// rigid bodies in white. North (+z, towards the castle) is up.
+// rigid bodies in white, and any marks the game lays on the ground. North (+z, towards the castle) is up.
 // It is how a person checks a headless run at a glance.
 
 #include <array>
@@ -19,6 +19,15 @@ namespace engine {
 class World;
 class NavAgent;
 
+/// A small mark on the ground that the game asks for (a footprint of its
+/// path guide): a dash along its heading, under the agents and movers.
+struct SnapshotMark {
+  float x = 0, z = 0;      ///< Where it lies. Metres.
+  float yawDegrees = 0;    ///< Its heading: 0 along +z, 90 along +x.
+  float length = 0.3f;     ///< Metres; at least 3 pixels are drawn.
+  std::array<std::uint8_t, 3> colour{0, 0, 0};
+};
+
 struct SnapshotOptions {
   float metresPerPixel = 0.1f;  ///< Picture scale. [Limit: > 0]
   int maxPixels = 2048;         ///< Longest side; the scale grows to fit. [Limit: >= 16]
@@ -26,6 +35,8 @@ struct SnapshotOptions {
   bool navMesh = true;          ///< Tint the walkable mesh.
   /// An agent's own colour (0-255 RGB) where it has one; the others keep the red dot.
   std::function<std::optional<std::array<std::uint8_t, 3>>(const NavAgent&)> agentColour;
+  /// The game's own marks on the ground, if any.
+  std::function<std::vector<SnapshotMark>()> marks;
 };
 
 /// An RGB picture, row 0 at the top.

@@ -1,6 +1,7 @@
 // The game's top-down snapshot of the real town, started as a returning
 // player's game starts: the townsfolk who have come out are dots of their own
-// colours where they stand, every other agent keeps its red dot.
+// colours where they stand, every other agent keeps its red dot; the path
+// guide's footprints are dark dashes where they lie.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "engine/math.h"
 #include "engine/navigation/navigation.h"
 #include "engine/snapshot/snapshot.h"
+#include "hero/character_controller.h"
+#include "progression/quests/path_helper_agent.h"
 #include "temp_dir.h"
 #include "town/npcs/npcs_manager.h"
 
@@ -73,6 +76,39 @@ TEST(GameSnapshot, TheTownsfolkAreDrawnInTheirOwnColoursAndOtherAgentsStayRed) {
   EXPECT_GE(townsfolk, 5) << "too few townsfolk read";
   EXPECT_EQ(colours.size(), std::size_t(townsfolk)) << "a colour each";
   EXPECT_GT(others, 0) << "no other agent to compare";
+}
+
+TEST(GameSnapshot, ThePathGuidesFootprintsAreDarkDashesWhereTheyLie) {
+  TempDir dir;
+  app::SessionOptions o;
+  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
+  o.world = testing_support::TestOptions(dir, true);
+  o.clock = app::DeviceClock::Reproducible;
+  app::PlaySession session(o);
+  std::string error;
+  ASSERT_TRUE(session.Start(error)) << error;
+  engine::World& world = session.World();
+  auto* guide = progression::PathHelperAgent::I(world);
+  ASSERT_NE(guide, nullptr);
+  const engine::Vec3 hero = hero::CharacterController::Ref(world)->transform().Position();
+  guide->ShowPathTo(world.Find("Townsfolk/Places/DoctorHome")->transform.Position());
+  world.RunSeconds(2);
+  const auto laid = guide->LaidFootprints();
+  ASSERT_GE(laid.size(), 4u);
+  const engine::SnapshotOptions options = app::GameSnapshotOptions(world);
+  ASSERT_EQ(options.marks().size(), laid.size());
+  const engine::SnapshotImage image = engine::RenderSnapshot(world, options);
+  const engine::SnapshotImage plain = engine::RenderSnapshot(world);
+  int dark = 0;
+  for (const auto* f : laid) {
+    const engine::Vec3 at = f->transform().Position();
+    // The hero's disc covers the first ones.
+    if (engine::FlatDistance(at, hero) < 1) continue;
+    const Px px = Pixel(image, at);
+    dark += px[0] + px[1] + px[2] < 250 && px[0] > px[2];
+    EXPECT_NE(px, Pixel(plain, at));
+  }
+  EXPECT_GE(dark, 3);
 }
 
 }  // namespace

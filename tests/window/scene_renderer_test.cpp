@@ -15,6 +15,7 @@
 #include "engine/presentation/animator.h"
 #include "engine/presentation/camera.h"
 #include "engine/presentation/render.h"
+#include "progression/quests/foot_step_behaviour.h"
 #include "progression/tutorial/tutorial_helper.h"
 #include "town/sky/day_night_controller.h"
 #include "window/scene_look.h"
@@ -317,4 +318,39 @@ TEST_F(SceneRendererTest, ANightFrameIsDarkerThanADayFrameAndTheSkyDarkensWithIt
     const Rgb d = At(day, kW / 2, y), n = At(night, kW / 2, y);
     EXPECT_LT(n.r + n.g + n.b, d.r + d.g + d.b) << "row " << y;
   }
+}
+
+TEST_F(SceneRendererTest, TheGuidesFootprintsAreDarkSolesOnTheGroundTheLeftDarker) {
+  Lawn();
+  const auto sole = [](Rgb c) { return c.r >= 30 && c.r <= 120 && c.r > c.g + 10 && c.g > c.b + 5; };
+  const auto before = Picture();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(Count(before, 0, kW, +sole), 0);
+  // A left one on the view's left, a right one on its right, large enough to read at this size.
+  const auto footprint = [&](const char* name, float x, progression::WhichFootNow foot) {
+    engine::GameObject* o = world.CreateObject(name);
+    o->transform.SetPosition({x, 0, 0});
+    o->transform.SetLocalScale({1.2f, 0.02f, 2.0f});
+    o->AddComponent<progression::FootStepBehaviour>()->_footType = foot;
+    return o;
+  };
+  footprint("Left", -2, progression::WhichFootNow::Left);
+  engine::GameObject* right = footprint("Right", 2, progression::WhichFootNow::Right);
+  const auto p = Picture();
+  ASSERT_EQ(renderer->Footprints().size(), 2u);
+  int left = 0, rightSide = 0, leftSum = 0, rightSum = 0;
+  for (int y = kH / 2; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgb c = At(p, x, y);
+      if (!sole(c)) continue;
+      (x < kW / 2 ? left : rightSide) += 1;
+      (x < kW / 2 ? leftSum : rightSum) += c.r + c.g + c.b;
+    }
+  ASSERT_GT(left, 30);
+  ASSERT_GT(rightSide, 30);
+  EXPECT_LT(leftSum / left, rightSum / rightSide) << "the left foot a shade darker";
+  // Back in its pool (hidden), a footprint is not drawn.
+  right->SetActive(false);
+  Picture();
+  EXPECT_EQ(renderer->Footprints().size(), 1u);
 }

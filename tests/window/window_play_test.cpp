@@ -24,6 +24,7 @@
 #include "screens/flow/start_ui_context.h"
 #include "hero/char_armors_and_other.h"
 #include "hero/character_controller.h"
+#include "progression/quests/path_helper_agent.h"
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/hud/main_ui_context.h"
 #include "temp_dir.h"
@@ -199,6 +200,41 @@ TEST_F(WindowPlay, ARightDragTurnsTheCameraThroughTheHudsAreaAndTheJoysticksCorn
   press(260, 660, SDL_BUTTON_LEFT, false);
   Frames(3);
   EXPECT_EQ(lit(), "") << "the stick let go lights nothing";
+}
+
+// The path guide's trail as the player sees it: led away from the gate, the
+// hero walking behind it on the held W key, its footprints are drawn where
+// they lie; hidden, the next frames show none.
+TEST_F(WindowPlay, TheGuidesFootprintsShowAheadOfTheWalkingHeroAndGoWhenItHides) {
+  app::SessionOptions options;
+  options.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
+  Open(options);
+  if (!win) return;
+  Frames(30);
+  auto* guide = progression::PathHelperAgent::I(World());
+  ASSERT_NE(guide, nullptr);
+  auto* hero = hero::CharacterController::Ref(World());
+  ASSERT_NE(hero, nullptr);
+  const engine::Vec3 start = hero->transform().Position();
+  // North of the hero, the way the camera looks at the start and W walks him.
+  guide->ShowPathTo(start + engine::Vec3(0, 0, 24));
+  Key(SDL_SCANCODE_W, true);
+  Frames(90);
+  Key(SDL_SCANCODE_W, false);
+  Frames(8);
+  EXPECT_GT(engine::FlatDistance(start, hero->transform().Position()), 2.0f) << "the key walked him";
+  const auto laid = guide->LaidFootprints();
+  ASSERT_GE(laid.size(), 4u);
+  const auto& drawn = win->FootprintsDrawn();
+  EXPECT_GE(drawn.size(), laid.size() / 2) << "most of the trail is in sight";
+  for (const auto& f : drawn) {
+    bool lies = false;
+    for (const auto* step : laid) lies = lies || engine::Distance(step->transform().Position(), f.at) < 1e-3f;
+    EXPECT_TRUE(lies) << "drawn where no footprint lies";
+  }
+  guide->HidePath();
+  Frames(8);
+  EXPECT_TRUE(win->FootprintsDrawn().empty());
 }
 
 TEST_F(WindowPlay, ASlowFrameKeepsGameTimeWithWallTime) {
