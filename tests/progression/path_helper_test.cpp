@@ -109,7 +109,9 @@ TEST_F(GuideTown, LeadsFromTheHeroThroughTheGateWithAlternatingFootprintsOnTheMe
     EXPECT_NEAR(p.y, 0, 1e-3f) << "on the ground, not on the hero";
     EXPECT_TRUE(OnTheMesh(p)) << p.x << ", " << p.z;
     EXPECT_EQ(laid[i]->gameObject().Parent(), nullptr);
-    if (i > 0) EXPECT_NEAR(engine::Distance(laid[i - 1]->transform().Position(), p), 0.8f, 0.2f);
+    if (i > 0) {
+      EXPECT_NEAR(engine::Distance(laid[i - 1]->transform().Position(), p), 0.8f, 0.2f);
+    }
   }
   // Nearer the destination with every footprint.
   EXPECT_LT(engine::Distance(laid.back()->transform().Position(), kBeyondTheGate),
@@ -258,8 +260,11 @@ TEST_F(GuideTown, EachGuideTakesBackOnlyItsOwnFootprintsAndTakesThemAlongWhenItG
   FollowFor(3);
   EXPECT_EQ(Pooled(guide) + guide->LaidFootprints().size(), 24u);
   EXPECT_EQ(Pooled(other) + other->LaidFootprints().size(), 24u);
-  for (auto* f : world.FindObjectsOfType<FootStepBehaviour>(true))
-    if (!f->gameObject().ActiveSelf()) EXPECT_EQ(f->gameObject().Parent(), &f->Owner()->gameObject());
+  for (auto* f : world.FindObjectsOfType<FootStepBehaviour>(true)) {
+    if (!f->gameObject().ActiveSelf()) {
+      EXPECT_EQ(f->gameObject().Parent(), &f->Owner()->gameObject());
+    }
+  }
   ASSERT_FALSE(other->LaidFootprints().empty());
   world.Destroy(&other->gameObject());
   world.Step();
