@@ -208,7 +208,8 @@ def build_place(name, kind, upgrade, title, currency, price, at, built_at, activ
         {"type": "BuildObjectPlace", "_name": name, "_type": kind, "_permanentUpgrade": upgrade,
          "TitleText": title, "DescriptionText": title + " Description", "_CurrencyType": currency, "Price": price,
          "_previewObjectsOn": [f"{root}/Preview/{name}"], "_objectsOn": [f"{root}/Built/{name}"],
-         "_defaultMat": "BuildPlace", "_highlightedMat": "BuildPlaceLit"},
+         "_defaultMat": "BuildPlace", "_highlightedMat": "BuildPlaceLit",
+         "_mainCamera": "Cameras/Main", "_previewCamera": f"{root}/Cameras/{name}"},
         box((2, 2, 2), (0, 1, 0), trigger=True), {"type": "Renderer", "material": "BuildPlace"}])
     built = dict(obj(name, built_at, layer="Buildings", components=[
         box((1.5, 2, 1.5), (0, 1, 0), obstacle=True), {"type": "Renderer", "material": "Built_" + name}]), active=False)
@@ -217,6 +218,18 @@ def build_place(name, kind, upgrade, title, currency, price, at, built_at, activ
     if not active:
         place["active"] = False
     return place, built, preview
+
+
+def preview_camera(name, built_at):
+    # Before the built spot, looking down on it: drawn over the main camera while the build window shows it.
+    at = tuple(a + b for a, b in zip(built_at, (0, 3.5, -6)))
+    return dict(obj(name, at, rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]), active=False)
+
+
+def preview_cameras():
+    spots = [(name, tuple(a + b for a, b in zip(at, BUILT_OFFSET))) for name, _, _, _, _, _, at in BUILD_PLACES]
+    spots += [(name, spot) for name, _, spot in ROOM_PLACES]
+    return obj("Cameras", children=[preview_camera(name, at) for name, at in spots])
 
 
 def statue():
@@ -255,7 +268,8 @@ def build_places():
         preview.append(p)
     rooms += [marker(f"Position{k + 1}", at) for k, at in enumerate(ROOM_POSITIONS)]
     return obj("BuildPlaces", children=places + [
-        obj("Rooms", children=rooms), obj("Built", children=built), obj("Preview", children=preview), statue()])
+        obj("Rooms", children=rooms), obj("Built", children=built), obj("Preview", children=preview), statue(),
+        preview_cameras()])
 
 
 def treasury():
@@ -266,6 +280,45 @@ def treasury():
         marker("Start", (0, 0.2, 0)),
         dict(obj("Board", (0, 2.5, 0), children=[obj("Text", components=[{"type": "Text3D", "text": "0"}])]),
              active=False)])
+
+
+# --- The lift and the buildings' name boards --------------------------------
+LIFT_AT = (-47.5, 0, 57.5)   # by the west wall, between two houses
+LIFT_RISE = WALL_HEIGHT
+
+
+def lift():
+    # The platform moves; its zone, a child, carries the hero who steps on.
+    zone = obj("Zone", layer="Ignore Raycast", components=[box((2.6, 2, 2.6), (0, 1.2, 0), trigger=True),
+                                                          {"type": "LiftMainController"}])
+    return obj("Lift", LIFT_AT, layer="Ground", components=[
+        box((3, 0.2, 3), (0, 0.1, 0)), {"type": "LiftTravel", "_rise": LIFT_RISE, "_speed": 1.5, "_wait": 4}],
+        children=[zone])
+
+
+NAME_BOARDS = [  # (building's path, its name, its footprint (x, z), its height)
+    ("TownBuildings/Blacksmith", "Blacksmith", (6, 5), 4),
+    ("TownBuildings/Farm", "Farm", (6, 5), 4),
+    ("TownBuildings/Barracks", "Barracks", (10, 8), 7),
+    ("Town/Keep", "Keep", (28, 18), 12),   # the keep is 2 x KEEP_HALF_X wide
+]
+
+
+def name_board(path, name, footprint, height):
+    board = {"type": "Animator", "controller": {
+        "clips": clips(("Hidden", 0.1, False, None), ("Appear", 0.4, False, None), ("Disappear", 0.4, False, None)),
+        "entry": "Hidden",
+        "triggers": [{"trigger": "Appear", "clip": "Appear"}, {"trigger": "Disappear", "clip": "Disappear"}]}}
+    return obj("NameZone", layer="Ignore Raycast", components=[
+        box((footprint[0] + 8, 3, footprint[1] + 8), (0, 1.5, 0), trigger=True),
+        {"type": "BuildingNameActivator", "_board": f"{path}/NameZone/Board"}], children=[
+        obj("Board", (0, height + 2.5, 0), components=[board, {"type": "Text3D", "text": name}])])
+
+
+def name_boards(scene):
+    for path, name, footprint, height in NAME_BOARDS:
+        o = find(scene["objects"], path)
+        o.setdefault("children", []).append(name_board(path, name, footprint, height))
 
 
 # ---------------------------------------------------------------------------
@@ -1316,8 +1369,10 @@ def game_scene():
         townsfolk(),
         build_places(),
         treasury(),
+        lift(),
     ]}
     garrison(scene)
+    name_boards(scene)
     attached_buildings(scene)
     minimap_markers(scene)
     return scene
