@@ -321,6 +321,40 @@ def name_boards(scene):
         o.setdefault("children", []).append(name_board(path, name, footprint, height))
 
 
+# --- The armoury: three rows of shelf places, its way in, the buy spots -------
+ARMOURY_AT = (-24.0, 0, 39.0)   # west of the square, off the enemies' walk lines
+ARMOURY_ROWS = [("Armours", 0), ("Helmets", 1), ("Weapons", 2)]   # by item type
+ARMOURY_PLACES = 7              # one a slot
+ARMOURY_PLACE_PITCH = 2.6          # an item's reach apart: one in reach at a time
+ARMOURY_ROW_PITCH = 2.5
+
+
+def armoury_place(k, item_type):
+    x = (k - (ARMOURY_PLACES - 1) / 2) * ARMOURY_PLACE_PITCH
+    # Children, in the order the shelves read them: owned marker, a marker kept
+    # hidden, the buy spot, the point the item lies on.
+    return obj(f"Place{k + 1}", (x, 0, 0), layer="Ignore Raycast", components=[
+        box((1.2, 0.1, 0.8), (0, 0.05, 0)), {"type": "Renderer", "material": "ShelfLocked"}], children=[
+        dict(obj("Owned", (0, 0.12, -0.35), components=[{"type": "Renderer", "material": "ShelfOwnedMark"}]), active=False),
+        dict(obj("Locked", (0, 0.12, -0.35)), active=False),
+        dict(obj("BuySpot", layer="Ignore Raycast", components=[
+            box((1.0, 2, 1.0), (0, 1, 0), trigger=True), {"type": "BuyPlusArmory", "_type": item_type}]), active=False),
+        marker("ItemPoint", (0, 0.3, 0))])
+
+
+def armoury():
+    rows = [obj(name, (0, 0, (1 - k) * ARMOURY_ROW_PITCH),
+                children=[armoury_place(i, item_type) for i in range(ARMOURY_PLACES)])
+            for k, (name, item_type) in enumerate(ARMOURY_ROWS)]
+    width = ARMOURY_PLACES * ARMOURY_PLACE_PITCH + 2
+    depth = len(ARMOURY_ROWS) * ARMOURY_ROW_PITCH + 2
+    door = obj("Door", layer="Ignore Raycast", components=[
+        box((width, 3, depth), (0, 1.5, 0), trigger=True), {"type": "ArsenalDoorZone"}])
+    return obj("Armoury", ARMOURY_AT, components=[{
+        "type": "ArmoryByBrannik", "_placesParentsList": [f"Armoury/{name}" for name, _ in ARMOURY_ROWS],
+        "_lockedUnlockedPlaceMaterials": ["ShelfLocked", "ShelfOwned"]}], children=rows + [door])
+
+
 # ---------------------------------------------------------------------------
 # GameScene1
 # ---------------------------------------------------------------------------
@@ -1370,6 +1404,7 @@ def game_scene():
         build_places(),
         treasury(),
         lift(),
+        armoury(),
     ]}
     garrison(scene)
     name_boards(scene)
