@@ -145,7 +145,23 @@ def templates():
     war_end_templates(t)
     chest_templates(t)
     bean_and_brick_templates(t)
+    sword_templates(t)
     return t
+
+
+# --- The swords of the weapon spots (GameData's ArsenalData.Weapons) ---------
+SWORDS = ["WoodenSword", "IronSword", "SteelSword", "KnightSword", "RunedSword"]
+WEAPON_SPOTS = 6            # GameData's TotalWeaponSpots
+
+
+def sword_templates(t):
+    for name in SWORDS:
+        # The model on a spot: it is taken only once made interactive.
+        t[name + "Pickup"] = obj(name + "Pickup", layer="Ignore Raycast", components=[
+            {"type": "CollectWeaponView", "NameLabel": "Label", "Id": name},
+            box((0.3, 0.2, 1.2), (0, 0.1, 0), trigger=True), {"type": "Renderer", "material": "Weapon"}], children=[
+            obj("Label", (0, 1.2, 0), components=[{"type": "Text3D", "text": name}])])
+        t[name + "InHand"] = obj(name + "InHand", components=[{"type": "Renderer", "material": "Weapon"}])
 
 
 # --- Beans and build bricks (economy/beans, economy/build) ------------------
@@ -352,7 +368,29 @@ def armoury():
         box((width, 3, depth), (0, 1.5, 0), trigger=True), {"type": "ArsenalDoorZone"}])
     return obj("Armoury", ARMOURY_AT, components=[{
         "type": "ArmoryByBrannik", "_placesParentsList": [f"Armoury/{name}" for name, _ in ARMOURY_ROWS],
-        "_lockedUnlockedPlaceMaterials": ["ShelfLocked", "ShelfOwned"]}], children=rows + [door])
+        "_lockedUnlockedPlaceMaterials": ["ShelfLocked", "ShelfOwned"]}], children=rows + [door, weapon_spots()])
+
+
+def weapon_spots():
+    # Behind the armours' row, one a spot, by spot index.
+    spots = []
+    for k in range(WEAPON_SPOTS):
+        x = (k - (WEAPON_SPOTS - 1) / 2) * ARMOURY_PLACE_PITCH
+        path = f"Armoury/WeaponSpots/Spot{k + 1}"
+        spots.append(obj(f"Spot{k + 1}", (x, 0, 0), layer="Ignore Raycast", components=[
+            box((1.0, 0.1, 1.0), (0, 0.05, 0)), {"type": "Renderer", "material": "SpotLocked"},
+            {"type": "ArmorySpotView", "ActiveIcon": f"{path}/Active", "LockedIcon": f"{path}/Locked",
+             "BuyIcon": f"{path}/Buy", "BaseMesh": path, "LockedMaterial": "SpotLocked", "UnlockedMaterial": "SpotOpen"}],
+            children=[dict(obj(n, (0, 0.6, -0.4)), active=False) for n in ("Active", "Locked", "Buy")]))
+    return obj("WeaponSpots", (0, 0, 2 * ARMOURY_ROW_PITCH), components=[{
+        "type": "ArmoryWeaponController", "WeaponSpots": [f"Armoury/WeaponSpots/Spot{k + 1}" for k in range(WEAPON_SPOTS)]}],
+        children=spots)
+
+
+def sword_anchor(scene):
+    hero_obj = find(scene["objects"], "Hero")
+    add(hero_obj, {"type": "PlayerEquipmentController", "WeaponAnchor": "Hero/SwordAnchor"})
+    hero_obj.setdefault("children", []).append(obj("SwordAnchor", (0.35, 1.0, 0.2)))
 
 
 # ---------------------------------------------------------------------------
@@ -1408,6 +1446,7 @@ def game_scene():
     ]}
     garrison(scene)
     name_boards(scene)
+    sword_anchor(scene)
     attached_buildings(scene)
     minimap_markers(scene)
     return scene
