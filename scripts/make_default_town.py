@@ -393,6 +393,36 @@ def sword_anchor(scene):
     hero_obj.setdefault("children", []).append(obj("SwordAnchor", (0.35, 1.0, 0.2)))
 
 
+# --- The sharpening stone and the miracle-stone shop, south of the armoury ---
+SHARPEN_STONE_AT = (-20.0, 0, 31.0)
+STONE_SHOP_AT = (-12.0, 0, 31.0)
+PREVIEW_STAND_HEIGHT = 40.0   # the preview copies stand high above the stone, out of the town's way
+
+
+def sharpen_stone():
+    path = "SharpenStone"
+    stands = [marker(n, (k * 3.0 - 3.0, PREVIEW_STAND_HEIGHT, 0)) for k, n in enumerate(("Armour", "Helmet", "Weapon"))]
+    cameras = [dict(obj(n + "Camera", (k * 3.0 - 3.0, PREVIEW_STAND_HEIGHT + 0.8, -2.5), rot=(15, 0, 0), components=[
+        {"type": "Camera", "targetPicture": f"Sharpen{n}Preview"}]), active=False)
+        for k, n in enumerate(("Armour", "Helmet", "Weapon"))]
+    return obj("SharpenStone", SHARPEN_STONE_AT, layer="Ignore Raycast", components=[
+        box((2.5, 2, 2.5), (0, 1, 0), trigger=True),
+        {"type": "SharpenStone", "_highlight": f"{path}/Glow",
+         "_itemsSpawnPositions": [f"{path}/Stands/{n}" for n in ("Armour", "Helmet", "Weapon")],
+         "_weaponCamera": f"{path}/Cameras/WeaponCamera", "_armourCamera": f"{path}/Cameras/ArmourCamera",
+         "_helmetCamera": f"{path}/Cameras/HelmetCamera"}], children=[
+        obj("Stone", layer="Buildings", components=[box((1.2, 0.8, 0.8), (0, 0.4, 0)),
+                                                    {"type": "Renderer", "material": "SharpenStone"}]),
+        dict(obj("Glow", (0, 0.9, 0), components=[{"type": "ParticleSystem", "duration": 1, "looping": True}]), active=False),
+        obj("Stands", children=stands), obj("Cameras", children=cameras)])
+
+
+def stone_shop():
+    return obj("MiracleStonesShop", STONE_SHOP_AT, layer="Ignore Raycast", components=[
+        box((2.5, 2, 2.5), (0, 1, 0), trigger=True), {"type": "MiracleStonesShop", "_stone": "MiracleStonesShop/Stone"}],
+        children=[obj("Stone", (0, 0.5, 0), components=[{"type": "Renderer", "material": "MiracleStone"}])])
+
+
 # ---------------------------------------------------------------------------
 # GameScene1
 # ---------------------------------------------------------------------------
@@ -1443,6 +1473,8 @@ def game_scene():
         treasury(),
         lift(),
         armoury(),
+        sharpen_stone(),
+        stone_shop(),
     ]}
     garrison(scene)
     name_boards(scene)
@@ -1487,6 +1519,12 @@ def barracks_window(scene):
 def build_window(scene):
     # The build place window shows and hides at once: its holder needs no clip.
     add(find(scene["objects"], "Windows"), {"type": "ContextHolder", "contextClass": "BuildUIContext"})
+
+
+def item_windows(scene):
+    # The sharpening window and the miracle-stone shop show and hide at once.
+    add(find(scene["objects"], "Windows"), {"type": "ContextHolder", "contextClass": "SharpenUIContext"},
+        {"type": "ContextHolder", "contextClass": "MiracleStonesUIContext"})
 
 
 def upgrade_window(scene):
@@ -1552,6 +1590,7 @@ def logic_scene():
     barracks_window(scene)
     upgrade_window(scene)
     build_window(scene)
+    item_windows(scene)
     army_tally(scene)
     sky_objects(scene)
     minimap_hud(scene)
