@@ -76,6 +76,8 @@ TEST_F(ItemWindowsView, TheStonesButtonOpensTheWindowItsSharpenButtonPaysAStoneA
   ASSERT_TRUE(window.IsEnabled.Get());
   Play(painter, 2);
   const int stones = State().State().Bank().MiracleStones();
+  ASSERT_TRUE(window.IsSharpenButton.Get());
+  ASSERT_TRUE(window.CanBeSharpened.Get());
   gui.Click(painter, At(view, "SharpenCommand"));
   EXPECT_EQ(State().State().Bank().MiracleStones(), stones - 1);
   EXPECT_EQ(hero::CharArmorsAndOther::I(*world)->EquippedSharpness(hero::ItemTypes::WEAPON), 1) << "+0 always succeeds";
