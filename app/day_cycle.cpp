@@ -16,9 +16,11 @@
 #include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
+#include "hero/armoury.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
 #include "progression/tutorial/tutorial_controller.h"
+#include "screens/windows/miracle_stones_ui_context.h"
 #include "screens/flow/defeat_ui_context.h"
 #include "screens/window_context.h"
 #include "screens/windows/army_script.h"
@@ -145,6 +147,10 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       [this](const std::string& news) { chestNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildNews>().told.Subscribe(
       [this](const std::string& news) { buildNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<hero::ArmouryNews>().told.Subscribe(
+      [this](const std::string& news) { gearNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<screens::ItemWindowsNews>().told.Subscribe(
+      [this](const std::string& news) { gearNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
       [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))

@@ -195,6 +195,8 @@ class DayCycle {
   engine::Event<const std::string&, double> chestNews;
   /// Builds bought, bricks counted at the statue, and the beans of each peace as it ends.
   engine::Event<const std::string&, double> buildNews;
+  /// The hero's gear beyond what he wears: the armoury's shelves, sharpening tries, miracle-stone packs.
+  engine::Event<const std::string&, double> gearNews;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;

@@ -21,6 +21,7 @@
 #include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
 #include "engine/storage.h"
+#include "hero/item_windows_script.h"
 #include "screens/flow/start_ui_context.h"
 #include "screens/windows/army_script.h"
 #include "screens/windows/barracks_window_context.h"
@@ -129,6 +130,7 @@ PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data)
   screens::AddArmyScriptLines(world);      // {"t": 40, "send": 2, "from": "wall", "to": "rest"}
   economy::AddUpgradeScriptLines(world);   // {"t": 10, "upgrade": "Farm"}, {"t": 1, "beans": 50}
   economy::AddBuildScriptLines(world);     // {"t": 10, "build": "Yard_Tomb"}
+  hero::AddItemWindowsScriptLines(world); // {"t": 30, "sharpen": "weapon"}, {"t": 40, "stones": 2}
   // {"t": 5, "buy": "swordsman", "post": "wall"}: the barracks window's taps.
   defence::AddPurchaseScriptLines(world, [&world](core::UnitType type, core::UnitLocation post, int count) {
     auto* barracks = screens::BarracksWindowContext::I(world);

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
 #include "engine/world.h"
+#include "screens/windows/sharpen_ui_context.h"
 #include "screens/hud/main_ui_context.h"
 #include "screens/windows/buy_empty_slots_ui_context.h"
 
@@ -501,11 +502,14 @@ void CharArmorsAndOther::AllItemsPreview() {
   for (ItemTypes type : kWornTypes)
     if (Gear(type).equippedNum != 0) preview_.push_back({type, Gear(type).equippedNum, Gear(type).equippedSharpness});
   previewOn_ = true;
+  // The sharpening stone stands the copies before its cameras.
+  if (auto* sharpen = screens::SharpenUIContext::I(world())) sharpen->AllItemsPreview();
 }
 
 void CharArmorsAndOther::AllItemsPreviewOff() {
   preview_.clear();
   previewOn_ = false;
+  if (auto* sharpen = screens::SharpenUIContext::I(world())) sharpen->AllItemsPreviewOff();
 }
 
 // --- The HUD's panel and the equipped-items window ---

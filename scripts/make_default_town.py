@@ -145,7 +145,23 @@ def templates():
     war_end_templates(t)
     chest_templates(t)
     bean_and_brick_templates(t)
+    sword_templates(t)
     return t
+
+
+# --- The swords of the weapon spots (GameData's ArsenalData.Weapons) ---------
+SWORDS = ["WoodenSword", "IronSword", "SteelSword", "KnightSword", "RunedSword"]
+WEAPON_SPOTS = 6            # GameData's TotalWeaponSpots
+
+
+def sword_templates(t):
+    for name in SWORDS:
+        # The model on a spot: it is taken only once made interactive.
+        t[name + "Pickup"] = obj(name + "Pickup", layer="Ignore Raycast", components=[
+            {"type": "CollectWeaponView", "NameLabel": "Label", "Id": name},
+            box((0.3, 0.2, 1.2), (0, 0.1, 0), trigger=True), {"type": "Renderer", "material": "Weapon"}], children=[
+            obj("Label", (0, 1.2, 0), components=[{"type": "Text3D", "text": name}])])
+        t[name + "InHand"] = obj(name + "InHand", components=[{"type": "Renderer", "material": "Weapon"}])
 
 
 # --- Beans and build bricks (economy/beans, economy/build) ------------------
@@ -208,7 +224,8 @@ def build_place(name, kind, upgrade, title, currency, price, at, built_at, activ
         {"type": "BuildObjectPlace", "_name": name, "_type": kind, "_permanentUpgrade": upgrade,
          "TitleText": title, "DescriptionText": title + " Description", "_CurrencyType": currency, "Price": price,
          "_previewObjectsOn": [f"{root}/Preview/{name}"], "_objectsOn": [f"{root}/Built/{name}"],
-         "_defaultMat": "BuildPlace", "_highlightedMat": "BuildPlaceLit"},
+         "_defaultMat": "BuildPlace", "_highlightedMat": "BuildPlaceLit",
+         "_mainCamera": "Cameras/Main", "_previewCamera": f"{root}/Cameras/{name}"},
         box((2, 2, 2), (0, 1, 0), trigger=True), {"type": "Renderer", "material": "BuildPlace"}])
     built = dict(obj(name, built_at, layer="Buildings", components=[
         box((1.5, 2, 1.5), (0, 1, 0), obstacle=True), {"type": "Renderer", "material": "Built_" + name}]), active=False)
@@ -217,6 +234,18 @@ def build_place(name, kind, upgrade, title, currency, price, at, built_at, activ
     if not active:
         place["active"] = False
     return place, built, preview
+
+
+def preview_camera(name, built_at):
+    # Before the built spot, looking down on it: drawn over the main camera while the build window shows it.
+    at = tuple(a + b for a, b in zip(built_at, (0, 3.5, -6)))
+    return dict(obj(name, at, rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]), active=False)
+
+
+def preview_cameras():
+    spots = [(name, tuple(a + b for a, b in zip(at, BUILT_OFFSET))) for name, _, _, _, _, _, at in BUILD_PLACES]
+    spots += [(name, spot) for name, _, spot in ROOM_PLACES]
+    return obj("Cameras", children=[preview_camera(name, at) for name, at in spots])
 
 
 def statue():
@@ -255,7 +284,8 @@ def build_places():
         preview.append(p)
     rooms += [marker(f"Position{k + 1}", at) for k, at in enumerate(ROOM_POSITIONS)]
     return obj("BuildPlaces", children=places + [
-        obj("Rooms", children=rooms), obj("Built", children=built), obj("Preview", children=preview), statue()])
+        obj("Rooms", children=rooms), obj("Built", children=built), obj("Preview", children=preview), statue(),
+        preview_cameras()])
 
 
 def treasury():
@@ -266,6 +296,131 @@ def treasury():
         marker("Start", (0, 0.2, 0)),
         dict(obj("Board", (0, 2.5, 0), children=[obj("Text", components=[{"type": "Text3D", "text": "0"}])]),
              active=False)])
+
+
+# --- The lift and the buildings' name boards --------------------------------
+LIFT_AT = (-47.5, 0, 57.5)   # by the west wall, between two houses
+LIFT_RISE = WALL_HEIGHT
+
+
+def lift():
+    # The platform moves; its zone, a child, carries the hero who steps on.
+    zone = obj("Zone", layer="Ignore Raycast", components=[box((2.6, 2, 2.6), (0, 1.2, 0), trigger=True),
+                                                          {"type": "LiftMainController"}])
+    return obj("Lift", LIFT_AT, layer="Ground", components=[
+        box((3, 0.2, 3), (0, 0.1, 0)), {"type": "LiftTravel", "_rise": LIFT_RISE, "_speed": 1.5, "_wait": 4}],
+        children=[zone])
+
+
+NAME_BOARDS = [  # (building's path, its name, its footprint (x, z), its height)
+    ("TownBuildings/Blacksmith", "Blacksmith", (6, 5), 4),
+    ("TownBuildings/Farm", "Farm", (6, 5), 4),
+    ("TownBuildings/Barracks", "Barracks", (10, 8), 7),
+    ("Town/Keep", "Keep", (28, 18), 12),   # the keep is 2 x KEEP_HALF_X wide
+]
+
+
+def name_board(path, name, footprint, height):
+    board = {"type": "Animator", "controller": {
+        "clips": clips(("Hidden", 0.1, False, None), ("Appear", 0.4, False, None), ("Disappear", 0.4, False, None)),
+        "entry": "Hidden",
+        "triggers": [{"trigger": "Appear", "clip": "Appear"}, {"trigger": "Disappear", "clip": "Disappear"}]}}
+    return obj("NameZone", layer="Ignore Raycast", components=[
+        box((footprint[0] + 8, 3, footprint[1] + 8), (0, 1.5, 0), trigger=True),
+        {"type": "BuildingNameActivator", "_board": f"{path}/NameZone/Board"}], children=[
+        obj("Board", (0, height + 2.5, 0), components=[board, {"type": "Text3D", "text": name}])])
+
+
+def name_boards(scene):
+    for path, name, footprint, height in NAME_BOARDS:
+        o = find(scene["objects"], path)
+        o.setdefault("children", []).append(name_board(path, name, footprint, height))
+
+
+# --- The armoury: three rows of shelf places, its way in, the buy spots -------
+ARMOURY_AT = (-24.0, 0, 39.0)   # west of the square, off the enemies' walk lines
+ARMOURY_ROWS = [("Armours", 0), ("Helmets", 1), ("Weapons", 2)]   # by item type
+ARMOURY_PLACES = 7              # one a slot
+ARMOURY_PLACE_PITCH = 2.6          # an item's reach apart: one in reach at a time
+ARMOURY_ROW_PITCH = 2.5
+
+
+def armoury_place(k, item_type):
+    x = (k - (ARMOURY_PLACES - 1) / 2) * ARMOURY_PLACE_PITCH
+    # Children, in the order the shelves read them: owned marker, a marker kept
+    # hidden, the buy spot, the point the item lies on.
+    return obj(f"Place{k + 1}", (x, 0, 0), layer="Ignore Raycast", components=[
+        box((1.2, 0.1, 0.8), (0, 0.05, 0)), {"type": "Renderer", "material": "ShelfLocked"}], children=[
+        dict(obj("Owned", (0, 0.12, -0.35), components=[{"type": "Renderer", "material": "ShelfOwnedMark"}]), active=False),
+        dict(obj("Locked", (0, 0.12, -0.35)), active=False),
+        dict(obj("BuySpot", layer="Ignore Raycast", components=[
+            box((1.0, 2, 1.0), (0, 1, 0), trigger=True), {"type": "BuyPlusArmory", "_type": item_type}]), active=False),
+        marker("ItemPoint", (0, 0.3, 0))])
+
+
+def armoury():
+    rows = [obj(name, (0, 0, (1 - k) * ARMOURY_ROW_PITCH),
+                children=[armoury_place(i, item_type) for i in range(ARMOURY_PLACES)])
+            for k, (name, item_type) in enumerate(ARMOURY_ROWS)]
+    width = ARMOURY_PLACES * ARMOURY_PLACE_PITCH + 2
+    depth = len(ARMOURY_ROWS) * ARMOURY_ROW_PITCH + 2
+    door = obj("Door", layer="Ignore Raycast", components=[
+        box((width, 3, depth), (0, 1.5, 0), trigger=True), {"type": "ArsenalDoorZone"}])
+    return obj("Armoury", ARMOURY_AT, components=[{
+        "type": "ArmoryByBrannik", "_placesParentsList": [f"Armoury/{name}" for name, _ in ARMOURY_ROWS],
+        "_lockedUnlockedPlaceMaterials": ["ShelfLocked", "ShelfOwned"]}], children=rows + [door, weapon_spots()])
+
+
+def weapon_spots():
+    # Behind the armours' row, one a spot, by spot index.
+    spots = []
+    for k in range(WEAPON_SPOTS):
+        x = (k - (WEAPON_SPOTS - 1) / 2) * ARMOURY_PLACE_PITCH
+        path = f"Armoury/WeaponSpots/Spot{k + 1}"
+        spots.append(obj(f"Spot{k + 1}", (x, 0, 0), layer="Ignore Raycast", components=[
+            box((1.0, 0.1, 1.0), (0, 0.05, 0)), {"type": "Renderer", "material": "SpotLocked"},
+            {"type": "ArmorySpotView", "ActiveIcon": f"{path}/Active", "LockedIcon": f"{path}/Locked",
+             "BuyIcon": f"{path}/Buy", "BaseMesh": path, "LockedMaterial": "SpotLocked", "UnlockedMaterial": "SpotOpen"}],
+            children=[dict(obj(n, (0, 0.6, -0.4)), active=False) for n in ("Active", "Locked", "Buy")]))
+    return obj("WeaponSpots", (0, 0, 2 * ARMOURY_ROW_PITCH), components=[{
+        "type": "ArmoryWeaponController", "WeaponSpots": [f"Armoury/WeaponSpots/Spot{k + 1}" for k in range(WEAPON_SPOTS)]}],
+        children=spots)
+
+
+def sword_anchor(scene):
+    hero_obj = find(scene["objects"], "Hero")
+    add(hero_obj, {"type": "PlayerEquipmentController", "WeaponAnchor": "Hero/SwordAnchor"})
+    hero_obj.setdefault("children", []).append(obj("SwordAnchor", (0.35, 1.0, 0.2)))
+
+
+# --- The sharpening stone and the miracle-stone shop, south of the armoury ---
+SHARPEN_STONE_AT = (-20.0, 0, 31.0)
+STONE_SHOP_AT = (-12.0, 0, 31.0)
+PREVIEW_STAND_HEIGHT = 40.0   # the preview copies stand high above the stone, out of the town's way
+
+
+def sharpen_stone():
+    path = "SharpenStone"
+    stands = [marker(n, (k * 3.0 - 3.0, PREVIEW_STAND_HEIGHT, 0)) for k, n in enumerate(("Armour", "Helmet", "Weapon"))]
+    cameras = [dict(obj(n + "Camera", (k * 3.0 - 3.0, PREVIEW_STAND_HEIGHT + 0.8, -2.5), rot=(15, 0, 0), components=[
+        {"type": "Camera", "targetPicture": f"Sharpen{n}Preview"}]), active=False)
+        for k, n in enumerate(("Armour", "Helmet", "Weapon"))]
+    return obj("SharpenStone", SHARPEN_STONE_AT, layer="Ignore Raycast", components=[
+        box((2.5, 2, 2.5), (0, 1, 0), trigger=True),
+        {"type": "SharpenStone", "_highlight": f"{path}/Glow",
+         "_itemsSpawnPositions": [f"{path}/Stands/{n}" for n in ("Armour", "Helmet", "Weapon")],
+         "_weaponCamera": f"{path}/Cameras/WeaponCamera", "_armourCamera": f"{path}/Cameras/ArmourCamera",
+         "_helmetCamera": f"{path}/Cameras/HelmetCamera"}], children=[
+        obj("Stone", layer="Buildings", components=[box((1.2, 0.8, 0.8), (0, 0.4, 0)),
+                                                    {"type": "Renderer", "material": "SharpenStone"}]),
+        dict(obj("Glow", (0, 0.9, 0), components=[{"type": "ParticleSystem", "duration": 1, "looping": True}]), active=False),
+        obj("Stands", children=stands), obj("Cameras", children=cameras)])
+
+
+def stone_shop():
+    return obj("MiracleStonesShop", STONE_SHOP_AT, layer="Ignore Raycast", components=[
+        box((2.5, 2, 2.5), (0, 1, 0), trigger=True), {"type": "MiracleStonesShop", "_stone": "MiracleStonesShop/Stone"}],
+        children=[obj("Stone", (0, 0.5, 0), components=[{"type": "Renderer", "material": "MiracleStone"}])])
 
 
 # ---------------------------------------------------------------------------
@@ -1339,8 +1494,14 @@ def game_scene():
         build_places(),
         treasury(),
         path_guide(),
+        lift(),
+        armoury(),
+        sharpen_stone(),
+        stone_shop(),
     ]}
     garrison(scene)
+    name_boards(scene)
+    sword_anchor(scene)
     attached_buildings(scene)
     minimap_markers(scene)
     return scene
@@ -1381,6 +1542,12 @@ def barracks_window(scene):
 def build_window(scene):
     # The build place window shows and hides at once: its holder needs no clip.
     add(find(scene["objects"], "Windows"), {"type": "ContextHolder", "contextClass": "BuildUIContext"})
+
+
+def item_windows(scene):
+    # The sharpening window and the miracle-stone shop show and hide at once.
+    add(find(scene["objects"], "Windows"), {"type": "ContextHolder", "contextClass": "SharpenUIContext"},
+        {"type": "ContextHolder", "contextClass": "MiracleStonesUIContext"})
 
 
 def upgrade_window(scene):
@@ -1446,6 +1613,7 @@ def logic_scene():
     barracks_window(scene)
     upgrade_window(scene)
     build_window(scene)
+    item_windows(scene)
     army_tally(scene)
     sky_objects(scene)
     minimap_hud(scene)

@@ -17,6 +17,7 @@
 #include "core/zones/player_trigger_controller.h"
 #include "economy/buildings/production_buildings.h"
 #include "town/sky/day_night_controller.h"
+#include "economy/build_places/lift_and_boards.h"
 #include "economy/chests/chest_new.h"
 #include "progression/quests/foot_step_behaviour.h"
 #include "progression/tutorial/tutorial_helper.h"
@@ -55,6 +56,13 @@ bool HasDrawnBody(const engine::GameObject& o) {
   return false;
 }
 
+/// A building's name board is read only while it has appeared; any other text always.
+bool NameBoardUp(const engine::GameObject& o) {
+  for (const engine::GameObject* p = &o; p; p = p->Parent())
+    if (const auto* activator = p->GetComponent<economy::BuildingNameActivator>()) return activator->BoardShown();
+  return true;
+}
+
 /// Farther than this a 3D text is too small to read and is left out.
 constexpr float kTextReach = 45;
 
@@ -81,6 +89,7 @@ std::vector<ScreenText> TextsInSight(engine::World& world, const View& view, int
     if (o->Destroyed() || !o->ActiveInHierarchy()) continue;
     const auto* t = o->GetComponent<engine::Text3D>();
     if (!t || !t->IsActiveAndEnabled() || t->text.empty()) continue;
+    if (!NameBoardUp(*o)) continue;
     const Vec3 at = o->transform.Position();
     const float distance = engine::Distance(at, view.eye);
     if (distance > kTextReach || !view.Sees(o->Layer(), at, 0.5f)) continue;

@@ -194,7 +194,20 @@ void ViewPainter::Paint(int width, int height) {
 
     float shownPart = 1;
     if (view.window) shownPart = WindowStep(i, *context);  // also while hidden, so that an animation ends
-    if (const auto* enabled = BoundOf<bool>(*context, "IsEnabled"); enabled && !enabled->Get()) continue;
+    if (const auto* enabled = BoundOf<bool>(*context, "IsEnabled"); enabled && !enabled->Get()) {
+      // A hidden screen shows only what opens it.
+      std::vector<engine::ViewWidget> opening;
+      for (const auto& w : view.widgets)
+        if (w.whileHidden) opening.push_back(w);
+      if (opening.empty()) continue;
+      PaintTarget target{context, {}, -1};
+      target_ = &target;
+      scale_ = 1;
+      paintingView_ = i;
+      PaintWidgets(opening, *context, screen, "##v" + std::to_string(i), 1);
+      target_ = nullptr;
+      continue;
+    }
     if (shownPart <= 0) continue;
     shown_.insert(view.context);
 

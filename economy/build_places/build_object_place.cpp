@@ -4,6 +4,7 @@
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
 #include "core/zones/interact_tag.h"
+#include "economy/all_sprites_needed.h"
 #include "economy/build_places/build_upgrade_system.h"
 #include "engine/localisation/localisation.h"
 #include "engine/object.h"
@@ -141,6 +142,7 @@ void BuildObjectPlace::PurchaseItem() {
   if (!paid) return;
   Build();
   if (auto* sound = core::AudioManager::I(w)) sound->SuccessSound();
+  PlayPurchaseParticle();
   w.Prefs().SetInt(PurchasedKey(_name), 1);
   HideWindow();
   SetHudButton(false);
@@ -150,6 +152,16 @@ void BuildObjectPlace::PurchaseItem() {
   if (auto* news = w.FindSystem<BuildNews>())
     news->told.Invoke("build bought: " + _name + " (" + std::to_string(Price) + " " + CurrencyWord(_CurrencyType) + ")");
   w.Destroy(&gameObject());
+}
+
+void BuildObjectPlace::PlayPurchaseParticle() {
+  const auto* shared = world().FindSystem<SharedIcons>();
+  auto* particle = shared ? shared->PurchasedParticle.Get() : nullptr;
+  if (!particle) return;
+  // The one shared effect is moved to the place and shown for its play.
+  particle->gameObject().SetActive(true);
+  particle->transform().SetPosition(transform().Position());
+  particle->Play();
 }
 
 void BuildObjectPlace::SetPermanentUpgrade() {

@@ -79,6 +79,7 @@ class BuildObjectPlace final : public engine::Component, public screens::IBuildP
   void SetMaterial(const std::string& name);
   void SetHudButton(bool shown);
   void HideWindow();
+  void PlayPurchaseParticle();
 
   bool previewing_ = false;
   engine::Subscription mode_;

@@ -74,7 +74,7 @@ class ViewReader {
   ViewWidget Widget(const Json& j, const std::string& at) const {
     if (!j.is_object()) Fail(at, "expected an object");
     OnlyKeys(j, at, {"kind", "value", "list", "command", "press", "release", "input", "arg", "visible", "panels", "label",
-                     "labelTerm", "x", "y", "w", "h", "item"});
+                     "labelTerm", "x", "y", "w", "h", "item", "whileHidden"});
     ViewWidget w;
     if (!Name(j, at, "kind", w.kind)) Fail(at, "a widget needs a \"kind\"");
     static const char* const kKinds[] = {"text",    "number", "bar",     "button", "toggle",
@@ -94,6 +94,10 @@ class ViewReader {
       w.arg = int(v);
     }
     Name(j, at, "visible", w.visible);
+    if (auto it = j.find("whileHidden"); it != j.end()) {
+      if (!it->is_boolean()) Fail(at + "/whileHidden", "expected true or false");
+      w.whileHidden = it->get<bool>();
+    }
     if (auto it = j.find("panels"); it != j.end()) {
       if (!it->is_array()) Fail(at + "/panels", "expected an array of bool names");
       for (std::size_t i = 0; i < it->size(); ++i) {

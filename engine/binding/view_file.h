@@ -30,6 +30,9 @@
 // while true; "panels" names the bools of the panels it sits in, outermost
 // first, and it shows only while every one of them is true too (a button
 // whose own flag is left on is still hidden with its panel).
+// "whileHidden": true draws a widget while its screen's IsEnabled is false
+// too (a screen's own opening button, shown beside the HUD), and only then
+// is anything of a hidden screen drawn.
 // "label" is shown as it stands; "labelTerm" is a localisation term.
 // The optional "window" block names the bool that opens and closes the
 // window, the command called when its open or close animation ends, and the
@@ -60,6 +63,7 @@ struct ViewWidget {
   std::optional<int> arg;  ///< "button": handed to its commands that take an int.
   std::string visible;  ///< A bool value's name; empty: always shown.
   std::vector<std::string> panels;  ///< The bools of the panels it sits in, outermost first; all must be true.
+  bool whileHidden = false;  ///< Drawn while its screen is hidden too (the button that opens it).
   std::string label, labelTerm;
   float x = 0, y = 0, w = 0.1f, h = 0.05f;
   std::vector<ViewWidget> item;  ///< "list": the widgets of one item.

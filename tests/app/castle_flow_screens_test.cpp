@@ -92,7 +92,7 @@ TEST(CastleStartScreen, AGameSceneWithoutItFailsWithOneLine) {
 TEST(CastleDefeat, ALostWarOpensTheDefeatWindowAndCastlePressesItsReplay) {
   TempDir dir;
   const std::string data = LostWaveFolder(dir);
-  const auto run = testing_support::RunCastle("--seed 5 --days 2 --data-dir " + data);
+  const auto run = testing_support::RunCastle("--seed 7 --days 2 --data-dir " + data);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const int opened = SecondOf(run.out, "window DefeatUIContext opened");
   ASSERT_GE(opened, 0) << run.out;
@@ -125,7 +125,7 @@ TEST(CastleDefeat, ALostWarOpensTheDefeatWindowAndCastlePressesItsReplay) {
 TEST(CastleDefeat, ThreeDaysWithALostWaveTellTheStartScreenTheBannersTheDefeatAndTheReplay) {
   TempDir dir;
   const std::string data = LostWaveFolder(dir);
-  const auto run = testing_support::RunCastle("--seed 2 --days 3 --data-dir " + data);
+  const auto run = testing_support::RunCastle("--seed 4 --days 3 --data-dir " + data);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(run.Has("start screen: language English\nstart screen: play\nday 1  00:00 peace\n")) << run.out;
   const auto count = [&](const std::string& pattern) {
@@ -158,7 +158,7 @@ TEST(CastleDefeat, AWarLostByTheHerosFallIsToldSoAtTheReplay) {
 TEST(CastleDefeat, ARunEndingAtItsDefeatShowsTheWindowAndPressesNothing) {
   TempDir dir;
   const std::string data = LostWaveFolder(dir);
-  const auto run = testing_support::RunCastle("--seed 5 --days 1 --data-dir " + data);
+  const auto run = testing_support::RunCastle("--seed 7 --days 1 --data-dir " + data);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(run.Has("window DefeatUIContext opened\n")) << run.out;
   EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(day 1  \d\d:\d\d wave 18: defeat, )"))) << run.out;

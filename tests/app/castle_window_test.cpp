@@ -96,7 +96,7 @@ TEST(CastleWindow, ScreenshotsOfThreeMomentsAreDrawnWithTheHudAndDifferWhereTheP
       {"peace", "--skip-tutorial --seconds 6 --seed 3 --data-dir " + dir / "peace"},
       {"walked", "--skip-tutorial --seconds 6 --seed 3 --data-dir " + dir / "walked" + " --input " + walk},
       {"window", "--skip-tutorial --seconds 6 --seed 3 --data-dir " + dir / "window" + " --input " + info},
-      {"war", "--seconds 400 --seed 5 --data-dir " + war},
+      {"war", "--seconds 400 --seed 6 --data-dir " + war},
   };
   std::vector<Picture> pictures;
   for (const Moment& m : moments) {

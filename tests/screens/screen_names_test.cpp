@@ -17,8 +17,8 @@ namespace {
 
 /// Reached by the game's code and skipped while absent.
 const std::set<std::string> kNotBuiltYet = {
-    "CardPreviewUIContext", "InfoUIContext", "MiracleStonesUIContext",
-    "NewspaperUIContext", "ProgressWindowContext", "SharpenUIContext", "SitdownUIContext",
+    "CardPreviewUIContext", "InfoUIContext",
+    "NewspaperUIContext", "ProgressWindowContext", "SitdownUIContext",
 };
 
 class ScreenNames : public armytest::TownArmy {};

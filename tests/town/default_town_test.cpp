@@ -121,15 +121,19 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
     ++hero;
     for (std::size_t i = 0; i < o->ChildCount(); ++i) open.push_back(o->Child(i));
   }
-  EXPECT_LE(hero, 16u) << "the hero should stay light";
+  EXPECT_LE(hero, 17u) << "the hero should stay light";
   // The tutorial's sword is a whole item of some twenty objects (model, labels, bar);
   // the chests, their places and the day's random chests some thirty more, and
   // the upgradable buildings two dozen (labels, goods boards, zones), and the
   // seven townsfolk some forty (their places, name tags and the king's hats),
   // and the build places some fifty (each place with what it builds and its
   // preview, the statue's stages and brick areas, the treasury), and the sky
-  // and minimap some twenty-five (the sky, its snow, the radar and its icons).
-  EXPECT_LT(world.ObjectCount() - hero, 780u) << "the town should load fast";
+  // and minimap some twenty-five (the sky, its snow, the radar and its icons),
+  // and the armoury some hundred and forty (three rows of seven shelf places,
+  // each with its markers, buy spot and item point, and the six weapon spots),
+  // and the sharpening stone, the stone shop, the lift, the name boards and
+  // the build places' cameras some forty.
+  EXPECT_LT(world.ObjectCount() - hero, 940u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

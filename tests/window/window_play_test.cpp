@@ -316,7 +316,7 @@ TEST_F(WindowPlay, TheDefeatWindowWaitsForAClickOnReplay) {
                         std::filesystem::copy_options::recursive);
   app::SessionOptions options;
   options.world.dataDir = data;
-  Open(options, Hidden(), true, 5);
+  Open(options, Hidden(), true, 7);  // the stored run's seed
   if (!win) return;
   app::DayCycle days(World());
   const double t0 = World().Clock().time;
