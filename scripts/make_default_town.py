@@ -932,7 +932,7 @@ def cameras():
             "DragRotationSpeedY": 0.5, "_wallMask": (1 << 15) | (1 << 16), "_smoothTime": 0.1,
             "_minSensitivity": 0.2, "_maxSensitivity": 1}], children=[
             dict(obj("View", components=[{"type": "Camera"}, {"type": "MainCamera"}]), tag="MainCamera")]),
-        obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]),
+        obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1, "enabled": False}]),
         # The intro's camera shows over the game's while its shot plays: it draws last.
         dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera", "depth": 2}]), active=False),
     ])
@@ -1631,7 +1631,7 @@ def loading_scene():
 QUEST_GIVERS = ["Blacksmith", "Doctor", "FarmBoy", "Farmer", "King", "StableGirl", "Trader"]
 # The places Visit quests lead to: a zone (4 x 4 m) and the hero's spot in
 # its cut scene, in front of it.
-QUEST_PLACES = {"Well": (2.5, 0, 46), "Gate": (0, 0, 6), "Shrines": (0, 0, 56), "Campfire": (-24, 0, 28),
+QUEST_PLACES = {"Well": (0, 0, 43.5), "Gate": (0, 0, 6), "Shrines": (0, 0, 56), "Campfire": (-24, 0, 28),
                 "BarracksYard": (30, 0, 12), "Forge": (-38, 0, 80)}
 QUEST_MARKERS = (("Main", "QuestMarkerMain"), ("Side", "QuestMarkerSide"), ("Active", "QuestMarkerActive"),
                  ("Completed", "QuestMarkerCompleted"))
@@ -1649,7 +1649,7 @@ def quest_giver_parts(root, zone_radius, marker_height):
         obj("QuestHeroSpot", (0, 0, spot)),
         obj("QuestRewardXp", (-0.8, 0, spot + 0.6)),
         obj("QuestRewardCoins", (0.8, 0, spot + 0.6)),
-        obj("QuestCam", (0, 1.8, spot + 3), rot=(10, 180, 0), components=[{"type": "Camera", "depth": 1}]),
+        obj("QuestCam", (0, 1.8, spot + 3), rot=(10, 180, 0), components=[{"type": "Camera", "depth": 1, "enabled": False}]),
     ]
     components = [
         {"type": "QuestNpc", "_rewardPositions": [pre + "QuestRewardXp", pre + "QuestRewardCoins"],
@@ -1697,7 +1697,7 @@ def quests(scene):
             {"type": "QuestPlaceView", "Id": name, "_camera": path + "/Cam", "_playerCutscenePos": path + "/HeroSpot"}],
             children=[obj("Ground", (0, 0.02, 0), scale=(3, 0.05, 3), components=[{"type": "Renderer", "material": "QuestPlace"}]),
                       obj("HeroSpot", (0, 0, -1)),
-                      obj("Cam", (0, 2.5, -5), rot=(15, 0, 0), components=[{"type": "Camera", "depth": 1}])]))
+                      obj("Cam", (0, 2.5, -5), rot=(15, 0, 0), components=[{"type": "Camera", "depth": 1, "enabled": False}])]))
     objs.append(obj("QuestPlaces", children=places))
     # The shrines' controller makes the captain from the quest-giving template.
     controller = find(objs, "HeroShrines")["components"][0]

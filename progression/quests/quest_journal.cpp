@@ -27,12 +27,17 @@ void QuestJournal::OnFirstFrame() {
   lastState_ = quests.QuestState();
   stateSub_ = quests.OnQuestStateChanged.Subscribe([this](const core::QuestState& s) { StateChanged(s); });
   idSub_ = quests.OnQuestIdChanged.Subscribe([this](const std::string& id) { QuestChanged(id); });
+  // The giver goes first as a quest ends, before any giver offers the next.
+  npcSub_ = quests.OnNpcIdChanged.Subscribe([this](const std::string& npc) {
+    if (npc.empty()) QuestChanged(npc);
+  });
   Guide();
 }
 
 void QuestJournal::OnDestroyed() {
   stateSub_ = {};
   idSub_ = {};
+  npcSub_ = {};
 }
 
 void QuestJournal::Tell(const std::string& line) { world().System<QuestNews>().told.Invoke(line); }

@@ -53,7 +53,7 @@ class QuestJournal final : public engine::Component {
   int sinceSearch_ = 0;
   engine::Handle<engine::GameObject> destination_;
   core::PartnerRef<IQuestGuide> guide_;
-  engine::Subscription stateSub_, idSub_;
+  engine::Subscription stateSub_, idSub_, npcSub_;
 };
 
 }  // namespace progression

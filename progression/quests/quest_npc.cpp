@@ -1,6 +1,7 @@
 #include "progression/quests/quest_npc.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/bus/message_bus.h"
 #include "core/config/game_data.h"
@@ -49,6 +50,15 @@ void PlayCutScene(engine::World& w, screens::CutSceneDto dto) {
   if (dto.OnHideFaded) dto.OnHideFaded();
 }
 
+/// Castle's line when the hero takes a laid-out reward (once: the pickup pays once).
+void TellWhenTaken(engine::World& w, core::PlayerTriggerController& pickup, std::string what) {
+  pickup.PlayerEnter.Add([&w, told = std::make_shared<bool>(false), what = std::move(what)] {
+    if (*told) return;
+    *told = true;
+    w.System<QuestNews>().told.Invoke("quest reward taken: " + what);
+  });
+}
+
 engine::GameObject* RewardSpot(const std::vector<engine::Handle<engine::GameObject>>& spots, std::size_t i) {
   return i < spots.size() ? spots[i].Get() : nullptr;
 }
@@ -62,16 +72,26 @@ engine::Routine RewardRoutine(engine::World& w, std::vector<engine::Handle<engin
   const auto& rewards = core::GameData::Data(w).RewardTemplates;
   const int xp = quest->XpCount, gold = quest->GoldCount;
   if (xp > 0) {
-    if (auto* pickup = w.Instantiate(rewards.XpTemplate.name, RewardSpot(spots, 0))) {
+    engine::GameObject* spot = RewardSpot(spots, 0);
+    if (!spot || !rewards.XpTemplate) w.GetLog().Error("Quest reward: no experience pickup or no place for it");
+    else if (auto* pickup = w.Instantiate(rewards.XpTemplate.name, spot)) {
       pickup->transform.SetLocalPosition(engine::Vec3(0));
-      if (auto* view = pickup->GetComponent<economy::XpRewardView>()) view->Xp = xp;
+      if (auto* view = pickup->GetComponent<economy::XpRewardView>()) {
+        view->Xp = xp;
+        TellWhenTaken(w, *view, std::to_string(xp) + " experience");
+      }
     }
     co_await engine::Wait(QuestNpc::kRewardGap);
   }
   if (gold > 0) {
-    if (auto* pickup = w.Instantiate(rewards.CoinTemplate.name, RewardSpot(spots, 1))) {
+    engine::GameObject* spot = RewardSpot(spots, 1);
+    if (!spot || !rewards.CoinTemplate) w.GetLog().Error("Quest reward: no coin pickup or no place for it");
+    else if (auto* pickup = w.Instantiate(rewards.CoinTemplate.name, spot)) {
       pickup->transform.SetLocalPosition(engine::Vec3(0));
-      if (auto* view = pickup->GetComponent<economy::CoinRewardView>()) view->Coins = gold;
+      if (auto* view = pickup->GetComponent<economy::CoinRewardView>()) {
+        view->Coins = gold;
+        TellWhenTaken(w, *view, std::to_string(gold) + " coins");
+      }
     }
     co_await engine::Wait(QuestNpc::kRewardGap);
   }
