@@ -18,6 +18,7 @@
 #include "engine/localisation/localisation.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
+#include "progression/quests/quest_utils.h"
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/flow/defeat_ui_context.h"
 #include "screens/window_context.h"
@@ -145,6 +146,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       [this](const std::string& news) { chestNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildNews>().told.Subscribe(
       [this](const std::string& news) { buildNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<progression::QuestNews>().told.Subscribe(
+      [this](const std::string& news) { questNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
       [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))

@@ -195,6 +195,8 @@ class DayCycle {
   engine::Event<const std::string&, double> chestNews;
   /// Builds bought, bricks counted at the statue, and the beans of each peace as it ends.
   engine::Event<const std::string&, double> buildNews;
+  /// Each quest offered, started, reached, handed in with its reward, or cancelled.
+  engine::Event<const std::string&, double> questNews;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
