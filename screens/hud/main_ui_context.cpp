@@ -32,7 +32,6 @@ MainUIContext::MainUIContext(engine::World& world) : ScreenContext(world, kClass
   IsCounters = true;
   IsQuestsButton = true;
   IsArmyManagmentButton = true;
-  offerShown_ = QuestId.Subscribe([this](const std::string& id) { IsGetQuestBtn = !id.empty(); });
   UpdateUnitCount();
   const auto* dev = core::DeveloperTestingMode::I(world);
   IsNextModeButton = dev && dev->DevTestingMode;

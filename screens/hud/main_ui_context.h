@@ -134,8 +134,6 @@ class MainUIContext final : public ScreenContext,
   engine::Bound<int> BuyButtonNumber{*this, "BuyButtonNumber"};
   engine::Bound<std::string> BuyButtonIcon{*this, "BuyButtonIcon"};
   engine::Bound<std::string> QuestId{*this, "QuestId"};
-  /// A quest is offered at hand (QuestId is set): the view's get-quest button.
-  engine::Bound<bool> IsGetQuestBtn{*this, "IsGetQuestBtn"};
   engine::Bound<bool> IsNoQuestsDialog{*this, "IsNoQuestsDialog"};
   engine::Bound<bool> IsGetQuestRewardBtn{*this, "IsGetQuestRewardBtn"};
   engine::Bound<bool> IsTalkToBtn{*this, "IsTalkToBtn"};
@@ -270,7 +268,6 @@ class MainUIContext final : public ScreenContext,
   engine::Handle<engine::GameObject> purchasableItem_;
   engine::Handle<engine::Component> ballista_;  ///< The one taken, for its release.
   bool onBus_ = false;
-  engine::Subscription offerShown_;  ///< IsGetQuestBtn follows QuestId.
   bool runShown_ = false;  ///< The run toggle the button shows.
 };
 

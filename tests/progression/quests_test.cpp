@@ -76,6 +76,8 @@ class QuestsTown : public testing_support::RestartableTown {
     return Giver(giver).gameObject().GetComponent<progression::QuestStateView>()->Shown();
   }
   screens::MainUIContext& Hud() { return *screens::MainUIContext::I(*world); }
+  /// The HUD's get-quest button shows (its view shows it while a quest is offered).
+  bool Offered() { return !Hud().QuestId.Get().empty(); }
   screens::GetQuestWindowContext& Window() {
     auto* w = dynamic_cast<screens::GetQuestWindowContext*>(
         world->System<engine::BindingRegistry>().Find(screens::GetQuestWindowContext::kClassName));
@@ -102,7 +104,7 @@ class QuestsTown : public testing_support::RestartableTown {
   }
   /// The offer at hand taken through the HUD and the quest window.
   void Accept() {
-    ASSERT_TRUE(Hud().IsGetQuestBtn.Get());
+    ASSERT_TRUE(Offered());
     Hud().OpenQuestCommand();
     world->RunSeconds(1);
     ASSERT_TRUE(Window().IsOpened.Get());
@@ -127,9 +129,9 @@ TEST_F(QuestsTown, AVisitQuestFromOfferToRewardPaysOnceAndTheNextQuestFollows) {
   // The offer: on the HUD while the hero stands at the trader, gone when he leaves.
   Visit(Giver("Trader"));
   EXPECT_EQ(Hud().QuestId.Get(), first.Id);
-  EXPECT_TRUE(Hud().IsGetQuestBtn.Get());
+  EXPECT_TRUE(Offered());
   Away();
-  EXPECT_FALSE(Hud().IsGetQuestBtn.Get());
+  EXPECT_FALSE(Offered());
   Visit(Giver("Trader"));
 
   // The window shows the offer; start takes it up and shows the way to the well.
@@ -146,7 +148,7 @@ TEST_F(QuestsTown, AVisitQuestFromOfferToRewardPaysOnceAndTheNextQuestFollows) {
   EXPECT_EQ(Quests().QuestId(), first.Id);
   EXPECT_EQ(Quests().NpcId(), "Trader");
   EXPECT_EQ(Quests().QuestState(), QuestState::Active);
-  EXPECT_FALSE(Hud().IsGetQuestBtn.Get()) << "the offer went with the start";
+  EXPECT_FALSE(Offered()) << "the offer went with the start";
   EXPECT_EQ(Marker("Trader"), "active");
   const engine::Vec3 well = Place(first.PlaceId).transform().Position();
   ASSERT_TRUE(guide->Last());
@@ -220,7 +222,7 @@ TEST_F(QuestsTown, ATalkQuestCompletesAtItsTargetAndARestartKeepsTheCurrentAndTh
   // With her quest under way the king offers nothing: entering his zone is the talk.
   Away();
   Visit(Giver("King"));
-  EXPECT_FALSE(Hud().IsGetQuestBtn.Get());
+  EXPECT_FALSE(Offered());
   EXPECT_EQ(Quests().QuestState(), QuestState::Completed);
   EXPECT_EQ(Marker("King"), "");
   EXPECT_EQ(Marker("StableGirl"), "completed");
@@ -240,11 +242,11 @@ TEST_F(QuestsTown, ATalkQuestCompletesAtItsTargetAndARestartKeepsTheCurrentAndTh
   world->RunSeconds(5);
   EXPECT_THAT(Quests().CompletedQuets(), ElementsAre(theKing.Id));
   // All her quests done: she offers nothing and shows no marker.
-  EXPECT_FALSE(Hud().IsGetQuestBtn.Get());
+  EXPECT_FALSE(Offered());
   EXPECT_EQ(Marker("StableGirl"), "");
   Away();
   Visit(Giver("StableGirl"));
-  EXPECT_FALSE(Hud().IsGetQuestBtn.Get());
+  EXPECT_FALSE(Offered());
 
   // The completed quest survives the next restart too; the king offers his first.
   Away();
@@ -265,7 +267,7 @@ TEST_F(QuestsTown, CancellingClearsTheQuestAndTheGuideAndTheQuestIsOfferedAgain)
   EXPECT_EQ(Marker("Trader"), "") << "a quest under way: no other giver offers";
   Away();
   Visit(Giver("Trader"));
-  EXPECT_FALSE(Hud().IsGetQuestBtn.Get());
+  EXPECT_FALSE(Offered());
 
   // The HUD's quests button opens the current quest; cancel drops it.
   Hud().OpenCurrentQuestCommand();
