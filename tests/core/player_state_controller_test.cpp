@@ -595,7 +595,7 @@ TEST_F(PlayerStateTest, SavedQuestIdsTheTableNoLongerHoldsAreDroppedWithOneWarni
     ASSERT_EQ(warnings.size(), 1u);
     for (const auto& id : c.dropped) EXPECT_THAT(warnings[0], HasSubstr("[" + id + "]"));
     // Dropped for good: the next start reads them no more.
-    if (!c.dropped.empty()) EXPECT_THAT(Saved(), ::testing::Not(HasSubstr(c.dropped.front())));
+    EXPECT_THAT(Saved(), ::testing::Not(HasSubstr(c.dropped.front())));
   }
 }
 

@@ -128,8 +128,10 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   // seven townsfolk some forty (their places, name tags and the king's hats),
   // and the build places some fifty (each place with what it builds and its
   // preview, the statue's stages and brick areas, the treasury), and the sky
-  // and minimap some twenty-five (the sky, its snow, the radar and its icons).
-  EXPECT_LT(world.ObjectCount() - hero, 780u) << "the town should load fast";
+  // and minimap some twenty-five (the sky, its snow, the radar and its icons),
+  // and the quests some ninety (each giver's four markers, its cut-scene
+  // camera, the hero's spot and the two reward spots; the quest places).
+  EXPECT_LT(world.ObjectCount() - hero, 870u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {
