@@ -296,6 +296,16 @@ TEST_F(QuestsTown, CancellingClearsTheQuestAndTheGuideAndTheQuestIsOfferedAgain)
   EXPECT_FALSE(Window().IsOpened.Get());
 }
 
+TEST_F(QuestsTown, TheHudsQuestsButtonShowsInPeaceAndGoesInWar) {
+  EXPECT_TRUE(Hud().IsQuestsButton.Get()) << "a returning player's peace";
+  Mode(1);
+  EXPECT_TRUE(Hud().IsQuestsButton.Get()) << "preparation leaves it";
+  Mode(2);
+  EXPECT_FALSE(Hud().IsQuestsButton.Get());
+  Mode(0);
+  EXPECT_TRUE(Hud().IsQuestsButton.Get());
+}
+
 TEST_F(QuestsTown, TheQuestWindowRefusesAnIdNoQuestHasAndStaysClosed) {
   core::MessageBus::Of(*world).DispatchCommand(screens::OpenQuestWindowCommand("no-such-quest"));
   world->RunSeconds(1);
