@@ -296,6 +296,34 @@ TEST_F(QuestsTown, CancellingClearsTheQuestAndTheGuideAndTheQuestIsOfferedAgain)
   EXPECT_FALSE(Window().IsOpened.Get());
 }
 
+TEST_F(QuestsTown, TheGuideFollowsAWalkingTargetShowsNoWayWhileItIsHiddenAndLeadsToItAgainWhenItIsBack) {
+  Visit(Giver("StableGirl"));
+  Accept();
+  ASSERT_EQ(Quests().QuestState(), QuestState::Active);
+  Away();
+  auto* king = &Giver("King");
+  ASSERT_TRUE(guide->Last());
+  // The king walks about his area: the guide is given his new place as he goes.
+  for (int i = 0; i < 20; ++i) {
+    world->RunSeconds(0.5);
+    ASSERT_TRUE(guide->Last());
+    EXPECT_LT(engine::Distance(*guide->Last(), king->transform().Position()),
+              progression::QuestJournal::kFollowMetres + 0.5f);
+  }
+  // In war the townsfolk hide: no way is shown to a target that is not there.
+  Mode(1);
+  Mode(2);
+  world->RunSeconds(3);
+  ASSERT_EQ(progression::QuestUtils::FindGiver(*world, "King"), nullptr) << "hidden in war";
+  EXPECT_EQ(guide->Last(), std::nullopt);
+  Mode(0);
+  for (int i = 0; i < 240 && !progression::QuestUtils::FindGiver(*world, "King"); ++i) world->RunSeconds(0.5);
+  ASSERT_NE(progression::QuestUtils::FindGiver(*world, "King"), nullptr) << "back in peace";
+  world->RunSeconds(1);
+  ASSERT_TRUE(guide->Last());
+  EXPECT_LT(engine::Distance(*guide->Last(), Giver("King").transform().Position()), 1.5f);
+}
+
 TEST_F(QuestsTown, TheHudsQuestsButtonShowsInPeaceAndGoesInWar) {
   EXPECT_TRUE(Hud().IsQuestsButton.Get()) << "a returning player's peace";
   Mode(1);
