@@ -324,6 +324,42 @@ TEST_F(QuestsTown, TheGuideFollowsAWalkingTargetShowsNoWayWhileItIsHiddenAndLead
   EXPECT_LT(engine::Distance(*guide->Last(), Giver("King").transform().Position()), 1.5f);
 }
 
+TEST_F(QuestsTown, TheRewardLaysTheExperienceAtTwoSecondsTheCoinsAtThreeAndHandsInAtFour) {
+  const core::QuestData first = QuestsOf("Trader").Quests[0];
+  ASSERT_GT(first.XpCount, 0);
+  ASSERT_GT(first.GoldCount, 0);
+  Visit(Giver("Trader"));
+  Accept();
+  Visit(Place(first.PlaceId));
+  PressOk();
+  Visit(Giver("Trader"));
+  Hud().GetQuestReward();
+  struct Step {
+    double at;  ///< Seconds after the tap.
+    int xp, coins;
+    bool handedIn;
+  };
+  const Step steps[] = {{1.9, 0, 0, false}, {2.1, 1, 0, false}, {3.1, 1, 1, false}, {4.2, 1, 1, true}};
+  double now = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    world->RunSeconds(step.at - now);
+    now = step.at;
+    EXPECT_EQ(Count<economy::XpRewardView>(), step.xp);
+    EXPECT_EQ(Count<economy::CoinRewardView>(), step.coins);
+    EXPECT_EQ(!State().HasActiveQuest(), step.handedIn);
+  }
+  // Each lies at its own spot by the trader, with the quest's amount.
+  auto xp = world->FindObjectsOfType<economy::XpRewardView>();
+  auto coins = world->FindObjectsOfType<economy::CoinRewardView>();
+  ASSERT_EQ(xp.size(), 1u);
+  ASSERT_EQ(coins.size(), 1u);
+  EXPECT_EQ(xp[0]->Xp, first.XpCount);
+  EXPECT_EQ(coins[0]->Coins, first.GoldCount);
+  EXPECT_EQ(xp[0]->gameObject().Parent(), Giver("Trader").gameObject().FindChild("QuestRewardXp"));
+  EXPECT_EQ(coins[0]->gameObject().Parent(), Giver("Trader").gameObject().FindChild("QuestRewardCoins"));
+}
+
 TEST_F(QuestsTown, TheHudsQuestsButtonShowsInPeaceAndGoesInWar) {
   EXPECT_TRUE(Hud().IsQuestsButton.Get()) << "a returning player's peace";
   Mode(1);
