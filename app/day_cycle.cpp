@@ -19,6 +19,7 @@
 #include "hero/armoury.h"
 #include "hero/character_controller.h"
 #include "hero/level_manager.h"
+#include "progression/quests/quest_utils.h"
 #include "progression/tutorial/tutorial_controller.h"
 #include "screens/windows/miracle_stones_ui_context.h"
 #include "screens/flow/defeat_ui_context.h"
@@ -151,6 +152,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       [this](const std::string& news) { gearNews.Invoke(news, Played()); }));
   out.push_back(world_.System<screens::ItemWindowsNews>().told.Subscribe(
       [this](const std::string& news) { gearNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<progression::QuestNews>().told.Subscribe(
+      [this](const std::string& news) { questNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
       [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))

@@ -197,6 +197,8 @@ class DayCycle {
   engine::Event<const std::string&, double> buildNews;
   /// The hero's gear beyond what he wears: the armoury's shelves, sharpening tries, miracle-stone packs.
   engine::Event<const std::string&, double> gearNews;
+  /// Each quest offered, started, reached, handed in with its reward, or cancelled.
+  engine::Event<const std::string&, double> questNews;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;

@@ -1087,7 +1087,7 @@ def cameras():
             "DragRotationSpeedY": 0.5, "_wallMask": (1 << 15) | (1 << 16), "_smoothTime": 0.1,
             "_minSensitivity": 0.2, "_maxSensitivity": 1}], children=[
             dict(obj("View", components=[{"type": "Camera"}, {"type": "MainCamera"}]), tag="MainCamera")]),
-        obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1}]),
+        obj("Start", (0, 35, -70), rot=(25, 0, 0), components=[{"type": "Camera", "depth": 1, "enabled": False}]),
         # The intro's camera shows over the game's while its shot plays: it draws last.
         dict(obj("PrepareStart", (0, 14, 12), rot=(15, 180, 0), components=[{"type": "Camera", "depth": 2}]), active=False),
     ])
@@ -1504,6 +1504,7 @@ def game_scene():
     sword_anchor(scene)
     attached_buildings(scene)
     minimap_markers(scene)
+    quests(scene)
     return scene
 
 
@@ -1617,6 +1618,7 @@ def logic_scene():
     army_tally(scene)
     sky_objects(scene)
     minimap_hud(scene)
+    quest_logic(scene)
     return scene
 
 
@@ -1816,6 +1818,92 @@ def loading_scene():
 
 # ---------------------------------------------------------------------------
 
+# --- Quests: the givers, their markers, the quest places --------------------
+QUEST_GIVERS = ["Blacksmith", "Doctor", "FarmBoy", "Farmer", "King", "StableGirl", "Trader"]
+# The places Visit quests lead to: a zone (4 x 4 m) and the hero's spot in
+# its cut scene, in front of it.
+QUEST_PLACES = {"Well": (0, 0, 43.5), "Gate": (0, 0, 6), "Shrines": (0, 0, 56), "Campfire": (-24, 0, 28),
+                "BarracksYard": (30, 0, 12), "Forge": (-38, 0, 80)}
+QUEST_MARKERS = (("Main", "QuestMarkerMain"), ("Side", "QuestMarkerSide"), ("Active", "QuestMarkerActive"),
+                 ("Completed", "QuestMarkerCompleted"))
+
+
+def quest_giver_parts(root, zone_radius, marker_height):
+    """The quest giver's components and children on a character whose own
+    trigger sphere is its zone; root is its path in the file ("." in a template)."""
+    pre = "" if root == "." else root + "/"
+    spot = 0.6 * zone_radius   # inside the zone, so the cut scene keeps the hero in it
+    markers = [dict(obj(name, (0, 0, 0), scale=(0.6, 0.6, 0.6), components=[{"type": "Renderer", "material": mat}]),
+                    active=False) for name, mat in QUEST_MARKERS]
+    children = [
+        obj("QuestMarkers", (0, marker_height, 0), children=markers),
+        obj("QuestHeroSpot", (0, 0, spot)),
+        obj("QuestRewardXp", (-0.8, 0, spot + 0.6)),
+        obj("QuestRewardCoins", (0.8, 0, spot + 0.6)),
+        obj("QuestCam", (0, 1.8, spot + 3), rot=(10, 180, 0), components=[{"type": "Camera", "depth": 1, "enabled": False}]),
+    ]
+    components = [
+        {"type": "QuestNpc", "_rewardPositions": [pre + "QuestRewardXp", pre + "QuestRewardCoins"],
+         "_cutSceneCam": pre + "QuestCam", "_playerCutscenePos": pre + "QuestHeroSpot"},
+        {"type": "QuestStateView", "_questNpc": root,
+         **{f"_{n[0].lower()}{n[1:]}QuestMarker": pre + "QuestMarkers/" + n for n, _ in QUEST_MARKERS}},
+    ]
+    return components, children
+
+
+def quest_templates():
+    t = {}
+    # The quest rewards the givers lay out: the hero walks into them.
+    for name, view, field, mat in (("QuestRewardXp", "XpRewardView", "Xp", "QuestRewardXp"),
+                                   ("QuestRewardCoins", "CoinRewardView", "Coins", "QuestRewardCoins")):
+        t[name] = obj(name, components=[{"type": "SphereCollider", "isTrigger": True, "radius": 0.6, "center": v(0, 0.5, 0)},
+                                        {"type": view, field: 0}],
+                      children=[obj("Look", (0, 0.5, 0), scale=(0.8, 0.8, 0.8), components=[{"type": "Renderer", "material": mat}])])
+    # The captain gives quests too, wherever his day takes him: the town's
+    # captain is the Captain template with a quest giver's parts.
+    with open(os.path.join(ROOT, "templates", "Captain.json")) as f:
+        captain = json.load(f)
+    components, children = quest_giver_parts(".", 1.3, 2.6)
+    components[0]["Id"] = "Captain"
+    captain["components"] = captain.get("components", []) + components
+    captain["children"] = captain.get("children", []) + children
+    t["TownCaptain"] = captain
+    return t
+
+
+def quests(scene):
+    objs = scene["objects"]
+    for name in QUEST_GIVERS:
+        path = "Townsfolk/" + name
+        o = find(objs, path)
+        components, children = quest_giver_parts(path, 2.5, 2.9)
+        components[0]["Id"] = name
+        add(o, *components)
+        o.setdefault("children", []).extend(children)
+    places = []
+    for name, (x, y, z) in QUEST_PLACES.items():
+        path = "QuestPlaces/" + name
+        places.append(obj(name, (x, y, z), layer="Ignore Raycast", components=[
+            box((4, 2, 4), (0, 1, 0), trigger=True),
+            {"type": "QuestPlaceView", "Id": name, "_camera": path + "/Cam", "_playerCutscenePos": path + "/HeroSpot"}],
+            children=[obj("Ground", (0, 0.02, 0), scale=(3, 0.05, 3), components=[{"type": "Renderer", "material": "QuestPlace"}]),
+                      obj("HeroSpot", (0, 0, -1)),
+                      obj("Cam", (0, 2.5, -5), rot=(15, 0, 0), components=[{"type": "Camera", "depth": 1, "enabled": False}])]))
+    objs.append(obj("QuestPlaces", children=places))
+    # The shrines' controller makes the captain from the quest-giving template.
+    controller = find(objs, "HeroShrines")["components"][0]
+    controller["_heroesTemplates"] = ["TownCaptain"]
+
+
+def quest_logic(scene):
+    # The journal follows the player's quest (castle's lines, the path guide);
+    # the quest window is animated, with its clip beside its holder.
+    objs = scene["objects"]
+    add(find(objs, "Quests"), {"type": "QuestJournal"})
+    find(objs, "Windows").setdefault("children", []).append(
+        window_view("QuestWindowView", "GetQuestWindowContext", 0.35))
+
+
 def num(x):
     if isinstance(x, float):
         if x == 0:
@@ -1852,6 +1940,8 @@ def main():
     for name, doc in ballista_templates().items():
         write("templates", name, doc)
     for name, doc in footprint_templates().items():
+        write("templates", name, doc)
+    for name, doc in quest_templates().items():
         write("templates", name, doc)
     write("scenes", "GameScene1", game_scene())
     write("scenes", "LogicScene", logic_scene())

@@ -308,7 +308,11 @@ bool ViewPainter::WidgetShown(const engine::ViewWidget& widget, const engine::Bi
     const std::string& name = p < widget.panels.size() ? widget.panels[p] : widget.visible;
     if (name.empty()) continue;
     const auto* visible = BoundOf<bool>(context, name);
-    if (!visible) WarnOnce(context.ClassName() + "." + name + ": no bool to show " + widget.kind + " by");
+    // A widget's own flag may be a text instead: shown while it is set (an offer at hand).
+    const auto* text = visible || name != widget.visible ? nullptr : BoundOf<std::string>(context, name);
+    if (text) {
+      if (text->Get().empty()) return false;
+    } else if (!visible) WarnOnce(context.ClassName() + "." + name + ": no bool to show " + widget.kind + " by");
     else if (!visible->Get()) return false;
   }
   return true;

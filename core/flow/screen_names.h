@@ -23,6 +23,7 @@ namespace core::screens {
   X(BuyEmptySlotsUIContext)      \
   X(CardPreviewUIContext)        \
   X(CurrentItemsUIContext)       \
+  X(GetQuestWindowContext)       \
   X(HeroesInfoUIContext)         \
   X(InfoUIContext)               \
   X(MainUIContext)               \

@@ -295,7 +295,47 @@ void PlayerStateController::ValidateValues() {
   const bool otherCount =
       data_->ArsenalData().WeaponSpots().size() != std::size_t(std::max(0, config.ArsenalData.TotalWeaponSpots));
   const bool fitted = (otherCount || !refused.empty()) && FitWeaponSpots();
-  if (fitted || !refused.empty()) SaveData();
+  const bool questsDropped = DropUnknownQuests();
+  if (fitted || questsDropped || !refused.empty()) SaveData();
+}
+
+bool PlayerStateController::DropUnknownQuests() {
+  // A quest the game data no longer holds (a changed table, an edited file)
+  // would hold the player for ever: no giver offers while one is current,
+  // and no target or reward can finish it. The file itself is sound, so it
+  // is no damage: the stale id goes with one warning and the rest stays.
+  const GameData& config = Config();
+  auto& quests = data_->Quests();
+  std::vector<std::string> dropped;
+  const std::string current = quests.QuestId();
+  if (!current.empty()) {
+    const CharacterQuests* giver = config.GiverOf(current);
+    if (!giver) {
+      dropped.push_back(current);
+      quests.SetNpcId("");
+      quests.SetQuestId("");
+      quests.SetQuestState(QuestState::None);
+    } else if (quests.NpcId() != giver->Character) {
+      // The reward is paid by the giver whose id is NpcId: a wrong one would never pay.
+      quests.SetNpcId(giver->Character);
+    }
+  } else if (quests.QuestState() != QuestState::None || !quests.NpcId().empty()) {
+    quests.SetNpcId("");
+    quests.SetQuestState(QuestState::None);
+  }
+  auto& completed = quests.CompletedQuets();
+  const std::size_t before = completed.size();
+  std::erase_if(completed, [&](const std::string& id) {
+    if (config.FindQuest(id)) return false;
+    dropped.push_back(id);
+    return true;
+  });
+  if (dropped.empty()) return completed.size() != before;
+  std::string ids;
+  for (const auto& id : dropped) ids += (ids.empty() ? "[" : ", [") + id + "]";
+  world_.GetLog().Warning(Filename() + ".json: the quest" + (dropped.size() == 1 ? " " : "s ") + ids +
+                          (dropped.size() == 1 ? " is" : " are") + " in no quest table; dropped, the other quests kept");
+  return true;
 }
 
 bool PlayerStateController::FitWeaponSpots() {

@@ -132,6 +132,9 @@ class PlayerStateController final
   /// The quest whose id is the current QuestId; throws std::runtime_error without one.
   const QuestData& CurrentQuest() const;
   void CancelQuest(bool save);
+  /// Saved quest ids the game data does not hold are dropped with one
+  /// warning; true when anything was changed.
+  bool DropUnknownQuests();
 };
 
 }  // namespace core

@@ -216,7 +216,7 @@ class ViewChecker {
   }
 
   void Widget(const ViewWidget& w, const BindingContext& c) {
-    if (!w.visible.empty()) Value(c, w.visible, {"bool"}, "a bool");
+    if (!w.visible.empty()) Value(c, w.visible, {"bool", "string"}, "a bool or a string");
     for (const std::string& panel : w.panels) Value(c, panel, {"bool"}, "a bool");
     for (const std::string* command : {&w.command, &w.press, &w.release})
       if (!command->empty()) Command(c, *command);

@@ -27,7 +27,7 @@
 // that take one. A button may also hold an input action of the input map
 // ("input": "Run") while it is held down, as that action's on-screen
 // control. "visible" names a bool value that shows the widget only
-// while true; "panels" names the bools of the panels it sits in, outermost
+// while true, or a string value that shows it only while not empty; "panels" names the bools of the panels it sits in, outermost
 // first, and it shows only while every one of them is true too (a button
 // whose own flag is left on is still hidden with its panel).
 // "whileHidden": true draws a widget while its screen's IsEnabled is false

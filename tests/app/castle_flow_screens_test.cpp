@@ -31,6 +31,14 @@ std::string LostWaveFolder(const TempDir& dir, const std::string& run = "lost_wa
   return data;
 }
 
+/// A fresh data folder at a wave the start garrison cannot hold by any seed
+/// or town (wave 26: it loses within two minutes, killing almost nothing).
+std::string HopelessWaveFolder(const TempDir& dir) {
+  dir.Write("data/prefs.json", R"({"int":{"CurrentWaveNumber0":26,"TutorialPart1Complete0":1,"TutorialPart2Complete0":1,)"
+                               R"("TutorialPart3Complete0":1},"float":{},"string":{}})");
+  return dir / "data";
+}
+
 /// "mm:ss" of a line "       mm:ss <rest>" in the output, or -1.
 int SecondOf(const std::string& out, const std::string& rest) {
   std::smatch m;
@@ -91,13 +99,13 @@ TEST(CastleStartScreen, AGameSceneWithoutItFailsWithOneLine) {
 
 TEST(CastleDefeat, ALostWarOpensTheDefeatWindowAndCastlePressesItsReplay) {
   TempDir dir;
-  const std::string data = LostWaveFolder(dir);
+  const std::string data = HopelessWaveFolder(dir);
   const auto run = testing_support::RunCastle("--seed 7 --days 2 --data-dir " + data);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const int opened = SecondOf(run.out, "window DefeatUIContext opened");
   ASSERT_GE(opened, 0) << run.out;
   EXPECT_TRUE(run.Has("window DefeatUIContext opened\nday 1  ")) << "the war's defeat line follows\n" << run.out;
-  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(day 1  \d\d:\d\d wave 18: defeat, )"))) << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(day 1  \d\d:\d\d wave 26: defeat, )"))) << run.out;
   // A second later, castle presses the replay: the window goes, the overlay comes for 4 s, then the preparation.
   // Who falls first (the princess or the hero) is the war's to decide; either loses it.
   const int pressed = SecondOf(run.out, "defeat \\(the (princess|hero) fell\\): replay");
@@ -124,7 +132,7 @@ TEST(CastleDefeat, ALostWarOpensTheDefeatWindowAndCastlePressesItsReplay) {
 // the third defeat with its window open.
 TEST(CastleDefeat, ThreeDaysWithALostWaveTellTheStartScreenTheBannersTheDefeatAndTheReplay) {
   TempDir dir;
-  const std::string data = LostWaveFolder(dir);
+  const std::string data = HopelessWaveFolder(dir);
   const auto run = testing_support::RunCastle("--seed 4 --days 3 --data-dir " + data);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(run.Has("start screen: language English\nstart screen: play\nday 1  00:00 peace\n")) << run.out;
@@ -137,7 +145,7 @@ TEST(CastleDefeat, ThreeDaysWithALostWaveTellTheStartScreenTheBannersTheDefeatAn
   EXPECT_EQ(count(R"(\d\d:\d\d war\n)"), 3) << run.out;
   EXPECT_EQ(count("window ModeChangeContext opened\n"), 7) << "a banner for every mode\n" << run.out;
   EXPECT_EQ(count("window ModeChangeContext closed\n"), 7) << run.out;
-  EXPECT_EQ(count(R"(day 1  \d\d:\d\d wave 18: defeat, )"), 3) << run.out;
+  EXPECT_EQ(count(R"(day 1  \d\d:\d\d wave 26: defeat, )"), 3) << run.out;
   EXPECT_EQ(count("window DefeatUIContext opened\n"), 3) << run.out;
   EXPECT_EQ(count(R"(\d\d:\d\d defeat \(the (princess|hero) fell\): replay\n)"), 2) << run.out;
   EXPECT_EQ(count("window SimpleLoadingUIContext closed\n"), 2) << run.out;
@@ -157,11 +165,11 @@ TEST(CastleDefeat, AWarLostByTheHerosFallIsToldSoAtTheReplay) {
 
 TEST(CastleDefeat, ARunEndingAtItsDefeatShowsTheWindowAndPressesNothing) {
   TempDir dir;
-  const std::string data = LostWaveFolder(dir);
+  const std::string data = HopelessWaveFolder(dir);
   const auto run = testing_support::RunCastle("--seed 7 --days 1 --data-dir " + data);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(run.Has("window DefeatUIContext opened\n")) << run.out;
-  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(day 1  \d\d:\d\d wave 18: defeat, )"))) << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(day 1  \d\d:\d\d wave 26: defeat, )"))) << run.out;
   EXPECT_FALSE(run.Has("): replay")) << run.out;
   EXPECT_FALSE(run.Has("SimpleLoadingUIContext")) << run.out;
 }

@@ -551,6 +551,54 @@ TEST_F(PlayerStateTest, QuestCommandsWithoutAQuestChangeNothing) {
   EXPECT_THAT(errors, ::testing::Contains(HasSubstr("There is no current quest")));
 }
 
+TEST_F(PlayerStateTest, SavedQuestIdsTheTableNoLongerHoldsAreDroppedWithOneWarningAndTheRestKept) {
+  const auto& talk = FirstQuestOf(core::QuestSubType::TalkTo);
+  const auto& visit = FirstQuestOf(core::QuestSubType::Visit);
+  const std::string giver = core::GameData::Data(world).GiverOf(visit.Id)->Character;
+  struct Case {
+    const char* name;
+    std::string quests;  ///< The saved "Quests" record.
+    std::string npc, current;
+    QuestState state;
+    std::vector<std::string> completed;
+    std::vector<std::string> dropped;  ///< Named in the one warning.
+  };
+  const std::vector<Case> cases = {
+      {"a current quest gone from the table frees the player, the completed stay",
+       R"({"NpcId":"Baker","QuestId":"gone-quest","CompletedQuets":[")" + talk.Id + R"("],"QuestState":1})", "", "", QuestState::None,
+       {talk.Id}, {"gone-quest"}},
+      {"completed ids gone from the table go, the current quest and the others stay",
+       R"({"NpcId":")" + giver + R"(","QuestId":")" + visit.Id + R"(","CompletedQuets":["old-1",")" + talk.Id +
+           R"(","old-2"],"QuestState":2})",
+       giver, visit.Id, QuestState::Completed, {talk.Id}, {"old-1", "old-2"}},
+      {"a wrong giver of a known quest is mended without a warning (its reward would never come)",
+       R"({"NpcId":"Nobody","QuestId":")" + visit.Id + R"(","CompletedQuets":[],"QuestState":1})", giver, visit.Id,
+       QuestState::Active, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteData("State.json", R"({"Bank":{"Coins":7},"Quests":)" + c.quests + "}");
+    auto again = Restart();
+    auto& state = PlayerStateController::I(*again);
+    const auto& quests = state.State().Quests();
+    EXPECT_EQ(quests.NpcId(), c.npc);
+    EXPECT_EQ(quests.QuestId(), c.current);
+    EXPECT_EQ(quests.QuestState(), c.state);
+    EXPECT_EQ(quests.CompletedQuets(), c.completed);
+    EXPECT_EQ(state.State().Bank().Coins(), 7);
+    const auto warnings = again->GetLog().LinesAt(engine::LogLevel::Warning);
+    EXPECT_THAT(again->GetLog().LinesAt(engine::LogLevel::Error), IsEmpty()) << "a changed table is no damage";
+    if (c.dropped.empty()) {
+      EXPECT_THAT(warnings, IsEmpty());
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    for (const auto& id : c.dropped) EXPECT_THAT(warnings[0], HasSubstr("[" + id + "]"));
+    // Dropped for good: the next start reads them no more.
+    EXPECT_THAT(Saved(), ::testing::Not(HasSubstr(c.dropped.front())));
+  }
+}
+
 // --- Grants ---
 
 TEST_F(PlayerStateTest, ExperienceGoesToTheHerosLevelWhenThereIsOne) {

@@ -434,10 +434,11 @@ TEST_F(SaveFilesTest, ValuesNoGameWritesAreRefusedWithALineAndTheFileKeptAside) 
        }},
       {R"({"Bank":{"Beans":-1},"Inventory":{"Arrows":3}})", "/Bank/Beans", [](const auto& s) { EXPECT_EQ(s.Inventory().Arrows(), 3); }},
       {R"({"Inventory":{"Arrows":-2147483648}})", "/Inventory/Arrows", [](const auto& s) { EXPECT_EQ(s.Inventory().Arrows(), 0); }},
-      {R"({"Quests":{"QuestId":"q1","QuestState":7}})", "/Quests/QuestState",
+      // The trader's first quest, one of the game's table (an id the table lacks is dropped).
+      {R"({"Quests":{"QuestId":"3f0c2a9e-5b1d-4c7e-9a8f-1d2e3c4b5a61","QuestState":7}})", "/Quests/QuestState",
        [](const auto& s) {
          EXPECT_EQ(s.Quests().QuestState(), core::QuestState::Active);
-         EXPECT_EQ(s.Quests().QuestId(), "q1");
+         EXPECT_EQ(s.Quests().QuestId(), "3f0c2a9e-5b1d-4c7e-9a8f-1d2e3c4b5a61");
        }},
       {R"({"Quests":{"QuestState":-1}})", "/Quests/QuestState",
        [](const auto& s) { EXPECT_EQ(s.Quests().QuestState(), core::QuestState::None); }},

@@ -315,6 +315,7 @@ class ViewCheck : public ::testing::Test {
 TEST_F(ViewCheck, EveryBindingOfTheRightTypeResolves) {
   EXPECT_EQ(Problems(R"({"context": "Panel", "window": {"open": "IsOpened", "over": "AnimOver"}, "widgets": [
       {"kind": "number", "value": "Coins", "visible": "IsShown"},
+      {"kind": "button", "command": "Go", "visible": "Title"},
       {"kind": "number", "value": "Progress"},
       {"kind": "bar", "value": "Progress"},
       {"kind": "text", "value": "Title"},

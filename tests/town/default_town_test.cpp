@@ -132,8 +132,10 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   // and the armoury some hundred and forty (three rows of seven shelf places,
   // each with its markers, buy spot and item point, and the six weapon spots),
   // and the sharpening stone, the stone shop, the lift, the name boards and
-  // the build places' cameras some forty.
-  EXPECT_LT(world.ObjectCount() - hero, 940u) << "the town should load fast";
+  // the build places' cameras some forty, and the quests some ninety (each
+  // giver's four markers, its cut-scene camera, the hero's spot and the two
+  // reward spots; the quest places).
+  EXPECT_LT(world.ObjectCount() - hero, 1030u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

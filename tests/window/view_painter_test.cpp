@@ -229,6 +229,37 @@ TEST_F(Painter, ButtonsTogglesAndListItemsReachTheirContexts) {
   EXPECT_EQ(door.calls.size(), 2u);
 }
 
+TEST_F(Painter, AButtonShownByATextShowsOnlyWhileTheTextIsSet) {
+  // The HUD's get-quest button: shown while a giver's offer (a quest id) is at hand.
+  class Offers : public engine::BindingContext {
+   public:
+    explicit Offers(engine::World& w) : BindingContext(w, "TestOfferContext") {
+      AddCommand("TakeCommand", [this] { ++taken; });
+    }
+    engine::Bound<std::string> Offer{*this, "Offer"};
+    int taken = 0;
+  } hud(*world);
+  engine::ViewFile view;
+  view.context = "TestOfferContext";
+  auto take = Widget("button", 0.1f, 0.1f, 0.2f, 0.1f);
+  take.command = "TakeCommand";
+  take.label = "Take";
+  take.visible = "Offer";
+  view.widgets.push_back(take);
+  ViewPainter painter(*world, {view});
+  Play(painter, 2);
+  gui.Click(painter, At(0.2f, 0.15f));
+  EXPECT_EQ(hud.taken, 0) << "hidden while nothing is offered";
+  hud.Offer = std::string("quest-1");
+  Play(painter, 1);
+  gui.Click(painter, At(0.2f, 0.15f));
+  EXPECT_EQ(hud.taken, 1);
+  hud.Offer = std::string();
+  Play(painter, 1);
+  gui.Click(painter, At(0.2f, 0.15f));
+  EXPECT_EQ(hud.taken, 1);
+}
+
 TEST_F(Painter, AWindowsPanelKeepsClicksBetweenItsWidgetsButAHudDoesNot) {
   TestWindowContext door(*world);
   door.Open();

@@ -310,13 +310,13 @@ TEST_F(WindowPlay, TheStartScreenWaitsForThePlayersLanguageAndPlay) {
 }
 
 TEST_F(WindowPlay, TheDefeatWindowWaitsForAClickOnReplay) {
-  // Wave 18 against the start garrison: lost.
-  const std::string data = dir.Path() + "/data";
-  std::filesystem::copy(std::string(CASTLE_TEST_ASSETS) + "/../regression/lost_wave_and_replay/data", data,
-                        std::filesystem::copy_options::recursive);
+  // Wave 26 against the start garrison: lost by any seed, within two minutes.
+  const std::string data = dir.Write("data/prefs.json",
+                                     R"({"int":{"CurrentWaveNumber0":26,"TutorialPart1Complete0":1,"TutorialPart2Complete0":1,)"
+                                     R"("TutorialPart3Complete0":1},"float":{},"string":{}})");
   app::SessionOptions options;
-  options.world.dataDir = data;
-  Open(options, Hidden(), true, 7);  // the stored run's seed
+  options.world.dataDir = std::filesystem::path(data).parent_path().string();
+  Open(options, Hidden(), true, 7);
   if (!win) return;
   app::DayCycle days(World());
   const double t0 = World().Clock().time;
