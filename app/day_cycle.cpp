@@ -13,6 +13,7 @@
 #include "economy/beans/bean_controller.h"
 #include "economy/build_places/build_upgrade_system.h"
 #include "economy/chests/chest_new.h"
+#include "economy/shops/market_news.h"
 #include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
@@ -145,6 +146,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       [this](const std::string& news) { chestNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildNews>().told.Subscribe(
       [this](const std::string& news) { buildNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<economy::MarketNews>().told.Subscribe(
+      [this](const std::string& news) { marketNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
       [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))

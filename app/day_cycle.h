@@ -195,6 +195,8 @@ class DayCycle {
   engine::Event<const std::string&, double> chestNews;
   /// Builds bought, bricks counted at the statue, and the beans of each peace as it ends.
   engine::Event<const std::string&, double> buildNews;
+  /// Cards collected (and by which way) and goods bought at the stalls.
+  engine::Event<const std::string&, double> marketNews;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;
