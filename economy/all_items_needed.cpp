@@ -50,6 +50,10 @@ std::string AllItemsNeeded::GetRandomCard() {
   const auto& cards = CardsOf();
   if (cards.empty()) return PickOf(_allCardsNonBuyable, "card");
   auto& log = world().GetLog();
+  // Unlent, the picks take a stream of their own: a card dropped in war leaves the battle's draws as they were.
+  const auto Range = [this](int lo, int hi) {
+    return draw_ ? draw_(lo, hi) : world().System<CardDraws>().rng.Range(lo, hi);
+  };
   const auto key = [&](const CardEntry& c) {
     return world().Prefs().GetInt(CardKey(CardsTypes(c.type), c.serial), 0);
   };

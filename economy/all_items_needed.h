@@ -15,11 +15,21 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/random.h"
 #include "engine/reflect.h"
+#include "engine/world.h"
 #include "hero/item_rules.h"
 #include "war/partners.h"
 
 namespace economy {
+
+/// The card picks' random source when no caller lends one: a stream of its
+/// own off the world's seed, as the chests' and the beans' are.
+class CardDraws final : public engine::WorldSystem {
+ public:
+  explicit CardDraws(engine::World& world) : rng(world.Seed() ^ 0x63617264735f7331ull) {}
+  engine::Random rng;
+};
 
 class AllItemsNeeded final : public engine::Component, public war::ILootRegistry {
  public:

@@ -306,13 +306,12 @@ void ItemsShop::SpawnRandomFoodItems() {
 }
 
 void ItemsShop::SpawnRandomHorsesItems() {
-  // The horses come with the stables; until then the stall stands empty.
-  if (Products.empty() && Products2ndType.empty()) {
-    if (!toldNoHorses_) world().GetLog().Warning("ItemsShop: " + gameObject().Name() + " has no horses to sell yet");
-    toldNoHorses_ = true;
-    return;
-  }
-  world().GetLog().Warning("ItemsShop: " + gameObject().Name() + ": horses are not sold yet");
+  // The horses come with the stables; until then the stall stands empty and says why, once.
+  if (toldNoHorses_) return;
+  toldNoHorses_ = true;
+  world().GetLog().Info("ItemsShop: " + gameObject().Name() +
+                        (Products.empty() && Products2ndType.empty() ? " has no horses to sell yet"
+                                                                     : ": horses are not sold yet"));
 }
 
 void ItemsShop::RemoveAllItems() {
