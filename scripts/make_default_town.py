@@ -229,8 +229,8 @@ def card_rooms():
     for family, prefix, word, names in CARD_FAMILIES:
         z = CARD_ROOM_ROWS[family]
         x0 = -CARD_PLATFORM_STEP * (len(names) - 1) / 2
-        platforms = [marker(f"Platform{k + 1}", (x0 + k * CARD_PLATFORM_STEP, 0, z),
-                            children=[marker("Top", (0, 0.6, 0))]) for k in range(len(names))]
+        # A platform is its own point (it has no first child): the card lies above the ground under it.
+        platforms = [marker(f"Platform{k + 1}", (x0 + k * CARD_PLATFORM_STEP, 0, z)) for k in range(len(names))]
         counter = obj("Counter", (x0 - 1.5, 2.0, z), components=[{"type": "Text3D", "text": f"0/{len(names)}"}])
         rooms.append(obj(f"{word}Room", children=[counter] + platforms))
         lists[family] = [f"CardRooms/{word}Room/Platform{k + 1}" for k in range(len(names))]
@@ -1438,6 +1438,7 @@ def game_scene():
     garrison(scene)
     attached_buildings(scene)
     minimap_markers(scene)
+    cards_spawner(scene)
     return scene
 
 
@@ -1619,6 +1620,11 @@ def minimap_hud(scene):
         {"type": "MapCanvasController", "radarDistance": 40, "maxRadarDistance": 60, "hideOutOfRadius": False,
          "useOpacity": True, "scale": 1, "minimalOpacity": 0.3}], children=[inner, arrow])
     find(scene["objects"], "Screens").setdefault("children", []).append(radar)
+
+
+def cards_spawner(scene):
+    # The developer's card key (C, in developer mode only) on the hero.
+    find(scene["objects"], "Hero").setdefault("components", []).append({"type": "CardsSpawner"})
 
 
 def minimap_markers(scene):

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/saves/game_starter.h"
 #include "core/sound/audio_manager.h"
 #include "core/state/player_state_controller.h"
 #include "core/zones/interact_tag.h"
@@ -144,8 +145,6 @@ void CollectionCard::OnPhysicsStep() {
   }
   transform().Translate(move);
 }
-
-void CollectionCard::OnFrame() {}
 
 void CollectionCard::OnTriggerEnter(engine::Collider& other) {
   if (_spawningFromChest || !other.CompareTag(core::kInteractLayerTag)) return;
@@ -403,6 +402,9 @@ void CardRoomsEntrance::OnTriggerExit(engine::Collider& other) {
 // --- The developer's aid ---
 
 void CardsSpawner::OnFrame() {
+  // A developer's key only: a player's game gives no free cards.
+  auto* dev = core::DeveloperTestingMode::I(world());
+  if (!dev || !dev->DevTestingMode) return;
   auto* input = world().FindSystem<engine::Input>();
   if (input && input->GetKeyDown("C")) SpawnCard();
 }

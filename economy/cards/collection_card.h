@@ -81,7 +81,6 @@ class CollectionCard final : public engine::Component, public screens::IHudCard 
 
   void OnCreated() override;
   void OnPhysicsStep() override;
-  void OnFrame() override;
   void OnTriggerEnter(engine::Collider& other) override;
 
   /// Lying in the town to be taken (the state a card is made in).
@@ -190,9 +189,9 @@ class CardRoomsEntrance final : public engine::Component {
   void OnTriggerExit(engine::Collider& other) override;
 };
 
-/// The developer's aid: the key C makes hero card 2 (template 1) a few
-/// metres in front of the object that carries it, to be taken. The default
-/// town carries none, so a normal run has no free cards.
+/// The developer's aid: in developer mode (DeveloperTestingMode) the key C
+/// makes hero card 2 (template 1) a few metres in front of the object that
+/// carries it (the town's hero), to be taken; a player's game gives no free cards.
 class CardsSpawner final : public engine::Component {
  public:
   float _offsetDist = 3;

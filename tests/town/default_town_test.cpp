@@ -128,8 +128,11 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   // seven townsfolk some forty (their places, name tags and the king's hats),
   // and the build places some fifty (each place with what it builds and its
   // preview, the statue's stages and brick areas, the treasury), and the sky
-  // and minimap some twenty-five (the sky, its snow, the radar and its icons).
-  EXPECT_LT(world.ObjectCount() - hero, 780u) << "the town should load fast";
+  // and minimap some twenty-five (the sky, its snow, the radar and its icons),
+  // and the card rooms some sixty (a platform for each of the 47 cards, the
+  // rooms and their counters) and the stalls some thirty (their places and
+  // labels, the goods of a peace and their buy spots).
+  EXPECT_LT(world.ObjectCount() - hero, 830u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

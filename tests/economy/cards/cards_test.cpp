@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/saves/game_starter.h"
 #include "economy/all_items_needed.h"
 #include "economy/cards/collection_card.h"
 #include "economy/chests/chest_new.h"
 #include "economy/chests/chests_manager.h"
 #include "economy/shops/market_news.h"
+#include "engine/input/input.h"
 #include "engine/presentation/render.h"
 #include "restartable_town.h"
 #include "scripted_draws.h"
@@ -237,6 +239,27 @@ TEST_F(TownCards, TheLootPicksTheFirstNewCardOrACopyOfACollectedOneAndAnyCardWhe
     EXPECT_EQ(registry->GetRandomCard(), c.card);
     EXPECT_EQ(fixed.Left(), 0u);
   }
+}
+
+TEST_F(TownCards, TheDevelopersKeyMakesAHeroCardInFrontOfTheHeroOnlyInDeveloperMode) {
+  StartTown();
+  auto& input = world->System<engine::Input>();
+  input.TapKey("C");
+  world->RunSeconds(0.2);
+  EXPECT_TRUE(Lying().empty()) << "a player's game gives no free cards";
+  auto* dev = core::DeveloperTestingMode::I(*world);
+  ASSERT_NE(dev, nullptr);
+  dev->DevTestingMode = true;
+  input.TapKey("C");
+  world->Step();
+  const auto made = Lying();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->_cardType, CardsTypes::HEROES);
+  EXPECT_EQ(made[0]->_serialNumber, 1);
+  EXPECT_NEAR(engine::Distance(made[0]->transform().Position(), hero->transform().Position()), 3, 0.3);
+  Put(made[0]->transform().Position(), 0.1);
+  EXPECT_EQ(Prefs().GetInt("HeroCard_1", 0), 1);
+  EXPECT_EQ(news, (std::vector<std::string>{"card collected: Hero Card 2 (developer)"}));
 }
 
 }  // namespace
