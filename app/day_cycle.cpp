@@ -13,6 +13,7 @@
 #include "economy/beans/bean_controller.h"
 #include "economy/build_places/build_upgrade_system.h"
 #include "economy/chests/chest_new.h"
+#include "economy/shops/market_news.h"
 #include "economy/buildings/upgrade_script.h"
 #include "engine/binding/registry.h"
 #include "engine/localisation/localisation.h"
@@ -154,6 +155,8 @@ std::vector<engine::Subscription> DayCycle::Listen() {
       [this](const std::string& news) { gearNews.Invoke(news, Played()); }));
   out.push_back(world_.System<progression::QuestNews>().told.Subscribe(
       [this](const std::string& news) { questNews.Invoke(news, Played()); }));
+  out.push_back(world_.System<economy::MarketNews>().told.Subscribe(
+      [this](const std::string& news) { marketNews.Invoke(news, Played()); }));
   out.push_back(world_.System<economy::BuildingNews>().collected.Subscribe(
       [this](const economy::GoodsCollected& g) { run_.goodsToTell.push_back(GoodsCollected{g, Played()}); }));
   if (auto* tutorial = progression::TutorialController::I(world_))

@@ -199,6 +199,8 @@ class DayCycle {
   engine::Event<const std::string&, double> gearNews;
   /// Each quest offered, started, reached, handed in with its reward, or cancelled.
   engine::Event<const std::string&, double> questNews;
+  /// Cards collected (and by which way) and goods bought at the stalls.
+  engine::Event<const std::string&, double> marketNews;
   engine::Event<const GoodsCollected&> goodsCollected;
   /// Each window shown or hidden; the windows of the run's start as they are then are not news.
   engine::Event<const WindowChange&> windowChanged;

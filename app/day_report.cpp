@@ -182,6 +182,8 @@ DayReport::DayReport(DayCycle& days) {
       days.gearNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
   subscriptions_.push_back(
       days.questNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
+  subscriptions_.push_back(
+      days.marketNews.Subscribe([](const std::string& news, double at) { PrintLine("       " + Clock(at) + " " + news); }));
   subscriptions_.push_back(days.goodsCollected.Subscribe([](const GoodsCollected& c) {
     // An empty building fetched is no news.
     if (c.goods.count <= 0) return;

@@ -17,6 +17,7 @@
 #include "defence/barracks/purchase_script.h"
 #include "economy/build_places/build_script.h"
 #include "economy/buildings/upgrade_script.h"
+#include "economy/shops/items_shop.h"
 #include "engine/binding/registry.h"
 #include "engine/input/input.h"
 #include "engine/localisation/localisation.h"
@@ -131,6 +132,7 @@ PlaySession::PlaySession(const SessionOptions& options) : scratch_(options.data)
   economy::AddUpgradeScriptLines(world);   // {"t": 10, "upgrade": "Farm"}, {"t": 1, "beans": 50}
   economy::AddBuildScriptLines(world);     // {"t": 10, "build": "Yard_Tomb"}
   hero::AddItemWindowsScriptLines(world); // {"t": 30, "sharpen": "weapon"}, {"t": 40, "stones": 2}
+  economy::AddShopScriptLines(world);      // {"t": 30, "shop": "FoodStall", "slot": 1}
   // {"t": 5, "buy": "swordsman", "post": "wall"}: the barracks window's taps.
   defence::AddPurchaseScriptLines(world, [&world](core::UnitType type, core::UnitLocation post, int count) {
     auto* barracks = screens::BarracksWindowContext::I(world);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/cards/collection_card.h"
 #include "engine/assets.h"
 #include "engine/scene.h"
 #include "engine/world.h"
@@ -29,7 +30,53 @@ std::string AllItemsNeeded::GetBigCoin() { return PickOf(_allCoinsBig, "big coin
 std::string AllItemsNeeded::GetGem() { return PickOf(_allGems, "gem"); }
 std::string AllItemsNeeded::GetMiracleStone() { return PickOf(_allMiracleStones, "miracle stone"); }
 std::string AllItemsNeeded::GetBuildingBrick() { return PickOf(_allBuildBricks, "build brick"); }
-std::string AllItemsNeeded::GetRandomCard() { return PickOf(_allCardsNonBuyable, "card"); }
+const std::vector<AllItemsNeeded::CardEntry>& AllItemsNeeded::CardsOf() {
+  if (cardsRead_) return cards_;
+  cardsRead_ = true;
+  for (const auto& ref : _allCardsNonBuyable) {
+    if (!ref) continue;
+    engine::SceneBuilder builder(world());
+    try {
+      if (auto* card = builder.BuildTemplate(ref.name)->GetComponent<CollectionCard>())
+        if (FamilyOf(card->_cardType)) cards_.push_back({ref.name, int(card->_cardType), card->_serialNumber});
+    } catch (const engine::LoadError& e) {
+      world().ReportDataError(e);
+    }
+  }
+  return cards_;
+}
+
+std::string AllItemsNeeded::GetRandomCard() {
+  const auto& cards = CardsOf();
+  if (cards.empty()) return PickOf(_allCardsNonBuyable, "card");
+  auto& log = world().GetLog();
+  // Unlent, the picks take a stream of their own: a card dropped in war leaves the battle's draws as they were.
+  const auto Range = [this](int lo, int hi) {
+    return draw_ ? draw_(lo, hi) : world().System<CardDraws>().rng.Range(lo, hi);
+  };
+  const auto key = [&](const CardEntry& c) {
+    return world().Prefs().GetInt(CardKey(CardsTypes(c.type), c.serial), 0);
+  };
+  const auto any = [&] { return cards[std::size_t(cards.size() == 1 ? 0 : Range(0, int(cards.size())))].name; };
+  if (Range(0, 100) < _chanceOfNewCard) {
+    for (const auto& c : cards)
+      if (key(c) == 0) {
+        log.Info("+++ Found new card");
+        return c.name;
+      }
+    log.Info("--- Spawned Copy");
+    return any();
+  }
+  std::vector<const CardEntry*> collected;
+  for (const auto& c : cards)
+    if (key(c) == 1) collected.push_back(&c);
+  if (collected.empty()) {
+    log.Info("--- Spawned new card");
+    return any();
+  }
+  log.Info("+++ Found copy card");
+  return collected[std::size_t(collected.size() == 1 ? 0 : Range(0, int(collected.size())))]->name;
+}
 
 namespace {
 

@@ -15,11 +15,21 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/random.h"
 #include "engine/reflect.h"
+#include "engine/world.h"
 #include "hero/item_rules.h"
 #include "war/partners.h"
 
 namespace economy {
+
+/// The card picks' random source when no caller lends one: a stream of its
+/// own off the world's seed, as the chests' and the beans' are.
+class CardDraws final : public engine::WorldSystem {
+ public:
+  explicit CardDraws(engine::World& world) : rng(world.Seed() ^ 0x63617264735f7331ull) {}
+  engine::Random rng;
+};
 
 class AllItemsNeeded final : public engine::Component, public war::ILootRegistry {
  public:
@@ -32,13 +42,14 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   /// The items the loot may give, not those sold in the shop; special awards
   /// (negative numbers) listed here are never given.
   std::vector<engine::TemplateRef> _allArmorsNonBuyable, _allHelmetsNonBuyable, _allWeaponsNonBuyable;
+  int _chanceOfNewCard = 70;  ///< Percent: a card not collected yet rather than a copy.
 
   static void Fields(engine::FieldList<AllItemsNeeded>& f) {
     using A = AllItemsNeeded;
     f("_allCoinsBig", &A::_allCoinsBig)("_allGems", &A::_allGems)("_allMiracleStones", &A::_allMiracleStones)(
         "_allBuildBricks", &A::_allBuildBricks)("_allCardsNonBuyable", &A::_allCardsNonBuyable)(
         "_allArmorsNonBuyable", &A::_allArmorsNonBuyable)("_allHelmetsNonBuyable", &A::_allHelmetsNonBuyable)(
-        "_allWeaponsNonBuyable", &A::_allWeaponsNonBuyable);
+        "_allWeaponsNonBuyable", &A::_allWeaponsNonBuyable)("_chanceOfNewCard", &A::_chanceOfNewCard);
   }
 
   /// A uniform pick of the list.
@@ -46,7 +57,10 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   std::string GetGem() override;
   std::string GetMiracleStone();
   std::string GetBuildingBrick();
-  /// A uniform pick of the cards until the collection keeps which are found.
+  /// A collection card: with `_chanceOfNewCard` the first of the list not
+  /// collected yet, else a copy of a collected one; the whole list
+  /// uniformly when no card fits the branch. A list without collection cards
+  /// is picked uniformly.
   std::string GetRandomCard() override;
   /// An item template of the type (0 armour, 1 helmet, 2 weapon; any other
   /// type gives none, ""). With higher: the first, in number order, whose
@@ -89,6 +103,14 @@ class AllItemsNeeded final : public engine::Component, public war::ILootRegistry
   int Range(int lo, int hi);
   Draw draw_;
   std::vector<Entry> Catalogue(const std::vector<engine::TemplateRef>& list, hero::ItemTypes type);
+  /// The listed collection cards: template, family and serial number.
+  struct CardEntry {
+    std::string name;
+    int type = 0, serial = 0;
+  };
+  const std::vector<CardEntry>& CardsOf();
+  std::vector<CardEntry> cards_;
+  bool cardsRead_ = false;
 
   static constexpr int kItemLists = 3;
   std::vector<Entry> items_[kItemLists];

@@ -114,10 +114,23 @@ class IHudBath {
   ~IHudBath() = default;
 };
 
+/// What the card preview shows of a card, copied when it opens: the card
+/// itself may be gone by then (a card touched or bought is destroyed).
+struct CardPreviewValues {
+  std::string sprite;       ///< The card's picture.
+  std::string typeText;     ///< "Hero Card 3".
+  std::string name;         ///< Translated.
+  std::string description;  ///< Translated.
+  std::string progress;     ///< The collection's count, as in "12/47".
+  std::string icon;         ///< The collection's icon, for the "collected" notice.
+};
+
 /// A collection card on a purchasable object.
 class IHudCard {
  public:
-  virtual void BuyThisCard() = 0;
+  /// True when it was paid for and is now collected.
+  virtual bool BuyThisCard() = 0;
+  virtual CardPreviewValues PreviewValues() const = 0;
 
  protected:
   ~IHudCard() = default;
@@ -137,7 +150,7 @@ class IHudPurchase {
 /// The card preview window (CardPreviewUIContext), reached by class name.
 class ICardPreview {
  public:
-  virtual void SetValueAndOpen(IHudCard& card, bool collected) = 0;
+  virtual void SetValueAndOpen(const CardPreviewValues& card, bool collected) = 0;
 
  protected:
   ~ICardPreview() = default;

@@ -146,6 +146,8 @@ def templates():
     chest_templates(t)
     bean_and_brick_templates(t)
     sword_templates(t)
+    card_templates(t)
+    stall_templates(t)
     return t
 
 
@@ -184,6 +186,125 @@ def bean_and_brick_templates(t):
         {"type": "SphereCollider", "isTrigger": True, "radius": 0.5, "center": v(0, 0.25, 0)},
         {"type": "Renderer", "material": "BuildBrick"}])
     t["GoldBar"] = obj("GoldBar", layer="Ignore Raycast", components=[{"type": "Renderer", "material": "GoldBar"}])
+
+
+# --- Collection cards and the card rooms (economy/cards) --------------------
+# The four families in the rooms' order, with each card's name term; the
+# descriptions are one term per family. Hero cards are sold at the card
+# stall; the others come from chests and enemies.
+CARD_FAMILIES = [
+    # family number, template prefix, type word (for the counters), names
+    (0, "CardPeople", "People", ["The Baker", "The Blacksmith", "The Farmer", "The Trader", "The Stable Girl",
+                                 "The Doctor", "The King", "The Barber"]),
+    (1, "CardDragon", "Dragons", ["Red Dragon", "Green Dragon", "Blue Dragon", "Black Dragon", "Golden Dragon",
+                                  "White Dragon", "Storm Dragon", "Ash Dragon", "Sea Dragon", "Sand Dragon",
+                                  "Frost Dragon", "Shadow Dragon", "Elder Dragon"]),
+    (2, "CardAdventure", "Adventure", ["The First Wave", "The Orc Boss", "The Portal", "The Siege Tower",
+                                       "The Battering Ram", "The Catapult", "The Goblin Raid", "Market Day",
+                                       "Bean Harvest", "The Treasure Chest", "The Statue", "Night Watch",
+                                       "Victory"]),
+    (3, "CardHero", "Heroes", ["The Old Captain", "The Princess", "The Swordsman", "The Archer", "The Knight",
+                               "The Guard", "The Patrol Rider", "The Ballista Master", "The Wall Keeper",
+                               "The Gate Keeper", "The Scout", "The Standard Bearer", "The Veteran"]),
+]
+CARD_DESCRIPTIONS = {0: "People Card Description", 1: "Dragon Card Description", 2: "Adventure Card Description",
+                     3: "Hero Card Description"}
+
+
+def card_price(family, n):
+    # Currencies: 1 beans, 2 gems. Only the hero cards are sold.
+    if family != 3:
+        return 1, 0
+    return (1, 40 + 10 * n) if n < 10 else (2, 10 + 5 * (n - 10))
+
+
+def card_names(prefix, names):
+    return [f"{prefix}{k + 1}" for k in range(len(names))]
+
+
+def card_templates(t):
+    for family, prefix, _, names in CARD_FAMILIES:
+        for k, (name, term) in enumerate(zip(card_names(prefix, names), names)):
+            currency, price = card_price(family, k)
+            t[name] = obj(name, layer="Ignore Raycast", components=[
+                {"type": "CollectionCard", "_cardType": family, "_serialNumber": k, "_cardName": term,
+                 "_cardDescription": CARD_DESCRIPTIONS[family], "_priceValue": price, "_currencyType": currency,
+                 "_cardSprite": name, "_lockedCardMat": "CardLocked", "_ground": GROUND_LAYERS},
+                {"type": "SphereCollider", "isTrigger": True, "radius": 0.25},
+                {"type": "Renderer", "material": "Card" + CARD_FAMILIES[family][2]}])
+
+
+# The rooms lie in the keep's yard (84 to 88 deep, opened at the yard's
+# level), a row of platforms for each family, its counter at the west end.
+CARD_ROOM_ROWS = {0: 84.6, 3: 85.55, 1: 86.5, 2: 87.45}   # family: z of its row
+CARD_PLATFORM_STEP = 2.0
+
+
+def card_rooms():
+    rooms, lists = [], {}
+    for family, prefix, word, names in CARD_FAMILIES:
+        z = CARD_ROOM_ROWS[family]
+        x0 = -CARD_PLATFORM_STEP * (len(names) - 1) / 2
+        # A platform is its own point (it has no first child): the card lies above the ground under it.
+        platforms = [marker(f"Platform{k + 1}", (x0 + k * CARD_PLATFORM_STEP, 0, z)) for k in range(len(names))]
+        counter = obj("Counter", (x0 - 1.5, 2.0, z), components=[{"type": "Text3D", "text": f"0/{len(names)}"}])
+        rooms.append(obj(f"{word}Room", children=[counter] + platforms))
+        lists[family] = [f"CardRooms/{word}Room/Platform{k + 1}" for k in range(len(names))]
+    templates = {family: card_names(prefix, names) for family, prefix, _, names in CARD_FAMILIES}
+    # The doorway's trigger spans the rows: the rooms are laid out as the hero comes in.
+    yard = box((2 * KEEP_HALF_X - 1, 3, KEEP_YARD_DEPTH), (0, 1.5, KEEP_YARD_Z), trigger=True)
+    return obj("CardRooms", layer="Ignore Raycast", components=[
+        {"type": "CardsManager", "_cardsPeople": templates[0], "_cardsDragons": templates[1],
+         "_cardsAdventure": templates[2], "_cardsHeroes": templates[3],
+         "_cardPlatformsPeople": lists[0], "_cardPlatformsDragons": lists[1],
+         "_cardPlatformsAdventure": lists[2], "_cardPlatformsHeroes": lists[3],
+         "_numbersInCardsRooms": [f"CardRooms/{w}Room/Counter" for w in ("People", "Heroes", "Dragons", "Adventure")],
+         "_groundLayer": GROUND_LAYERS, "_heightCorrectionVec": v(0, 0.6, 0)},
+        yard, {"type": "CardRoomsEntrance"}], children=rooms)
+
+
+def loot_cards():
+    # What chests and enemies throw: every card but the stall's hero cards.
+    return [name for family, prefix, _, names in CARD_FAMILIES if family != 3 for name in card_names(prefix, names)]
+
+
+# --- Market stalls and food (economy/shops) -----------------------------------
+FOODS = [  # name, energy, currency (1 beans, 2 gems), price
+    ("Apple", 15, 1, 5), ("Bread", 30, 1, 10), ("Pie", 60, 2, 2)]
+STALL_PLACES = [(-1.5, 1.0, 0), (0, 1.0, 0), (1.5, 1.0, 0)]
+
+
+def stall_templates(t):
+    for name, energy, currency, price in FOODS:
+        t["Food" + name] = obj("Food" + name, layer="Ignore Raycast", components=[
+            {"type": "FoodItem", "_name": name, "_energyValue": energy, "_currencyType": currency, "_price": price}],
+            children=[obj("Model", components=[box((0.3, 0.3, 0.3), (0, 0.15, 0), trigger=True),
+                                               {"type": "Renderer", "material": "Food" + name}])])
+    t["StallBuySpot"] = obj("StallBuySpot", layer="Ignore Raycast", components=[
+        {"type": "ItemBuyPlace"}, box((1.4, 2, 1.4), (0, 1, 0), trigger=True)],
+        children=[dict(obj("Marker", components=[{"type": "Renderer", "material": "BuySpotMarker"}]), active=False)])
+
+
+def stall(name, at, yaw, kind, products, buy_dist, labels=False):
+    path = f"ModeObjects/Market/Stalls/{name}"
+    places = []
+    for k, p in enumerate(STALL_PLACES):
+        children = [dict(obj("Label", (0, 0.6, 0), components=[{"type": "Text3D"}]), active=False)] if labels else None
+        places.append(obj(f"Place{k + 1}", p, children=children))
+    return obj(name, at, rot=(0, yaw, 0), components=[
+        {"type": "ItemsShop", "_itemType": kind, "_buyPlace": "StallBuySpot", "Products": products,
+         "_itemPlaces": [f"{path}/Place{k + 1}" for k in range(len(STALL_PLACES))], "_buyPlaceDist": buy_dist,
+         "_groundLayer": GROUND_LAYERS}], children=places)
+
+
+def stalls():
+    # Types: 0 cards, 2 snacks, 4 horses. Food's buy spots stand along the
+    # stall's forward, the cards' along the world's (so -1.5 puts them before
+    # a stall facing south). The horse stall waits for the stables' horses.
+    heroes = [f"CardHero{k + 1}" for k in range(13)]
+    return [stall("FoodStall", (-8, 0, 52), 180, 2, ["Food" + f[0] for f in FOODS], 1.5, labels=True),
+            stall("HorseStall", (8, 0, 52), 180, 4, [], 1.5),
+            stall("CardStall", (0, 0, 56), 180, 0, heroes, -1.5)]
 
 
 def bean_rows():
@@ -828,7 +949,7 @@ def loot_registry():
              for kind, word in (("Armor", "Armour"), ("Helmet", "Helmet"), ("Weapon", "Weapon"))}
     return dict({"type": "AllItemsNeeded", "_allCoinsBig": ["CoinPile"], "_allGems": ["Gem"],
                  "_allMiracleStones": ["MiracleStone"], "_allBuildBricks": ["BuildBrick"],
-                 "_allCardsNonBuyable": ["LootCard"]}, **items)
+                 "_allCardsNonBuyable": loot_cards()}, **items)
 
 
 # --- Chests: permanent and one-time ones placed here, random ones rolled ----
@@ -1103,11 +1224,7 @@ def mode_objects():
              active=False),
         dict(marker("WoundedSoldier", (26, 0, 14), yaw=180), active=False),
         # The stalls refill in peace and empty in war; their parent hides in war.
-        obj("Market", children=[obj("Stalls", children=[
-            marker("FoodStall", (-8, 0, 52), yaw=180),
-            marker("HorseStall", (8, 0, 52), yaw=180),
-            marker("CardStall", (0, 0, 56), yaw=180),
-        ])]),
+        obj("Market", children=[obj("Stalls", children=stalls())]),
     ])
 
 
@@ -1498,6 +1615,7 @@ def game_scene():
         armoury(),
         sharpen_stone(),
         stone_shop(),
+        card_rooms(),
     ]}
     garrison(scene)
     name_boards(scene)
@@ -1505,6 +1623,7 @@ def game_scene():
     attached_buildings(scene)
     minimap_markers(scene)
     quests(scene)
+    cards_spawner(scene)
     return scene
 
 
@@ -1526,6 +1645,7 @@ def confirm_and_cut_scene_windows():
                          "BuyEmptySlotsUIContext")]
     holders.append({"type": "ContextHolder", "contextClass": "BallistaUIContext"})  # the manned ballista's overlay
     holders.append({"type": "ContextHolder", "contextClass": "HeroesInfoUIContext"})  # the shrines' hero cards
+    holders.append({"type": "ContextHolder", "contextClass": "CardPreviewUIContext"})  # the collection's cards
     return [obj("Windows", components=holders, children=[fade, dialog])]
 
 
@@ -1693,6 +1813,11 @@ def minimap_hud(scene):
         {"type": "MapCanvasController", "radarDistance": 40, "maxRadarDistance": 60, "hideOutOfRadius": False,
          "useOpacity": True, "scale": 1, "minimalOpacity": 0.3}], children=[inner, arrow])
     find(scene["objects"], "Screens").setdefault("children", []).append(radar)
+
+
+def cards_spawner(scene):
+    # The developer's card key (C, in developer mode only) on the hero.
+    find(scene["objects"], "Hero").setdefault("components", []).append({"type": "CardsSpawner"})
 
 
 def minimap_markers(scene):

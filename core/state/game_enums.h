@@ -31,6 +31,22 @@ enum class UnitLocation : std::int32_t { Wall = 0, Castle = 1, Guard = 2, Patrol
 /// The currency a price is paid in (the shops' CurrencyTypes).
 enum class CurrencyTypes : std::int32_t { GOLD = 0, BEANS = 1, GEMS = 2, MIRACLE_STONE = 3 };
 
+/// What a market stall sells; its name is part of the stall's sale keys
+/// ("Sold" + name + product index).
+enum class ItemType : std::int32_t { CARD = 0, MIRACLE_STONE = 1, SNACK = 2, WEAPONARY = 3, MOUNTS = 4 };
+
+/// The name of a stall's goods as the sale keys spell it; "" for a number outside the list.
+inline const char* ItemTypeName(ItemType t) {
+  switch (t) {
+    case ItemType::CARD: return "CARD";
+    case ItemType::MIRACLE_STONE: return "MIRACLE_STONE";
+    case ItemType::SNACK: return "SNACK";
+    case ItemType::WEAPONARY: return "WEAPONARY";
+    case ItemType::MOUNTS: return "MOUNTS";
+  }
+  return "";
+}
+
 /// The hero's energy band, which sets its pace.
 enum class EnergyLevel : std::int32_t { ZERO = 0, LOW = 1, MEDIUM = 2, HIGH = 3, FULL = 4 };
 

@@ -18,7 +18,9 @@
 #include "economy/beans/beans_spawn_point.h"
 #include "economy/build_places/build_brick.h"
 #include "economy/build_places/build_upgrade_system.h"
+#include "economy/cards/collection_card.h"
 #include "economy/pickups/pickups.h"
+#include "economy/shops/market_news.h"
 #include "engine/physics/collider.h"
 #include "engine/presentation/animator.h"
 #include "engine/presentation/particles.h"
@@ -76,13 +78,17 @@ std::string Damage(engine::World& world, const nlohmann::json& p) {
   const std::string name = templ->get<std::string>();
   const bool item = Kind(kind->get<int>()) == Kind::ITEM;
   const bool brick = Kind(kind->get<int>()) == Kind::BRICK;
+  const bool card = Kind(kind->get<int>()) == Kind::CARD;
   try {
     engine::SceneBuilder builder(world);  // built unborn and discarded: no hook runs
     const engine::GameObject* made = builder.BuildTemplate(name);
+    const bool pickup = made->GetComponent<core::CurrencyPickup>() != nullptr;
     const bool fits = item    ? made->GetComponent<hero::WearingItem>() != nullptr
                       : brick ? made->GetComponent<BuildBrick>() != nullptr
-                              : made->GetComponent<core::CurrencyPickup>() != nullptr;
-    if (!fits) return "the template [" + name + "], which is no " + (item ? "item" : brick ? "brick" : "pickup");
+                      : card  ? made->GetComponent<CollectionCard>() != nullptr || pickup
+                              : pickup;
+    if (!fits)
+      return "the template [" + name + "], which is no " + (item ? "item" : brick ? "brick" : card ? "card" : "pickup");
   } catch (const std::exception&) {
     return "the unknown template [" + name + "]";
   }
@@ -494,10 +500,17 @@ bool ChestNew::Throw(const ChestPiece& piece) {
       brick->whenSettled = [&w, chest = SaveName(), piece](bool) { pending_loot::StrikeOff(w, chest, {piece}); };
       return true;
     }
-    case Kind::CARD:
+    case Kind::CARD: {
       if (sound) sound->CardCollected();
-      Make(w, piece.templ, from.Position());
-      return false;
+      auto* made = Make(w, piece.templ, from.Position());
+      auto* card = made ? made->GetComponent<CollectionCard>() : nullptr;
+      if (!card) return false;  // not a collection card: it lies there, owed to nobody
+      card->wonBy = "chest";
+      card->SpawnFromChest(from);
+      // Owed until the hero takes it, as a coin pile is.
+      card->whenTaken = [&w, chest = SaveName(), piece] { pending_loot::StrikeOff(w, chest, {piece}); };
+      return true;
+    }
     case Kind::ITEM: {
       if (sound) sound->ItemLooted();
       auto* made = Make(w, piece.templ, from.Position());
@@ -527,7 +540,17 @@ void ChestNew::Credit(engine::World& w, const ChestPiece& piece, const Vec3& at)
         if (brick && statue) brick->CountAt(*statue);
       }
       return;
-    case Kind::CARD: Make(w, piece.templ, at); return;
+    case Kind::CARD: {
+      // Collected at once: the collection is told, as the hero's touch would.
+      auto* made = Make(w, piece.templ, at);
+      auto* card = made ? made->GetComponent<CollectionCard>() : nullptr;
+      auto* cards = CardsManager::Find(w);
+      if (!card || !cards) return;  // left lying for the hero to take
+      cards->UnlockCardInCollection(card->_cardType, card->_serialNumber);
+      MarketNews::Tell(w, "card collected: " + card->GetTypeText() + " (chest)");
+      w.Destroy(made);
+      return;
+    }
     case Kind::ITEM:
       if (auto* made = Make(w, piece.templ, at))
         if (auto* item = made->GetComponent<hero::WearingItem>(); item && piece.record) item->SaveHighestValueFound();

@@ -170,8 +170,8 @@ void MainUIContext::BuyButtonCommand() {
   engine::GameObject* item = purchasableItem_.Get();
   if (!item || item->Destroyed()) return;
   if (auto* card = item->GetComponent<IHudCard>()) {
-    card->BuyThisCard();
-    OpenCardUIAfterCollect(*card);
+    // Only a card paid for is shown as collected.
+    if (card->BuyThisCard()) OpenCardUIAfterCollect(card->PreviewValues());
     return;
   }
   for (auto kind : {IHudPurchase::Kind::Food, IHudPurchase::Kind::Horse})
@@ -184,20 +184,15 @@ void MainUIContext::BuyButtonCommand() {
   if (item->GetComponent<defence::HeroesBuyInteract>()) core::HudButtonOwners::Of(world()).Press(core::kBuyButton);
 }
 
-void MainUIContext::OpenCardUIAfterCollect(IHudCard& card) {
+void MainUIContext::OpenCardUIAfterCollect(const CardPreviewValues& card) {
   StopRoutine(cardPreview_);
-  cardPreview_ = StartRoutine(
-      OpenCardUIAfterPause(engine::Handle<engine::Component>(dynamic_cast<engine::Component*>(&card))),
-      "MainUIContext.OpenCardUIAfterPause");
+  cardPreview_ = StartRoutine(OpenCardUIAfterPause(card), "MainUIContext.OpenCardUIAfterPause");
 }
 
-engine::Routine MainUIContext::OpenCardUIAfterPause(engine::Handle<engine::Component> card) {
+engine::Routine MainUIContext::OpenCardUIAfterPause(CardPreviewValues card) {
   co_await engine::Wait(kCardPreviewDelay);
-  engine::Component* c = card.Get();
-  auto* collected = c && !c->Destroyed() ? dynamic_cast<IHudCard*>(c) : nullptr;
-  if (!collected) co_return;
   if (auto* preview = core::screens::FindAs<ICardPreview>(world(), core::screens::kCardPreviewUIContext))
-    preview->SetValueAndOpen(*collected, true);
+    preview->SetValueAndOpen(card, true);
 }
 
 // --- Windows ---

@@ -186,7 +186,7 @@ class MainUIContext final : public ScreenContext,
                                       const std::string& icon) override;
   void BuyButtonSetValues(engine::GameObject& item, bool enoughMoney) override;
   /// The card preview of a collected card, a moment later.
-  void OpenCardUIAfterCollect(IHudCard& card);
+  void OpenCardUIAfterCollect(const CardPreviewValues& card);
   bool IsExtraEnergyBar() const override { return ExtraEnergyBar; }
   void SetExtraEnergyBar(bool shown) override { ExtraEnergyBar = shown; }
   void SetHealthLevel(float fraction) override { HealthLevel = fraction; }
@@ -250,7 +250,7 @@ class MainUIContext final : public ScreenContext,
   };
   void CounterChanged(Counter& counter, int amount);
   engine::Routine HideAfter(engine::Bound<bool>& shown, double seconds);
-  engine::Routine OpenCardUIAfterPause(engine::Handle<engine::Component> card);
+  engine::Routine OpenCardUIAfterPause(CardPreviewValues card);
   void RegisterCommands();
   void ClickButton();
   /// The run button's sprite and overlay for the hero's run toggle.

@@ -86,11 +86,14 @@ TEST_F(TownLoot, EachTypeListsItsNumberedItemsInOrderAndNeverAnAwardOrAnotherTyp
         EXPECT_NE(registry->GetItemLoot(type, best, higher).rfind("Award", 0), 0u) << type << " " << best;
   // A horse, or anything else, is no loot.
   for (int type : {-1, 3, 7}) EXPECT_EQ(registry->GetItemLoot(type, 1, true), "") << type;
-  // The real pickups, and the loot's own card until the collection is built.
+  // The real pickups, and a collection card that is not sold at the stall.
   EXPECT_EQ(registry->GetBigCoin(), "CoinPile");
   EXPECT_EQ(registry->GetGem(), "Gem");
   EXPECT_EQ(registry->GetMiracleStone(), "MiracleStone");
-  EXPECT_EQ(registry->GetRandomCard(), "LootCard");
+  const std::string card = registry->GetRandomCard();
+  EXPECT_TRUE(card.rfind("CardPeople", 0) == 0 || card.rfind("CardDragon", 0) == 0 ||
+              card.rfind("CardAdventure", 0) == 0)
+      << card;
 }
 
 class BareLoot : public wartest::WarWorld {

@@ -231,6 +231,26 @@ TEST_F(Hud, TheBuyButtonBuysTheFirstOfCardFoodAndHorseAndPreviewsACardLater) {
   EXPECT_NEAR(preview.at[0] - bought, 0.8, 0.05);
 }
 
+TEST_F(Hud, ABoughtCardIsPreviewedFromWhatItWasAfterItIsGoneAndOneNotPaidForIsNot) {
+  hudtest::RecCardPreview preview(world);
+  // A card bought is destroyed at once; the preview 0.8 s later still shows it.
+  engine::GameObject* bought = world.CreateObject("Hero Card 4");
+  bought->AddComponent<hudtest::RecCard>();
+  hud.BuyButtonSetValues(*bought, true);
+  hud.Invoke("BuyButtonCommand");
+  world.Destroy(bought);
+  const double at = world.Clock().time;
+  RunTo(at + 1);
+  EXPECT_EQ(preview.names, (std::vector<std::string>{"Hero Card 4"}));
+  // The purse refused: nothing was collected, so nothing is shown.
+  engine::GameObject* refused = world.CreateObject("Hero Card 5");
+  refused->AddComponent<hudtest::RecCard>()->paid = false;
+  hud.BuyButtonSetValues(*refused, true);
+  hud.Invoke("BuyButtonCommand");
+  RunTo(world.Clock().time + 1);
+  EXPECT_EQ(preview.names, (std::vector<std::string>{"Hero Card 4"}));
+}
+
 TEST_F(Hud, CommandsWithoutTheirPartnersDoNothingAndGonePartnersAreNotCalled) {
   for (const auto& name : hud.CommandNames()) EXPECT_NO_THROW(hud.Invoke(name)) << name;
   world.Step();

@@ -17,7 +17,7 @@ namespace {
 
 /// Reached by the game's code and skipped while absent.
 const std::set<std::string> kNotBuiltYet = {
-    "CardPreviewUIContext", "InfoUIContext",
+    "InfoUIContext",
     "NewspaperUIContext", "ProgressWindowContext", "SitdownUIContext",
 };
 

@@ -69,18 +69,27 @@ struct RecHorseStats final : engine::Component, screens::IHudPurchase {
 };
 
 struct RecCard final : engine::Component, screens::IHudCard {
-  void BuyThisCard() override { Note(world(), "BuyThisCard"); }
+  bool paid = true;  ///< Whether the purse pays for it.
+  bool BuyThisCard() override {
+    Note(world(), "BuyThisCard");
+    return paid;
+  }
+  screens::CardPreviewValues PreviewValues() const override {
+    return {"CardSprite", "Hero Card 1", gameObject().Name(), "", "1/47", "CardIcon"};
+  }
 };
 
 /// The card preview window as the HUD reaches it by name.
 class RecCardPreview final : public engine::BindingContext, public screens::ICardPreview {
  public:
   explicit RecCardPreview(engine::World& w) : BindingContext(w, "CardPreviewUIContext") {}
-  void SetValueAndOpen(screens::IHudCard&, bool collected) override {
+  void SetValueAndOpen(const screens::CardPreviewValues& card, bool collected) override {
     Note(world(), std::string("SetValueAndOpen ") + (collected ? "collected" : "shown"));
+    names.push_back(card.name);
     at.push_back(world().Clock().time);
   }
   std::vector<double> at;
+  std::vector<std::string> names;
 };
 
 /// The equipped-items window's tumbler sprite.

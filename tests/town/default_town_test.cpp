@@ -134,8 +134,11 @@ TEST_F(DefaultTown, LoadsCleanlyAndStaysModest) {
   // and the sharpening stone, the stone shop, the lift, the name boards and
   // the build places' cameras some forty, and the quests some ninety (each
   // giver's four markers, its cut-scene camera, the hero's spot and the two
-  // reward spots; the quest places).
-  EXPECT_LT(world.ObjectCount() - hero, 1030u) << "the town should load fast";
+  // reward spots; the quest places), and the card rooms some sixty (a
+  // platform for each of the 47 cards, the rooms and their counters) and the
+  // stalls some thirty (their places and labels, the goods of a peace and
+  // their buy spots).
+  EXPECT_LT(world.ObjectCount() - hero, 1120u) << "the town should load fast";
 }
 
 TEST_F(DefaultTown, NamedPlacesExist) {

@@ -239,13 +239,13 @@ TEST_F(TownChests, TheHeroOpeningAChestGetsItsExperienceAndItsRolledLootInOrder)
   for (auto* item : world->FindObjectsOfType<hero::WearingItem>()) weapon |= item->gameObject().Name().find("Weapon2") == 0;
   EXPECT_TRUE(weapon);
   EXPECT_EQ(Prefs().GetInt(hero::HighestNumberKey(hero::ItemTypes::WEAPON)), 2);
-  // The pickups lying there untaken are all the chest still owes.
+  // The pickups and the card lying there untaken are all the chest still owes.
   const auto owed = economy::pending_loot::Read(*world);
   ASSERT_EQ(owed.size(), 1u);
   std::vector<Kind> lying;
   for (const auto& p : owed[0].pieces) lying.push_back(p.kind);
   std::vector<Kind> untaken(std::size_t(beansNum), Kind::BEAN);
-  for (Kind k : {Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE}) untaken.push_back(k);
+  for (Kind k : {Kind::COINS, Kind::GEMS, Kind::MIRACLE_STONE, Kind::CARD}) untaken.push_back(k);
   EXPECT_EQ(lying, untaken);
   // An open chest gives nothing more.
   Script({});
