@@ -8,6 +8,15 @@ namespace economy {
 CASTLE_COMPONENT(AllSpritesNeeded);
 CASTLE_COMPONENT(AllParticlesNeeded);
 
+void SharedIcons::PlayPurchased(const engine::Vec3& at) const {
+  auto* particle = PurchasedParticle.Get();
+  if (!particle) return;
+  particle->gameObject().SetActive(true);
+  particle->transform().SetPosition(at);
+  particle->Clear();
+  particle->Play();
+}
+
 std::string SharedIcons::CurrencyIcon(core::CurrencyTypes type) const {
   const auto i = std::size_t(type);
   return i < _CurrenciesIcons.size() ? _CurrenciesIcons[i] : std::string();

@@ -37,6 +37,8 @@ class SharedIcons final : public engine::WorldSystem {
 
   /// The icon of a currency; "" for one the list does not reach.
   std::string CurrencyIcon(core::CurrencyTypes type) const;
+  /// The one shared purchase effect, moved to a point and played from its start there.
+  void PlayPurchased(const engine::Vec3& at) const;
 };
 
 class AllSpritesNeeded final : public engine::Component, public screens::IHudSprites {

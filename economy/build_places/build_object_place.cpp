@@ -155,13 +155,7 @@ void BuildObjectPlace::PurchaseItem() {
 }
 
 void BuildObjectPlace::PlayPurchaseParticle() {
-  const auto* shared = world().FindSystem<SharedIcons>();
-  auto* particle = shared ? shared->PurchasedParticle.Get() : nullptr;
-  if (!particle) return;
-  // The one shared effect is moved to the place and shown for its play.
-  particle->gameObject().SetActive(true);
-  particle->transform().SetPosition(transform().Position());
-  particle->Play();
+  if (const auto* shared = world().FindSystem<SharedIcons>()) shared->PlayPurchased(transform().Position());
 }
 
 void BuildObjectPlace::SetPermanentUpgrade() {

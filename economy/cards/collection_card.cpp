@@ -49,12 +49,7 @@ bool CardCollected(const engine::Preferences& prefs, CardsTypes type, int n) {
 namespace {
 
 void PlayPurchaseParticle(engine::World& w, const Vec3& at) {
-  auto* icons = w.FindSystem<SharedIcons>();
-  auto* particle = icons ? icons->PurchasedParticle.Get() : nullptr;
-  if (!particle) return;
-  particle->transform().SetPosition(at);
-  particle->Clear();
-  particle->Play();
+  if (const auto* icons = w.FindSystem<SharedIcons>()) icons->PlayPurchased(at);
 }
 
 void CardSound(engine::World& w) {

@@ -45,12 +45,7 @@ bool CanPay(engine::World& w, core::CurrencyTypes type, int price) {
 }
 
 void PlayPurchaseParticle(engine::World& w, const Vec3& at) {
-  auto* icons = w.FindSystem<SharedIcons>();
-  auto* particle = icons ? icons->PurchasedParticle.Get() : nullptr;
-  if (!particle) return;
-  particle->transform().SetPosition(at);
-  particle->Clear();
-  particle->Play();
+  if (const auto* icons = w.FindSystem<SharedIcons>()) icons->PlayPurchased(at);
 }
 
 std::string Number(float x) {

@@ -63,6 +63,19 @@ engine::GameObject* RewardSpot(const std::vector<engine::Handle<engine::GameObje
   return i < spots.size() ? spots[i].Get() : nullptr;
 }
 
+/// A reward pickup made at its spot; null (and one error line) without a spot or a template.
+template <class View>
+View* LayReward(engine::World& w, engine::GameObject* spot, const engine::TemplateRef& pickupTemplate, const char* what) {
+  if (!spot || !pickupTemplate) {
+    w.GetLog().Error(std::string("Quest reward: no ") + what + " pickup or no place for it");
+    return nullptr;
+  }
+  engine::GameObject* pickup = w.Instantiate(pickupTemplate.name, spot);
+  if (!pickup) return nullptr;
+  pickup->transform.SetLocalPosition(engine::Vec3(0));
+  return pickup->GetComponent<View>();
+}
+
 /// Lays out the pickups and hands the quest in; runs on the world's
 /// scheduler, so a giver that goes meanwhile does not cut it short.
 engine::Routine RewardRoutine(engine::World& w, std::vector<engine::Handle<engine::GameObject>> spots, std::string questId) {
@@ -72,26 +85,16 @@ engine::Routine RewardRoutine(engine::World& w, std::vector<engine::Handle<engin
   const auto& rewards = core::GameData::Data(w).RewardTemplates;
   const int xp = quest->XpCount, gold = quest->GoldCount;
   if (xp > 0) {
-    engine::GameObject* spot = RewardSpot(spots, 0);
-    if (!spot || !rewards.XpTemplate) w.GetLog().Error("Quest reward: no experience pickup or no place for it");
-    else if (auto* pickup = w.Instantiate(rewards.XpTemplate.name, spot)) {
-      pickup->transform.SetLocalPosition(engine::Vec3(0));
-      if (auto* view = pickup->GetComponent<economy::XpRewardView>()) {
-        view->Xp = xp;
-        TellWhenTaken(w, *view, std::to_string(xp) + " experience");
-      }
+    if (auto* view = LayReward<economy::XpRewardView>(w, RewardSpot(spots, 0), rewards.XpTemplate, "experience")) {
+      view->Xp = xp;
+      TellWhenTaken(w, *view, std::to_string(xp) + " experience");
     }
     co_await engine::Wait(QuestNpc::kRewardGap);
   }
   if (gold > 0) {
-    engine::GameObject* spot = RewardSpot(spots, 1);
-    if (!spot || !rewards.CoinTemplate) w.GetLog().Error("Quest reward: no coin pickup or no place for it");
-    else if (auto* pickup = w.Instantiate(rewards.CoinTemplate.name, spot)) {
-      pickup->transform.SetLocalPosition(engine::Vec3(0));
-      if (auto* view = pickup->GetComponent<economy::CoinRewardView>()) {
-        view->Coins = gold;
-        TellWhenTaken(w, *view, std::to_string(gold) + " coins");
-      }
+    if (auto* view = LayReward<economy::CoinRewardView>(w, RewardSpot(spots, 1), rewards.CoinTemplate, "coin")) {
+      view->Coins = gold;
+      TellWhenTaken(w, *view, std::to_string(gold) + " coins");
     }
     co_await engine::Wait(QuestNpc::kRewardGap);
   }

@@ -21,6 +21,7 @@
 #include "screens/hud/main_ui_context.h"
 #include "screens/windows/get_quest_window_context.h"
 #include "temp_dir.h"
+#include "town_window.h"
 #include "window/game_window.h"
 
 namespace {
@@ -61,19 +62,7 @@ class QuestWindow : public ::testing::Test {
     }
     return done();
   }
-  void Mouse(int x, int y, bool down) {
-    SDL_Event m{};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.x = x, m.motion.y = y;
-    SDL_PushEvent(&m);
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x, e.button.y = y;
-    SDL_PushEvent(&e);
-  }
+  void Mouse(int x, int y, bool down) { testing_support::PushClick(x, y, down); }
   /// A click at this place of the 1280x720 window: pressed in one frame, let go in the next.
   void ClickUi(float x, float y) {
     const int px = int(x * 1280), py = int(y * 720);
