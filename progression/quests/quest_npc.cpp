@@ -186,11 +186,17 @@ void QuestNpc::TalkTo() {
   screens::CutSceneDto dto;
   dto.DialogText = quest.TargetReachedMessage;
   dto.OnOk = [] {};
-  // The scene's actions reach this giver only while it lives.
-  engine::Handle<QuestNpc> self(this);
   const std::string id = Id;
-  dto.OnShowFaded = [&w, self, id] {
-    core::MessageBus::Of(w).DispatchCommand(core::TalkToNpcCommand(id));
+  SetSceneActions(dto, [&w, id] { core::MessageBus::Of(w).DispatchCommand(core::TalkToNpcCommand(id)); });
+  PlayCutScene(w, std::move(dto));
+}
+
+void QuestNpc::SetSceneActions(screens::CutSceneDto& dto, std::function<void()> atShow) {
+  auto& w = world();
+  // The scene's actions reach this giver only while it lives; without it the HUD and input still come back.
+  engine::Handle<QuestNpc> self(this);
+  dto.OnShowFaded = [&w, self, atShow = std::move(atShow)] {
+    if (atShow) atShow();
     if (auto* giver = self.Get(); giver && !giver->Destroyed()) giver->CutSceneBegins();
     else core::MessageBus::Of(w).DispatchCommand(screens::EnableMainUiCommand(false));
   };
@@ -201,7 +207,6 @@ void QuestNpc::TalkTo() {
       core::InputController::Of(w).EnableInput();
     }
   };
-  PlayCutScene(w, std::move(dto));
 }
 
 void QuestNpc::Handle(const screens::GetQuestRewardCommand&) {
@@ -219,18 +224,7 @@ void QuestNpc::Handle(const screens::GetQuestRewardCommand&) {
   screens::CutSceneDto dto;
   dto.DialogText = quest.QuestCompletedMessage;
   dto.Duration = kRewardSceneSeconds;
-  engine::Handle<QuestNpc> self(this);
-  dto.OnShowFaded = [&w, self] {
-    if (auto* giver = self.Get(); giver && !giver->Destroyed()) giver->CutSceneBegins();
-    else core::MessageBus::Of(w).DispatchCommand(screens::EnableMainUiCommand(false));
-  };
-  dto.OnHideFaded = [&w, self] {
-    if (auto* giver = self.Get(); giver && !giver->Destroyed()) giver->CutSceneEnds();
-    else {
-      core::MessageBus::Of(w).DispatchCommand(screens::EnableMainUiCommand(true));
-      core::InputController::Of(w).EnableInput();
-    }
-  };
+  SetSceneActions(dto, {});
   PlayCutScene(w, std::move(dto));
   w.Routines().Start(nullptr, RewardRoutine(w, _rewardPositions, quest.Id), "QuestReward");
 }

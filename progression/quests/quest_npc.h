@@ -11,6 +11,7 @@
 // lands, or another giver of the same id (a captain made again), pays
 // nothing more.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "screens/hud_messages.h"
+#include "screens/windows/cut_scene_context.h"
 
 namespace engine {
 class Camera;
@@ -64,6 +66,8 @@ class QuestNpc final : public core::PlayerTriggerController, public core::Handle
   /// The cut scene's camera on, the main one off (or back), the hero put facing this character.
   void CutSceneBegins();
   void CutSceneEnds();
+  /// The cut scene's fade actions: atShow (may be empty), then this giver's begin and end while it lives.
+  void SetSceneActions(screens::CutSceneDto& dto, std::function<void()> atShow);
 
   bool _isPlayerNearby = false;
   int _state = kNothing;

@@ -12,12 +12,12 @@
 #include "app/play_session.h"
 #include "app/run_report.h"
 #include "core/flow/mode_changer.h"
-#include "core/saves/saves_manager.h"
 #include "engine/math.h"
 #include "engine/navigation/navigation.h"
 #include "engine/snapshot/snapshot.h"
 #include "hero/character_controller.h"
 #include "progression/quests/path_helper_agent.h"
+#include "returning_player.h"
 #include "temp_dir.h"
 #include "town/npcs/npcs_manager.h"
 
@@ -35,11 +35,7 @@ Px Pixel(const engine::SnapshotImage& image, const engine::Vec3& at) {
 
 TEST(GameSnapshot, TheTownsfolkAreDrawnInTheirOwnColoursAndOtherAgentsStayRed) {
   TempDir dir;
-  app::SessionOptions o;
-  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
-  o.world = testing_support::TestOptions(dir, true);
-  o.clock = app::DeviceClock::Reproducible;
-  app::PlaySession session(o);
+  app::PlaySession session(testing_support::ReturningPlayer(dir));
   std::string error;
   ASSERT_TRUE(session.Start(error)) << error;
   engine::World& world = session.World();
@@ -80,11 +76,7 @@ TEST(GameSnapshot, TheTownsfolkAreDrawnInTheirOwnColoursAndOtherAgentsStayRed) {
 
 TEST(GameSnapshot, ThePathGuidesFootprintsAreDarkDashesWhereTheyLie) {
   TempDir dir;
-  app::SessionOptions o;
-  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
-  o.world = testing_support::TestOptions(dir, true);
-  o.clock = app::DeviceClock::Reproducible;
-  app::PlaySession session(o);
+  app::PlaySession session(testing_support::ReturningPlayer(dir));
   std::string error;
   ASSERT_TRUE(session.Start(error)) << error;
   engine::World& world = session.World();

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/play_session.h"
-#include "core/saves/saves_manager.h"
 #include "png_pixels.h"
+#include "returning_player.h"
 #include "temp_dir.h"
 #include "window/game_window.h"
 
@@ -41,15 +41,6 @@ inline void PushClick(int x, int y, bool down) {
   e.button.clicks = 1;
   e.button.x = x, e.button.y = y;
   SDL_PushEvent(&e);
-}
-
-/// A player who has finished the tutorial, on the reproducible clock.
-inline app::SessionOptions ReturningPlayer(const TempDir& dir) {
-  app::SessionOptions o;
-  o.onWorld = [](engine::World& w) { core::SavesManager::StoreTutorialCompleted(w.Prefs()); };
-  o.world = TestOptions(dir, true);
-  o.clock = app::DeviceClock::Reproducible;
-  return o;
 }
 
 /// A returning player's town in a hidden 1280x720 window; skipped without a display.
